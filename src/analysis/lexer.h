@@ -1,0 +1,39 @@
+// The nesting lexer: gives every character an attribute code and every line
+// its no_code and depth_drop flags.
+#pragma once
+
+#include <cstdint>
+
+struct Line;
+
+// Attribute codes, one per character.
+constexpr unsigned char ATTR_PLAIN = 0;         // code text that is no delimiter
+                                                // 1..127: depth of a parenthesis mod 128
+constexpr unsigned char ATTR_COMMENT = 128;
+constexpr unsigned char ATTR_STRING = 129;
+constexpr unsigned char ATTR_BAR = 130;         // status, mode and message lines
+constexpr unsigned char ATTR_UNBALANCED = 135;  // a parenthesis at depth 0 or less
+constexpr unsigned char ATTR_FOUND = 136;       // a marked search match
+
+// The one-character delimiters, in the order they are tested.
+extern const char* const lexer_delimiters[7];
+// When non-zero a comment carries on into the next line; 0 by default.
+extern int comment_spans;
+
+// Analyses max_lines lines from `first` (0: all of them; negative: one),
+// starting at start_depth. Returns the count when it stopped on the count,
+// 0 when it ran off the end of the list.
+int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines);
+
+// Lexer state carried from one line to the next.
+struct LexState {
+    int32_t depth = 0;
+    int in_string = 0;
+    int escape = 0;
+    int comment = 0;
+};
+// Codes one line of n characters into attr, updating the state; returns the
+// line's no_code flag. Pure: the per-line step of analyse_lines.
+int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st);
+
+void analysis_reset();

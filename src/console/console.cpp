@@ -1,0 +1,183 @@
+// The cell screen and the console operations on it, plus the in-memory
+// backend's key queue. The terminal backend only mirrors these cells.
+#include "console/console.h"
+
+#include "console/terminal.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+namespace console {
+
+std::vector<Cell> cells(screen_cols * screen_rows);
+int bells_rung = 0;
+
+namespace {
+
+int width = screen_cols;
+int height = screen_rows;
+int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
+int cur_x = 1, cur_y = 1;  // window-relative
+unsigned char attr = 0x07;
+std::deque<int> key_queue;
+
+bool on_screen(int x, int y) { return x >= 1 && x <= width && y >= 1 && y <= height; }
+
+}  // namespace
+
+int cols() { return width; }
+int rows() { return height; }
+Cell& cell_at(int x, int y) { return cells[(y - 1) * width + (x - 1)]; }
+
+void window(int left, int top, int right, int bottom) {
+    left = std::max(left, 1);
+    top = std::max(top, 1);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    if (left > right || top > bottom) return;
+    win_left = left;
+    win_top = top;
+    win_right = right;
+    win_bottom = bottom;
+    cur_x = 1;
+    cur_y = 1;
+}
+
+void clrscr() {
+    for (int y = win_top; y <= win_bottom; y++)
+        for (int x = win_left; x <= win_right; x++) cell_at(x, y) = Cell{' ', attr};
+    cur_x = 1;
+    cur_y = 1;
+}
+
+void clreol() {
+    int y = win_top + cur_y - 1;
+    if (y > win_bottom) return;
+    for (int x = win_left + cur_x - 1; x <= win_right; x++) cell_at(x, y) = Cell{' ', attr};
+}
+
+void textattr(int a) { attr = static_cast<unsigned char>(a); }
+void textcolor(int fg) { attr = static_cast<unsigned char>((attr & 0xF0) | (fg & 0x0F)); }
+void textbackground(int bg) {
+    attr = static_cast<unsigned char>((attr & 0x0F) | ((bg & 0x0F) << 4));
+}
+int get_attr() { return attr; }
+
+void gotoxy(int x, int y) {
+    if (x < 1 || y < 1 || x > win_right - win_left + 1 || y > win_bottom - win_top + 1) return;
+    cur_x = x;
+    cur_y = y;
+}
+
+int wherex() { return cur_x; }
+int wherey() { return cur_y; }
+
+void putch(int c) {
+    int x = win_left + cur_x - 1;
+    int y = win_top + cur_y - 1;
+    if (x <= win_right && y <= win_bottom)
+        cell_at(x, y) = Cell{static_cast<unsigned char>(c), attr};
+    // The cursor advances along the row and wraps to the next row of the
+    // window, as a console does; it never leaves the window.
+    if (x < win_right) {
+        cur_x++;
+    } else if (y < win_bottom) {
+        cur_x = 1;
+        cur_y++;
+    }
+}
+
+int cprintf(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return n;
+    n = std::min(n, static_cast<int>(sizeof buf) - 1);
+    for (int i = 0; i < n; i++) putch(static_cast<unsigned char>(buf[i]));
+    return n;
+}
+
+void puttext(int left, int top, int right, int bottom, const Cell* src) {
+    int w = right - left + 1;
+    if (w <= 0) return;
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++, src++)
+            if (on_screen(x, y)) cell_at(x, y) = *src;
+}
+
+void movetext(int left, int top, int right, int bottom, int dest_left, int dest_top) {
+    int w = right - left + 1;
+    int h = bottom - top + 1;
+    if (w <= 0 || h <= 0) return;
+    std::vector<Cell> copy;
+    copy.reserve(static_cast<size_t>(w) * h);
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++)
+            copy.push_back(on_screen(x, y) ? cell_at(x, y) : Cell{});
+    size_t i = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++, i++)
+            if (on_screen(dest_left + x, dest_top + y))
+                cell_at(dest_left + x, dest_top + y) = copy[i];
+}
+
+int getch() {
+    if (term::active()) {
+        term::flush();
+        return term::read_key();
+    }
+    if (key_queue.empty()) throw KeysExhausted();
+    int k = key_queue.front();
+    key_queue.pop_front();
+    return k;
+}
+
+void bell() {
+    bells_rung++;
+    if (term::active()) term::bell();
+}
+
+void flush() {
+    if (term::active()) term::flush();
+}
+
+void use_memory(int w, int h) {
+    width = std::max(w, 1);
+    height = std::max(h, 1);
+    cells.assign(static_cast<size_t>(width) * height, Cell{});
+    win_left = 1;
+    win_top = 1;
+    win_right = width;
+    win_bottom = height;
+    cur_x = cur_y = 1;
+    attr = 0x07;
+    key_queue.clear();
+    bells_rung = 0;
+}
+
+void push_keys(std::initializer_list<int> keys) {
+    for (int k : keys) key_queue.push_back(k);
+}
+
+void push_text(std::string_view text) {
+    for (unsigned char c : text) key_queue.push_back(c);
+}
+
+int keys_pending() { return static_cast<int>(key_queue.size()); }
+
+bool start_terminal() { return term::start(); }
+void end_terminal() { term::stop(); }
+bool terminal_active() { return term::active(); }
+
+std::string row_text(int y) {
+    std::string s;
+    for (int x = 1; x <= width; x++) s += static_cast<char>(cell_at(x, y).ch);
+    return s;
+}
+
+}  // namespace console

@@ -1,0 +1,94 @@
+// The text console: a grid of cells that is the single truth of what the
+// screen shows, and the keyboard. Every other module draws and reads keys
+// through these operations only. Two backends sit behind them: an in-memory
+// one with a scripted key queue (tests) and the terminal (ncursesw).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// Size of the screen the editor lays itself out for.
+constexpr int screen_cols = 80;
+constexpr int screen_rows = 25;
+
+// One screen cell: a character byte and a PC attribute byte
+// (background * 16 + foreground, bit 7 blinks).
+struct Cell {
+    unsigned char ch = ' ';
+    unsigned char attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+// The screen's cells, row-major, cols() * rows() of them. Changed only by
+// the operations below.
+extern std::vector<Cell> cells;
+
+int cols();                   // width of the cell screen
+int rows();                   // height of the cell screen
+Cell& cell_at(int x, int y);  // 1-based screen column and row
+
+// Current window (1-based, inclusive screen coordinates); the cursor is
+// relative to it.
+void window(int left, int top, int right, int bottom);
+void clrscr();   // blank the window in the current attribute, cursor to its top left
+void clreol();   // blank from the cursor to the window's right edge; the cursor stays
+void textattr(int attr);
+void textcolor(int fg);
+void textbackground(int bg);
+int get_attr();
+void gotoxy(int x, int y);   // window-relative; outside the window: ignored
+int wherex();                // window-relative cursor column
+int wherey();                // window-relative cursor row
+void putch(int c);           // at the cursor in the current attribute, then advance
+int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Copies (right - left + 1) * (bottom - top + 1) cells to the rectangle, in
+// absolute screen coordinates; parts that fall off the screen are dropped.
+void puttext(int left, int top, int right, int bottom, const Cell* src);
+// Moves a rectangle of cells; source and target may overlap.
+void movetext(int left, int top, int right, int bottom, int dest_left, int dest_top);
+
+// Waits for a key: a character key gives 1..255; an extended key gives 0 and
+// its PC scan code on the next call.
+int getch();
+// Rings the terminal bell (the BEL the editor writes before questions).
+void bell();
+// Hands changed cells to the terminal (the terminal backend does it before
+// every key read as well).
+void flush();
+
+// ---- backends ----
+
+// Resets the console to a blank screen_cols x screen_rows memory screen with
+// the whole screen as window and an empty key queue.
+void use_memory(int width = screen_cols, int height = screen_rows);
+// Queues keys for the memory backend, each as getch will return it (extended
+// keys as 0 followed by the scan code).
+void push_keys(std::initializer_list<int> keys);
+void push_text(std::string_view text);
+int keys_pending();
+// Thrown by getch when the memory backend runs out of scripted keys, so a
+// test can run the command loop until its script ends.
+struct KeysExhausted : std::exception {
+    const char* what() const noexcept override { return "scripted keys exhausted"; }
+};
+// Number of bells rung since use_memory.
+extern int bells_rung;
+
+// Takes over the terminal (raw mode, keypad, colours). Returns false when it
+// cannot; nothing is changed then.
+bool start_terminal();
+// Gives the terminal back in its normal mode. Safe to call more than once and
+// when the terminal was never started.
+void end_terminal();
+bool terminal_active();
+
+// Text of row y (1-based) as a string of cols() bytes; for tests.
+std::string row_text(int y);
+
+}  // namespace console

@@ -1,0 +1,13 @@
+// The terminal backend's side of the console (used by console.cpp only).
+#pragma once
+
+namespace console::term {
+
+bool start();      // raw mode, keypad, colours; false when no terminal
+void stop();       // restore the terminal's normal mode (idempotent)
+bool active();
+void flush();      // hand the changed cells to the terminal
+int read_key();    // one PC key code (0 then scan code for extended keys)
+void bell();
+
+}  // namespace console::term

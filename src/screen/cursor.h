@@ -1,0 +1,30 @@
+// The cursor in the text window, its motion, and scrolling.
+#pragma once
+
+#include <cstdint>
+
+struct Line;
+
+extern int cur_row;    // window row, 1..rows_shown
+extern int cur_col;    // text column from 1; may lie past the end of the line
+extern int col_index;  // cur_col - 1, the character index edits use
+
+void place_cursor();  // clamps cur_row, puts the cursor, refreshes the position
+void set_col(int col);
+void set_row(int row);
+// Puts the console cursor at text column cur_col of window row cur_row.
+void put_cursor();
+
+void move_cursor(int dx, int dy);
+void step_up(Line*& line, int32_t& number);
+int step_down(Line*& line, int32_t& number);
+void scroll_rows(int32_t count);
+void cursor_to_bol();
+void cursor_to_eol();
+void goto_top();
+void goto_bottom();
+void cursor_to_top_row();
+void cursor_to_bottom_row();
+int goto_line();
+
+void cursor_reset();

@@ -1,0 +1,13 @@
+// The status line (row 1) and the mode line (last row), drawn field by field.
+#pragma once
+
+// Refresh flags: 1 = the field must be redrawn.
+extern int dirty_status_bar, dirty_position, dirty_name, dirty_insert, dirty_modified,
+    dirty_mode_bar, dirty_com, dirty_mat, dirty_compress, dirty_edit_mode;
+
+// Sets every refresh flag.
+void mark_all_dirty();
+void update_status();    // draws the flagged status-line fields
+void update_mode_bar();  // draws the flagged mode-line fields
+
+void status_reset();

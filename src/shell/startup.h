@@ -1,0 +1,35 @@
+// Start-up and the two ways the program ends.
+#pragma once
+
+#include <string>
+
+extern const char* const farewell_text;  // "Thank you for using Tessaly Ver. 1.0."
+extern const char* const version_text;
+
+// Runs the start-up sequence for the optional file name, up to the first
+// screen and the full analysis; does not enter the command loop.
+void start_editor(const char* name);
+// Clears the current window, restores the terminal, writes message and a
+// line end to standard output and ends the program with status 1.
+[[noreturn]] void fatal_error(const char* message);
+// Releases the list, clears the screen, restores the terminal, writes the
+// farewell line and ends the program with status 0.
+[[noreturn]] void shutdown_editor();
+
+// Ends the process with status. Tests replace the exit with a throw of
+// ProgramExit so they can look at the state the program ended in.
+[[noreturn]] void end_program(int status);
+struct ProgramExit {
+    int status;
+    std::string output;  // what was written to standard output on the way out
+};
+extern int exit_throws;  // 1 in tests: end_program throws ProgramExit
+
+// Writes text to standard output (after the terminal was restored, or into
+// the test's capture).
+void write_stdout(const std::string& text);
+extern std::string stdout_capture;  // tests: what write_stdout wrote
+
+// Puts every module back to its start values and releases the document;
+// for tests.
+void reset_editor();

@@ -1,0 +1,57 @@
+// The document: a doubly linked list of line records behind a sentinel, and
+// the text file format that fills and writes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One line of the document. text and attr are separate heap blocks of
+// len + 1 bytes each; text is NUL-terminated but may hold NUL bytes of the
+// file, so len, not strlen, is its length.
+struct Line {
+    Line* prev = nullptr;
+    Line* next = nullptr;
+    char* text = nullptr;           // null only in the sentinel
+    unsigned char* attr = nullptr;  // one attribute code per character
+    int32_t len = 0;
+    int16_t no_code = 0;     // analysis: the line holds no code
+    int32_t depth_drop = 0;  // analysis: depth at line start minus depth at its end
+};
+
+extern Line* line_head;      // the sentinel; its next is line 1. Made at start-up.
+extern Line* line_tail;      // the last line; kept by link_after and unlink_line
+extern int32_t line_count;   // number of lines; kept by whoever adds or removes lines
+extern Line* first_line;     // line 1 as taken after a load
+extern std::string file_name;  // the document's name, any length
+// 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
+extern int crlf_file;
+
+Line* init_list(Line* head, Line* first);
+Line* new_line_rec();  // a zeroed record, or null when memory ran out
+int link_after(Line* p, Line* q);
+int unlink_line(Line* p);
+int free_line(Line* p);
+int free_lines(Line* p);
+Line* nth_line(int32_t n);  // 0: the sentinel; past line_count: null
+// Makes a record holding n bytes of text (attr codes zeroed); null when
+// memory ran out (nothing is left allocated then).
+Line* make_line(const char* text, int32_t n);
+
+// Reads the file into the list after `after` (the list must be empty).
+// Returns the number of lines (at least 1), or 0 when memory ran out.
+int32_t load_file(const std::string& name, Line* after);
+// Writes every record from `first` on, each with its line end. 0 on
+// success, -1 when anything failed (open, write, flush, sync or close).
+int write_file(const std::string& name, Line* first);
+// Cuts s at its first carriage return or line feed.
+void strip_eol(char* s);
+// Non-zero when a file of that name can be opened for reading.
+int file_exists(const std::string& name);
+// Renames the file to its backup name (see backup_name); returns 0.
+int make_backup(const std::string& name);
+// The backup name of a file: its directory, its base name up to the first
+// ".", then ".bak".
+std::string backup_name(const std::string& name);
+
+// Puts the module back to its start values (the list is not released).
+void store_reset();
