@@ -25,6 +25,9 @@ extern Line* first_line;     // line 1 as taken after a load
 extern std::string file_name;  // the document's name, any length
 // 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
 extern int crlf_file;
+// Set by load_file when the file exists but could not be read whole (no
+// permission, a directory, a read error); the caller shows the notice.
+extern int load_error;
 
 Line* init_list(Line* head, Line* first);
 Line* new_line_rec();  // a zeroed record, or null when memory ran out
