@@ -1,21 +1,155 @@
+// The row table and the drawing of the text window.
 #include "screen/rows.h"
-int text_rows = 23, right_edge = 80, show_numbers = 1, gutter_width = 6, gutter = 6;
-std::vector<Line*> row_line(25);
-std::vector<int32_t> row_number(25);
+
+#include "analysis/filters.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/status.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+
+#include <algorithm>
+
+int text_rows = console::screen_rows - 2;
+int right_edge = console::screen_cols;
+int show_numbers = 1;
+int gutter_width = 6;
+int gutter = 6;
+
+std::vector<Line*> row_line(console::screen_rows);
+std::vector<int32_t> row_number(console::screen_rows);
 int rows_shown = 0;
-int build_rows(Line*, int32_t) { return 0; }
-void redraw_rows() {}
-int draw_row(Line*, int32_t) { return 0; }
-void refresh_view() {}
-void setup_screen(Line*) {}
-void toggle_numbers() {}
+
+void text_window() { console::window(1, 2, right_edge, text_rows + 1); }
+void whole_window() { console::window(1, 1, console::cols(), console::rows()); }
+
+int build_rows(Line* line, int32_t number) {
+    if (compress && !line_visible(line)) {
+        Line* l = line;
+        int32_t n = number;
+        while (!line_visible(l) && n < line_count) {
+            l = l->next;
+            n++;
+        }
+        if (!line_visible(l)) {
+            l = line;
+            n = number;
+            while (!line_visible(l) && n > 1) {
+                l = l->prev;
+                n--;
+            }
+            if (!line_visible(l)) fatal_error("No visible lines left!");
+        }
+        line = l;
+        number = n;
+    }
+    if (static_cast<int>(row_line.size()) < text_rows) {
+        row_line.resize(text_rows);
+        row_number.resize(text_rows);
+    }
+    int filled = 0;
+    while (filled < text_rows && line != nullptr) {
+        if (compress) {
+            while (line != nullptr && !line_visible(line)) {
+                line = line->next;
+                number++;
+            }
+            if (line == nullptr) break;
+        }
+        row_line[filled] = line;
+        row_number[filled] = number;
+        filled++;
+        line = line->next;
+        number++;
+    }
+    rows_shown = filled;
+    return 0;
+}
+
+void redraw_rows() {
+    int keep_row = cur_row;
+    console::clrscr();
+    for (int i = 0; i < rows_shown; i++) {
+        cur_row = i + 1;
+        draw_row(row_line[i], row_number[i]);
+    }
+    cur_row = keep_row;
+    put_cursor();
+    update_status();
+}
+
+int draw_row(Line* line, int32_t number) {
+    int visible = line_visible(line);
+    if (show_numbers) {
+        console::gotoxy(1, cur_row);
+        console::textattr(visible ? colour_number : colour_hidden_number);
+        console::cprintf("%4i:", static_cast<int>(number));
+        console::textattr(colour_text);
+    }
+    if (!visible) return -1;
+    int32_t room = std::max(right_edge - gutter, 0);
+    int32_t n = std::min<int32_t>({line->len, room, scratch_cells});
+    if (n > 0) {
+        render_cells(line, cell_row, n);
+        console::puttext(1 + gutter, cur_row + 1, gutter + n, cur_row + 1, cell_row);
+    }
+    put_cursor();
+    return 0;
+}
+
+void refresh_view() {
+    console::clrscr();
+    build_rows(top_line(), top_number());
+    redraw_rows();
+    place_cursor();
+    update_mode_bar();
+}
+
+void setup_screen(Line* first) {
+    cur_col = 1;
+    col_index = 0;
+    cur_row = 1;
+    console::textcolor(screen_fg);
+    console::textbackground(screen_bg);
+    console::clrscr();
+    text_window();
+    console::textattr(colour_text);
+    build_rows(first, 1);
+    redraw_rows();
+    mark_all_dirty();
+    update_status();
+    update_mode_bar();
+    put_cursor();
+}
+
+void toggle_numbers() {
+    if (show_numbers) {
+        show_numbers = 0;
+        gutter = 0;
+    } else {
+        show_numbers = 1;
+        gutter = gutter_width;
+    }
+    console::clrscr();
+    redraw_rows();
+}
+
 Line* top_line() { return row_line[0]; }
 int32_t top_number() { return row_number[0]; }
-int32_t bottom_number() { return row_number[0]; }
-Line* cursor_line() { return row_line[0]; }
-int32_t cursor_number() { return row_number[0]; }
-int cursor_col() { return 1; }
-int cursor_row() { return 1; }
-void text_window() {}
-void whole_window() {}
-void rows_reset() {}
+int32_t bottom_number() { return row_number[rows_shown > 0 ? rows_shown - 1 : 0]; }
+Line* cursor_line() { return row_line[cur_row > 0 ? cur_row - 1 : 0]; }
+int32_t cursor_number() { return row_number[cur_row > 0 ? cur_row - 1 : 0]; }
+int cursor_col() { return cur_col; }
+int cursor_row() { return cur_row; }
+
+void rows_reset() {
+    text_rows = console::rows() - 2;
+    right_edge = console::cols();
+    show_numbers = 1;
+    gutter_width = 6;
+    gutter = 6;
+    row_line.assign(std::max(text_rows, 1), nullptr);
+    row_number.assign(std::max(text_rows, 1), 0);
+    rows_shown = 0;
+}

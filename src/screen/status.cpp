@@ -1,8 +1,117 @@
+// The status line (row 1) and the mode line (the row below the text window).
+// Each field is redrawn only when its refresh flag is set.
 #include "screen/status.h"
-int dirty_status_bar = 1, dirty_position = 1, dirty_name = 1, dirty_insert = 1,
-    dirty_modified = 1, dirty_mode_bar = 1, dirty_com = 1, dirty_mat = 1, dirty_compress = 1,
-    dirty_edit_mode = 1;
-void mark_all_dirty() {}
-void update_status() {}
-void update_mode_bar() {}
-void status_reset() {}
+
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/loop.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+int dirty_status_bar = 1;
+int dirty_position = 1;
+int dirty_name = 1;
+int dirty_insert = 1;
+int dirty_modified = 1;
+int dirty_mode_bar = 1;
+int dirty_com = 1;
+int dirty_mat = 1;
+int dirty_compress = 1;
+int dirty_edit_mode = 1;  // never cleared: the editing mode is redrawn at every mode-bar update
+
+namespace {
+
+// Draws text as a bar field from screen column `col` of row `row`, exactly
+// `width` columns (padded with blanks, cut when longer).
+void draw_field(int col, int row, std::string_view text, int width) {
+    width = std::min(width, scratch_cells);
+    for (int i = 0; i < width; i++) {
+        text_scratch[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
+        attr_scratch[i] = ATTR_BAR;
+    }
+    render_cells(cell_row, text_scratch, attr_scratch, width);
+    console::puttext(col, row, col + width - 1, row, cell_row);
+}
+
+// Runs a drawing step with depth colouring forced on, so the bars keep
+// their colour when colouring is off.
+template <typename F>
+void with_colour(F draw) {
+    int saved_colour = colour_on;
+    colour_on = 1;
+    draw();
+    colour_on = saved_colour;
+}
+
+int mode_row() { return text_rows + 2; }
+
+}  // namespace
+
+void mark_all_dirty() {
+    dirty_status_bar = dirty_position = dirty_name = dirty_insert = dirty_modified = 1;
+    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 1;
+}
+
+void update_status() {
+    with_colour([] {
+        if (dirty_status_bar) {
+            draw_field(1, 1, "", console::cols());
+            dirty_status_bar = 0;
+        }
+        if (dirty_position) {
+            char buf[32];
+            int32_t number = rows_shown > 0 ? cursor_number() : 0;
+            std::snprintf(buf, sizeof buf, "%4i:%-3i", static_cast<int>(number), col_index + 1);
+            draw_field(1, 1, buf, 8);
+            dirty_position = 0;
+        }
+        if (dirty_name) {
+            draw_field(45, 1, file_name, 32);
+            dirty_name = 0;
+        }
+        if (dirty_insert) {
+            draw_field(20, 1, insert_mode ? "Insert" : "", 6);
+            dirty_insert = 0;
+        }
+        if (dirty_modified) {
+            console::Cell mark{static_cast<unsigned char>(saved ? ' ' : '*'), colour_bar};
+            console::puttext(43, 1, 43, 1, &mark);
+            dirty_modified = 0;
+        }
+    });
+}
+
+void update_mode_bar() {
+    with_colour([] {
+        int row = mode_row();
+        if (dirty_mode_bar) {
+            draw_field(1, row, "", console::cols());
+            draw_field(50, row, "Hidden:", 7);
+            dirty_mode_bar = 0;
+        }
+        if (dirty_com) {
+            draw_field(58, row, hide_comments ? "COM" : "", 3);
+            dirty_com = 0;
+        }
+        if (dirty_mat) {
+            draw_field(62, row, hide_matched ? "MAT" : "", 3);
+            dirty_mat = 0;
+        }
+        if (dirty_compress) {
+            draw_field(66, row, compress ? "COMPRESS" : "", 8);
+            dirty_compress = 0;
+        }
+        if (dirty_edit_mode) draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
+    });
+}
+
+void status_reset() { mark_all_dirty(); }

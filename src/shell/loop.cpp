@@ -1,10 +1,241 @@
+// The command loop and the key tables: control codes, extended keys and
+// the Ctrl-Q quick commands.
 #include "shell/loop.h"
-#include <cstdlib>
+
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "search/search.h"
+#include "shell/files.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+#include "store/surgery.h"
+#include "store/words.h"
+
+#include <cctype>
+
 int saved = 1;
-void command_loop() { std::exit(0); }
-void dispatch_key(int) {}
-int quick_command() { return 0; }
-void ignore_block_key() {}
-void mark_modified() {}
-void reload_document() {}
-void loop_reset() {}
+
+void mark_modified() {
+    saved = 0;
+    dirty_modified = 1;
+    update_status();
+}
+
+namespace {
+
+void modified_if_done(int result) {
+    if (result == 0) mark_modified();
+}
+
+void page_forward() { scroll_rows(text_rows - 1); }
+void page_back() { scroll_rows(-(text_rows - 1)); }
+void cursor_up() { move_cursor(0, -1); }
+void cursor_down() { move_cursor(0, 1); }
+void cursor_left() { move_cursor(-1, 0); }
+void cursor_right() { move_cursor(1, 0); }
+void delete_at_cursor() { modified_if_done(delete_char(1)); }
+void delete_before_cursor() { modified_if_done(delete_char(0)); }
+void enter_key() { modified_if_done(break_line()); }
+void remove_word() { modified_if_done(delete_word()); }
+void ignore_result_word_left() { word_left(); }
+void ignore_result_word_right() { word_right(); }
+void ignore_result_tab() { tab_align(); }
+void ignore_result_repeat() { repeat_last(); }
+void ignore_result_quick() { quick_command(); }
+
+// Ctrl-N: split the cursor line in place; the cursor stays.
+void split_in_place() {
+    if (!full_edit) return;
+    if (edit_commit() != 0) return;
+    if (split_line(cursor_line(), cur_col - 1) == 0) {
+        line_count++;
+        saved = 0;
+        dirty_modified = 1;
+        refresh_view();
+    }
+}
+
+// Ctrl-W: the window moves one line towards line 1, the cursor keeps its line.
+void scroll_back_one() {
+    if (top_number() <= 1) return;
+    scroll_rows(-1);
+    if (cur_row < rows_shown) move_cursor(0, 1);
+}
+
+// Ctrl-Z: the window moves one line towards the end, the cursor keeps its line.
+void scroll_forward_one() {
+    if (bottom_number() >= line_count) return;
+    scroll_rows(1);
+    if (cur_row > 1) move_cursor(0, -1);
+}
+
+// Ctrl-Y: the last line of the document is never deleted with this key.
+void remove_line() {
+    if (cursor_number() >= line_count) return;
+    if (edit_commit() != 0) return;
+    modified_if_done(delete_line(cursor_line(), cursor_number()));
+}
+
+// F3: another document replaces this one.
+void open_other() {
+    if (load_other_file() == 0) reload_document();
+}
+
+// F5: analyse the whole document again and redraw.
+void analyse_again() {
+    analyse_lines(line_head->next, 0, 0);
+    refresh_view();
+}
+
+void leave() { exit_editor(); }
+void show_mode_bar() { update_mode_bar(); }
+void numbers() { toggle_numbers(); }
+void to_bol() { cursor_to_bol(); }
+void to_eol() { cursor_to_eol(); }
+void insert_toggle() { toggle_insert(); }
+void save() { save_file(); }
+
+struct KeyBinding {
+    int code;
+    void (*run)();
+};
+
+// Control codes 1..127 (codes not listed do nothing).
+const KeyBinding control_keys[] = {
+    {1, ignore_result_word_left},  // Ctrl-A
+    {3, page_forward},             // Ctrl-C
+    {4, cursor_right},             // Ctrl-D
+    {5, cursor_up},                // Ctrl-E
+    {6, ignore_result_word_right}, // Ctrl-F
+    {7, delete_at_cursor},         // Ctrl-G
+    {8, delete_before_cursor},     // Ctrl-H, Backspace
+    {9, ignore_result_tab},        // Tab
+    {11, ignore_block_key},        // Ctrl-K prefix
+    {12, ignore_result_repeat},    // Ctrl-L
+    {13, enter_key},               // Enter
+    {14, split_in_place},          // Ctrl-N
+    {17, ignore_result_quick},     // Ctrl-Q prefix
+    {18, page_back},               // Ctrl-R
+    {19, cursor_left},             // Ctrl-S
+    {20, remove_word},             // Ctrl-T
+    {22, insert_toggle},           // Ctrl-V
+    {23, scroll_back_one},         // Ctrl-W
+    {24, cursor_down},             // Ctrl-X
+    {25, remove_line},             // Ctrl-Y
+    {26, scroll_forward_one},      // Ctrl-Z
+    {27, leave},                   // Esc
+    {127, delete_before_cursor},   // Ctrl-Backspace
+};
+
+// Extended keys by scan code (F4, F10 and the rest are not bound).
+const KeyBinding extended_keys[] = {
+    {45, leave},                   // Alt-X
+    {59, show_mode_bar},           // F1
+    {60, save},                    // F2
+    {61, open_other},              // F3
+    {63, analyse_again},           // F5
+    {64, numbers},                 // F6
+    {65, toggle_com},              // F7
+    {66, toggle_mat},              // F8
+    {67, toggle_compress},         // F9
+    {71, to_bol},                  // Home
+    {72, cursor_up},               // Up
+    {73, page_back},               // PgUp
+    {75, cursor_left},             // Left
+    {77, cursor_right},            // Right
+    {79, to_eol},                  // End
+    {80, cursor_down},             // Down
+    {81, page_forward},            // PgDn
+    {82, insert_toggle},           // Ins
+    {83, delete_at_cursor},        // Del
+    {108, toggle_colour},          // Alt-F5
+    {115, ignore_result_word_left},  // Ctrl-Left
+    {116, ignore_result_word_right}, // Ctrl-Right
+    {117, cursor_to_bottom_row},   // Ctrl-End
+    {118, goto_bottom},            // Ctrl-PgDn
+    {119, cursor_to_top_row},      // Ctrl-Home
+    {132, goto_top},               // Ctrl-PgUp
+};
+
+void delete_to_end_of_line() {
+    if (delete_to_eol() != 0) return;
+    redraw_edit_line();
+    mark_modified();
+}
+void ignore_result_find() { find_command(); }
+void ignore_result_replace() { replace_command(); }
+void ignore_result_mark_all() { mark_all(); }
+void ignore_result_goto() { goto_line(); }
+
+// Ctrl-Q followed by a letter, taken in lower case.
+const KeyBinding quick_keys[] = {
+    {'a', ignore_result_replace},  // replace
+    {'c', goto_bottom},
+    {'d', to_eol},
+    {'e', cursor_to_top_row},
+    {'f', ignore_result_find},     // find
+    {'g', ignore_result_goto},     // go to line
+    {'r', goto_top},
+    {'s', to_bol},
+    {'v', ignore_result_mark_all}, // mark all
+    {'x', cursor_to_bottom_row},
+    {'y', delete_to_end_of_line},
+};
+
+template <size_t N>
+void run_binding(const KeyBinding (&table)[N], int code) {
+    for (const KeyBinding& b : table)
+        if (b.code == code) {
+            b.run();
+            return;
+        }
+}
+
+}  // namespace
+
+void dispatch_key(int k) {
+    if (k == 0) {
+        run_binding(extended_keys, console::getch());
+    } else if (k >= 32 && k <= 126) {
+        if (type_char(k) == 0 && saved) mark_modified();
+    } else {
+        run_binding(control_keys, k);
+    }
+}
+
+void command_loop() {
+    for (;;) dispatch_key(console::getch());
+}
+
+int quick_command() {
+    int k = console::getch();
+    if (k == 0) {
+        console::getch();
+        return 0;
+    }
+    if ((k >= 1 && k <= 31) || k == 127) k += 64;
+    k = std::tolower(k);
+    run_binding(quick_keys, k);
+    return 0;
+}
+
+void ignore_block_key() {
+    if (console::getch() == 0) console::getch();
+}
+
+void reload_document() {
+    mark_all_dirty();
+    // Line-structure edits stay refused while a hiding filter is on.
+    full_edit = (hide_comments || hide_matched) ? 0 : 1;
+    first_line = line_head->next;
+    analyse_lines(first_line, 0, text_rows);
+    setup_screen(first_line);
+    analyse_lines(first_line, 0, 0);
+}
+
+void loop_reset() { saved = 1; }

@@ -1,7 +1,111 @@
+// The message and prompt line: the mode line's row lent to notices,
+// questions and prompts, handed back whole afterwards.
 #include "shell/message.h"
-int show_message(const std::string&) { return 0; }
-int ask_question(const std::string&) { return 0; }
-int prompt_line(const std::string&, std::string& reply) { reply.clear(); return 0; }
-int read_input(std::string& reply, int) { reply.clear(); return 0; }
-int report_no_memory() { return 0; }
-std::string fit_message(const std::string& text) { return text; }
+
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+int message_row() { return text_rows + 2; }
+int message_width() { return std::min(console::cols(), scratch_cells); }
+
+// Draws the blank bar and the text on the message row, makes the whole
+// screen the window and leaves the cursor just after the text.
+void open_message_line(const std::string& text) {
+    std::string shown = fit_message(text);
+    int width = message_width();
+    int n = static_cast<int>(shown.size());
+    for (int i = 0; i < width; i++) {
+        text_scratch[i] = i < n ? shown[i] : ' ';
+        attr_scratch[i] = ATTR_BAR;
+    }
+    render_cells(cell_row, text_scratch, attr_scratch, width);
+    console::puttext(1, message_row(), width, message_row(), cell_row);
+    whole_window();
+    console::gotoxy(n + 1, message_row());
+}
+
+// Hands the row back: text window current, cursor in the text, mode line whole.
+void close_message_line() {
+    text_window();
+    place_cursor();
+    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
+    update_mode_bar();
+}
+
+}  // namespace
+
+std::string fit_message(const std::string& text) {
+    size_t room = static_cast<size_t>(std::max(message_width() - 1, 0));
+    return text.size() <= room ? text : text.substr(0, room);
+}
+
+int show_message(const std::string& text) {
+    open_message_line(text);
+    int key = console::getch();
+    if (key == 0) {
+        console::getch();
+        key = 0;
+    }
+    close_message_line();
+    return key;
+}
+
+int ask_question(const std::string& text) {
+    console::bell();
+    console::bell();
+    return std::toupper(show_message(text));
+}
+
+int prompt_line(const std::string& prompt, std::string& reply) {
+    open_message_line(prompt);
+    read_input(reply, colour_bar);
+    close_message_line();
+    return 0;
+}
+
+int read_input(std::string& reply, int attr) {
+    int x = console::wherex();
+    int y = console::wherey();
+    int saved_attr = console::get_attr();
+    console::textattr(attr);
+    std::string line;
+    for (;;) {
+        int i = static_cast<int>(line.size());
+        console::gotoxy(x + i, y);
+        int key = console::getch();
+        if (key == 0) {
+            console::getch();
+        } else if (key >= 32 && key <= 126) {
+            // The reply holds prompt_max characters, and its echo stays left
+            // of the last column so the cursor never leaves the row.
+            if (i < prompt_max && x + i < console::cols()) {
+                console::putch(key);
+                line += static_cast<char>(key);
+            }
+        } else if (key == 8) {
+            if (i > 0) {
+                line.pop_back();
+                console::gotoxy(x + i - 1, y);
+                console::putch(' ');
+            }
+        } else if (key == 13) {
+            break;
+        }
+    }
+    reply = line;
+    console::textattr(saved_attr);
+    return 0;
+}
+
+int report_no_memory() {
+    return show_message(" There is not enough memory to complete this function!  Press any key... ");
+}

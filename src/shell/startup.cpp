@@ -1,12 +1,109 @@
+// Start-up, and the two ways the program ends: leaving and fatal errors.
 #include "shell/startup.h"
+
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "search/search.h"
+#include "shell/loop.h"
+#include "shell/message.h"
+#include "store/alloc.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+#include <cstdio>
 #include <cstdlib>
+
 const char* const farewell_text = "Thank you for using Tessaly Ver. 1.0.";
 const char* const version_text = "Tessaly 1.0";
+
 int exit_throws = 0;
 std::string stdout_capture;
-void start_editor(const char*) {}
-void fatal_error(const char*) { std::exit(1); }
-void shutdown_editor() { std::exit(0); }
-void end_program(int status) { std::exit(status); }
-void write_stdout(const std::string&) {}
-void reset_editor() {}
+
+void write_stdout(const std::string& text) {
+    if (exit_throws) {
+        stdout_capture += text;
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void end_program(int status) {
+    if (exit_throws) throw ProgramExit{status, stdout_capture};
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void fatal_error(const char* message) {
+    console::clrscr();
+    console::end_terminal();
+    write_stdout(std::string(message) + "\n");
+    end_program(1);
+}
+
+void shutdown_editor() {
+    free_lines(line_head);
+    line_head = line_tail = first_line = nullptr;
+    line_count = 0;
+    whole_window();
+    console::clrscr();
+    console::end_terminal();
+    write_stdout(std::string(farewell_text) + "\n");
+    end_program(0);
+}
+
+// Loads the named file (or the empty document) into the fresh list, with
+// the fallback to "abc" when memory runs out.
+static void load_document(const char* name) {
+    bool name_given = name != nullptr;
+    // Without a name nothing is opened: the document is one empty line.
+    file_name = name_given ? name : "";
+    line_count = 0;
+    while (line_count == 0) {
+        line_count = load_file(file_name, line_head);
+        if (line_count != 0) break;
+        if (!name_given) fatal_error("Not enough memory to run this program!");
+        show_message(" There is not enough free memory to load this file!  Press any key... ");
+        name_given = false;
+        file_name = "abc";
+    }
+    if (load_error) show_message("Error reading input file!  Press any key to continue...");
+    if (!name_given) file_name = "noname.lsp";
+    line_tail = line_head;
+    while (line_tail->next != nullptr) line_tail = line_tail->next;
+    first_line = line_head->next;
+}
+
+void start_editor(const char* name) {
+    line_head = new_line_rec();
+    if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
+    init_list(line_head, nullptr);
+    init_colours();
+    load_document(name);
+    // The first window is analysed and shown before the rest of the document.
+    analyse_lines(first_line, 0, text_rows);
+    setup_screen(first_line);
+    analyse_lines(first_line, 0, 0);
+}
+
+void reset_editor() {
+    if (line_head != nullptr) free_lines(line_head);
+    line_head = line_tail = first_line = nullptr;
+    store_reset();
+    analysis_reset();
+    filters_reset();
+    colours_reset();
+    rows_reset();
+    cursor_reset();
+    status_reset();
+    editbuf_reset();
+    search_reset();
+    loop_reset();
+    alloc_reset();
+    stdout_capture.clear();
+}

@@ -1,0 +1,245 @@
+// The first screen, the bars, the row table under the filters and the view
+// toggles, checked cell by cell on the in-memory console.
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "shell/loop.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr unsigned char BAR = 0x17;
+constexpr unsigned char TEXT = 0x02;
+constexpr unsigned char NUMBER = 0x01;
+constexpr unsigned char HIDDEN_NUMBER = 0x08;
+
+// Line kinds for the filters: 1 and 5 are comments/blank, 2 and 4 are
+// balanced one-line forms, 3 opens a form that 6 closes.
+const char* const filter_doc =
+    "; header comment\n"   // 1 no code
+    "(setq a 1)\n"         // 2 matched
+    "(defun f (x)\n"       // 3 opens
+    "  (print x))\n"       // 4 closes one level... depth 1 -> 0: drop 1
+    "\n"                   // 5 blank
+    "(g 2)\n";             // 6 matched
+
+class Screen : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(Screen, FirstScreenLaysOutBarsGutterAndText) {
+    open_text("(defun sq (x) (* x x))\n; note\n\"str\"\n", "square.lsp");
+    // Status line: position, Insert, no modified mark, the name at column 45.
+    EXPECT_EQ(row_span(1, 1, 8), "   1:1  ");
+    EXPECT_EQ(row_span(1, 20, 6), "Insert");
+    EXPECT_EQ(ch_at(43, 1), ' ');
+    EXPECT_EQ(row_span(1, 45, 10), "square.lsp");
+    for (int x = 1; x <= 80; x++) EXPECT_EQ(attr_at(x, 1), BAR) << "status column " << x;
+    // Mode line.
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
+    EXPECT_EQ(row_span(25, 50, 7), "Hidden:");
+    EXPECT_EQ(row_span(25, 58, 16), std::string(16, ' '));
+    for (int x = 1; x <= 80; x++) EXPECT_EQ(attr_at(x, 25), BAR) << "mode column " << x;
+    // Text window: gutter "%4i:" in the number colour, text from column 7.
+    EXPECT_EQ(row_span(2, 1, 6), "   1: ");
+    EXPECT_EQ(attr_at(1, 2), NUMBER);
+    EXPECT_EQ(row_span(2, 7, 22), "(defun sq (x) (* x x))");
+    EXPECT_EQ(attr_at(7, 2), 14);        // depth 1: yellow
+    EXPECT_EQ(attr_at(8, 2), TEXT);      // plain code
+    EXPECT_EQ(attr_at(17, 2), 9);        // depth 2: light blue
+    EXPECT_EQ(attr_at(28, 2), 14);       // closing depth 1
+    EXPECT_EQ(attr_at(7, 3), 0x08);      // comment
+    EXPECT_EQ(attr_at(7, 4), 0x07);      // string
+    EXPECT_EQ(row_span(5, 1, 6), "      ");  // beyond the document: blank
+    // The cursor waits on line 1, column 1 of the text.
+    EXPECT_EQ(console::wherex(), 7);
+    EXPECT_EQ(console::wherey(), 1);
+}
+
+TEST_F(Screen, NoArgumentGivesOneEmptyLineNamedNoname) {
+    open_path(nullptr);
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(row_span(1, 45, 32), "noname.lsp" + std::string(22, ' '));
+    EXPECT_EQ(row_span(2, 1, 6), "   1: ");
+}
+
+TEST_F(Screen, MissingFileKeepsItsNameAndLongNamesShowTheirStart) {
+    std::string path = temp_path(std::string(40, 'n') + ".lsp");
+    open_path(path.c_str());
+    EXPECT_EQ(file_name, path);
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(row_span(1, 45, 32), path.substr(0, 32));
+    EXPECT_EQ(row_span(1, 77, 4), "    ");
+}
+
+TEST_F(Screen, ColourMapping) {
+    init_colours();
+    struct Case {
+        unsigned char code;
+        int colour_on, com;
+        unsigned char want;
+    } cases[] = {
+        {ATTR_PLAIN, 1, 0, TEXT},      {1, 1, 0, 14},           {9, 1, 0, 15},
+        {10, 1, 0, 14},                {127, 1, 0, 9},          {ATTR_COMMENT, 1, 0, 0x08},
+        {ATTR_COMMENT, 1, 1, 0x00},    {ATTR_STRING, 1, 0, 0x07}, {ATTR_BAR, 1, 0, BAR},
+        {ATTR_UNBALANCED, 1, 0, 0x8F}, {ATTR_FOUND, 1, 0, 0x0F}, {131, 1, 0, TEXT},
+        {200, 1, 0, TEXT},             {5, 0, 0, TEXT},         {ATTR_COMMENT, 0, 1, TEXT},
+        {ATTR_BAR, 0, 0, TEXT},        {ATTR_UNBALANCED, 0, 0, TEXT},
+    };
+    for (const Case& c : cases) {
+        colour_on = c.colour_on;
+        hide_comments = c.com;
+        EXPECT_EQ(code_colour(c.code), c.want)
+            << "code " << int(c.code) << " colour_on " << c.colour_on << " com " << c.com;
+    }
+    console::Cell dest[2] = {{'x', 0x55}, {'y', 0x55}};
+    render_cells(dest, "ab", reinterpret_cast<const unsigned char*>("\0\0"), 0);
+    EXPECT_EQ(dest[0].ch, 'x');  // a count of 0 writes nothing
+}
+
+TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
+    open_text(filter_doc);
+    run_keys({0, F7});
+    EXPECT_EQ(hide_comments, 1);
+    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
+    EXPECT_EQ(row_span(25, 58, 3), "COM");
+    EXPECT_EQ(rows_shown, 6);
+    EXPECT_EQ(row(2).substr(0, 6), "   1: ");
+    EXPECT_EQ(attr_at(1, 2), HIDDEN_NUMBER);
+    EXPECT_EQ(row(2).substr(6), std::string(74, ' '));  // hidden: number only
+    EXPECT_EQ(attr_at(4, 3), NUMBER);
+    EXPECT_EQ(row_span(3, 7, 10), "(setq a 1)");
+
+    run_keys({0, F9});  // COMPRESS closes the gaps
+    EXPECT_EQ(row_span(25, 66, 8), "COMPRESS");
+    ASSERT_EQ(rows_shown, 4);
+    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(row_number[1], 3);
+    EXPECT_EQ(row_number[2], 4);
+    EXPECT_EQ(row_number[3], 6);
+    EXPECT_EQ(row_span(2, 1, 6), "   2: ");
+    EXPECT_EQ(row_span(5, 1, 6), "   6: ");
+
+    run_keys({0, F6});  // numbers off: text starts in column 1
+    EXPECT_EQ(gutter, 0);
+    EXPECT_EQ(row_span(2, 1, 10), "(setq a 1)");
+    run_keys({0, F6});
+    EXPECT_EQ(row_span(2, 1, 6), "   2: ");
+}
+
+TEST_F(Screen, MatKeepsOnlyLinesThatChangeTheDepth) {
+    open_text(filter_doc);
+    run_keys({0, F8, 0, F9});
+    EXPECT_EQ(row_span(25, 62, 3), "MAT");
+    ASSERT_EQ(rows_shown, 4);
+    EXPECT_EQ(row_number[0], 1);  // comments stay under MAT
+    EXPECT_EQ(row_number[1], 3);
+    EXPECT_EQ(row_number[2], 4);
+    EXPECT_EQ(row_number[3], 5);
+    run_keys({0, F7});  // both: only code lines that change the depth
+    ASSERT_EQ(rows_shown, 2);
+    EXPECT_EQ(row_number[0], 3);
+    EXPECT_EQ(row_number[1], 4);
+    run_keys({0, F7});
+    EXPECT_EQ(full_edit, 0);  // MAT is still on
+    run_keys({0, F8});
+    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
+}
+
+TEST_F(Screen, CompressWithNothingVisibleEndsTheProgram) {
+    open_text("; only\n(a b)\n\n(c)\n");
+    run_keys({0, F7, 0, F8});
+    Ending e = run_to_exit({0, F9});
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.output, "No visible lines left!\n");
+}
+
+TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
+    open_text("(a (b\n; c\n; d\n");
+    run_keys({0, F7});
+    build_rows(nth_line(2), 2);  // hidden with COMPRESS off: kept
+    EXPECT_EQ(row_number[0], 2);
+    compress = 1;
+    build_rows(nth_line(2), 2);  // nothing visible after: the nearest before
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(rows_shown, 1);
+}
+
+TEST_F(Screen, ColoursOffDrawsTextPlainButKeepsBarsAndNumbers) {
+    open_text("(a \"s\") ; c\n)\n");
+    EXPECT_EQ(attr_at(9, 3), 0x8F);  // surplus parenthesis blinks
+    run_keys({0, ALT_F5});
+    EXPECT_EQ(colour_on, 0);
+    for (int x = 7; x <= 17; x++) EXPECT_EQ(attr_at(x, 2), TEXT) << "column " << x;
+    EXPECT_EQ(attr_at(7, 3), TEXT);
+    EXPECT_EQ(attr_at(1, 2), NUMBER);
+    EXPECT_EQ(attr_at(1, 1), BAR);
+    EXPECT_EQ(attr_at(30, 25), BAR);
+    run_keys({0, ALT_F5});
+    EXPECT_EQ(attr_at(7, 2), 14);
+}
+
+TEST_F(Screen, ComDrawsTrailingCommentsInvisibly) {
+    open_text("(a) ; gone\n");
+    run_keys({0, F7});
+    EXPECT_EQ(row_span(2, 11, 6), "; gone");
+    EXPECT_EQ(attr_at(11, 2), 0x00);
+}
+
+TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
+    std::string doc;
+    for (int i = 1; i <= 10000; i++) doc += i == 10000 ? std::string(100, 'x') + "\n" : "\n";
+    open_text(doc);
+    build_rows(nth_line(10000), 10000);
+    redraw_rows();
+    EXPECT_EQ(row_span(2, 1, 6), "10000:");
+    EXPECT_EQ(row_span(2, 7, 74), std::string(74, 'x'));
+    EXPECT_EQ(row_span(1, 1, 8), "10000:1 ");
+}
+
+TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
+    open_text("(a)\n(b)\n");
+    Line* l = nth_line(1);
+    l->attr[0] = ATTR_PLAIN;  // as an edit leaves a provisional code
+    run_keys({0, F5});
+    EXPECT_EQ(l->attr[0], 1);
+    EXPECT_EQ(attr_at(7, 2), 14);
+    EXPECT_EQ(first_line, nth_line(1));
+}
+
+TEST_F(Screen, UnboundKeysDoNothing) {
+    open_text("(a)\n");
+    std::vector<console::Cell> before = console::cells;
+    run_keys({2, 10, 15, 16, 21, 28, 31, 200, 255, 0, F4, 0, F10, 0, 1, ctrl('K'), 0, F7,
+              ctrl('Q'), 0, F7, ctrl('K'), 'x', ctrl('Q'), 'b'});
+    EXPECT_EQ(console::cells, before);
+    EXPECT_EQ(hide_comments, 0);  // the F7s were taken by the prefixes
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(Screen, LeavingClearsTheScreenAndSaysFarewell) {
+    open_text("(a)\n");
+    for (int key : {int(ESC), -ALT_X}) {
+        SCOPED_TRACE(key);
+        reset();
+        open_text("(a)\n");
+        Ending e = key == ESC ? run_to_exit({ESC}) : run_to_exit({0, ALT_X});
+        ASSERT_TRUE(e.ended);
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.output, "Thank you for using Tessaly Ver. 1.0.\n");
+        for (int y = 1; y <= 25; y++) EXPECT_EQ(row(y), std::string(80, ' ')) << "row " << y;
+    }
+}
+
+}  // namespace

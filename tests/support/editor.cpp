@@ -1,0 +1,129 @@
+#include "support/editor.h"
+
+#include "screen/rows.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+namespace {
+
+fs::path temp_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    fs::path dir = fs::temp_directory_path() / ("tessaly-tests-" + std::to_string(getpid())) / name;
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+void reset(int width, int height) {
+    exit_throws = 1;
+    console::use_memory(width, height);
+    reset_editor();
+}
+
+std::string temp_path(const std::string& leaf) { return (temp_dir() / leaf).string(); }
+
+std::string write_temp(const std::string& leaf, const std::string& content) {
+    std::string path = temp_path(leaf);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void open_path(const char* path) { start_editor(path); }
+
+void open_text(const std::string& content, const std::string& leaf) {
+    std::string path = write_temp(leaf, content);
+    open_path(path.c_str());
+}
+
+static void run_loop() {
+    try {
+        command_loop();
+    } catch (const console::KeysExhausted&) {
+    }
+}
+
+void run_keys(std::initializer_list<int> keys) {
+    console::push_keys(keys);
+    run_loop();
+}
+
+void run_text(const std::string& text) {
+    console::push_text(text);
+    run_loop();
+}
+
+Ending run_to_exit(std::initializer_list<int> keys) {
+    console::push_keys(keys);
+    Ending e;
+    try {
+        command_loop();
+    } catch (const console::KeysExhausted&) {
+    } catch (const ProgramExit& x) {
+        e.ended = true;
+        e.status = x.status;
+        e.output = x.output;
+    }
+    return e;
+}
+
+std::string row(int y) { return console::row_text(y); }
+std::string row_span(int y, int x, int n) { return console::row_text(y).substr(x - 1, n); }
+unsigned char attr_at(int x, int y) { return console::cell_at(x, y).attr; }
+unsigned char ch_at(int x, int y) { return console::cell_at(x, y).ch; }
+
+std::string document_text() {
+    std::string s;
+    for (Line* l = line_head->next; l != nullptr; l = l->next) {
+        if (l != line_head->next) s += '\n';
+        s.append(l->text, l->len);
+    }
+    return s;
+}
+
+void check_list() {
+    ASSERT_NE(line_head, nullptr);
+    EXPECT_EQ(line_head->prev, nullptr);
+    EXPECT_EQ(line_head->text, nullptr);
+    int32_t count = 0;
+    Line* last = line_head;
+    std::set<const Line*> members;
+    for (Line* l = line_head->next; l != nullptr; l = l->next) {
+        count++;
+        ASSERT_EQ(l->prev, last) << "broken back link at line " << count;
+        ASSERT_NE(l->text, nullptr) << "line " << count;
+        ASSERT_NE(l->attr, nullptr) << "line " << count;
+        ASSERT_GE(l->len, 0) << "line " << count;
+        EXPECT_EQ(l->text[l->len], '\0') << "line " << count << " not terminated at len";
+        members.insert(l);
+        last = l;
+    }
+    EXPECT_EQ(count, line_count);
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(line_tail, last);
+    for (int i = 0; i < rows_shown; i++)
+        EXPECT_TRUE(members.count(row_line[i])) << "row " << i + 1 << " points outside the list";
+}
+
+}  // namespace testing_support

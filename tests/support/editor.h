@@ -1,0 +1,70 @@
+// Behaviour-test support: the editor on the in-memory console, driven by
+// scripted keys.
+#pragma once
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace testing_support {
+
+// Key codes as the console delivers them.
+enum Key : int {
+    ESC = 27,
+    ENTER = 13,
+    BACKSPACE = 8,
+    TAB = 9,
+};
+constexpr int ctrl(char c) { return c & 0x1f; }
+// Scan codes of extended keys (each sent as 0 followed by the code).
+enum Scan : int {
+    ALT_X = 45, F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80, PGDN = 81,
+    INS = 82, DEL = 83, ALT_F5 = 108, CTRL_LEFT = 115, CTRL_RIGHT = 116, CTRL_END = 117,
+    CTRL_PGDN = 118, CTRL_HOME = 119, CTRL_PGUP = 132,
+};
+
+// A fresh editor state: memory console of the given size, every module at
+// its start values, end_program throwing instead of exiting.
+void reset(int width = console::screen_cols, int height = console::screen_rows);
+
+// A file in a per-test temporary directory holding `content`; returns its path.
+std::string temp_path(const std::string& leaf);
+std::string write_temp(const std::string& leaf, const std::string& content);
+std::string read_file(const std::string& path);
+
+// Starts the editor on a file holding `content` (as start-up does). Any
+// keys already queued answer start-up's notices.
+void open_text(const std::string& content, const std::string& leaf = "doc.lsp");
+void open_path(const char* path);
+
+// Queues the keys (an extended key as 0 then its scan code) and runs the
+// command loop until the script is used up.
+void run_keys(std::initializer_list<int> keys);
+void run_text(const std::string& text);
+// Runs keys that are expected to end the program; returns how it ended.
+struct Ending {
+    bool ended = false;
+    int status = -1;
+    std::string output;
+};
+Ending run_to_exit(std::initializer_list<int> keys);
+
+std::string row(int y);                     // text of screen row y
+std::string row_span(int y, int x, int n);  // n characters from column x
+unsigned char attr_at(int x, int y);
+unsigned char ch_at(int x, int y);
+
+// The text of the document, lines joined with '\n'.
+std::string document_text();
+
+// Checks that the list is whole: line_count matches the records after the
+// sentinel, line_tail is the last one, links agree both ways, every text
+// block is NUL-terminated at len, and the row table points only at lines
+// of the list. Reports failures through gtest.
+void check_list();
+
+}  // namespace testing_support
