@@ -1,0 +1,175 @@
+// Cursor motion and scrolling on documents longer than the window, with and
+// without hidden lines.
+#include "analysis/filters.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+using namespace testing_support;
+
+namespace {
+
+// n lines "(l1)", "(l2)", ... so every line is code that leaves the depth alone.
+std::string numbered(int n, const char* every_third = nullptr) {
+    std::string doc;
+    for (int i = 1; i <= n; i++)
+        doc += (every_third && i % 3 == 0) ? std::string(every_third) + "\n"
+                                           : "(l" + std::to_string(i) + ")\n";
+    return doc;
+}
+
+class Cursor : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(Cursor, ArrowsMoveWithinTheWindowAndRefuseTheEdges) {
+    open_text(numbered(5));
+    run_keys({0, UP, 0, LEFT});  // on line 1, column 1: nothing moves
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_col, 1);
+    run_keys({0, DOWN, 0, DOWN, 0, RIGHT, ctrl('D')});
+    EXPECT_EQ(cur_row, 3);
+    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(col_index, 2);
+    EXPECT_EQ(row_span(1, 1, 8), "   3:3  ");
+    EXPECT_EQ(console::wherex(), 9);
+    EXPECT_EQ(console::wherey(), 3);
+    run_keys({ctrl('X'), ctrl('X'), ctrl('X'), ctrl('E'), ctrl('S')});
+    EXPECT_EQ(cur_row, 4);  // line 5 is the last: the third Down was refused
+    EXPECT_EQ(cur_col, 2);
+}
+
+TEST_F(Cursor, RightStopsShortOfTheLastColumn) {
+    open_text("x\n");
+    for (int i = 0; i < 100; i++) console::push_keys({0, RIGHT});
+    run_keys({});
+    EXPECT_EQ(cur_col, 73);
+    run_keys({0, F6});
+    for (int i = 0; i < 10; i++) console::push_keys({0, RIGHT});
+    run_keys({});
+    EXPECT_EQ(cur_col, 79);
+}
+
+TEST_F(Cursor, EndPastTheEdgeRefusesLeftAndRightUntilHome) {
+    open_text(std::string(80, 'a') + "\n");
+    run_keys({0, END});
+    EXPECT_EQ(cur_col, 81);
+    EXPECT_EQ(col_index, 80);
+    run_keys({0, LEFT});
+    EXPECT_EQ(cur_col, 81);  // 80 is past the column limit too
+    run_keys({0, HOME, 0, RIGHT});
+    EXPECT_EQ(cur_col, 2);
+}
+
+TEST_F(Cursor, DownOffTheBottomScrollsOneLineAndDrawsTheNewRow) {
+    open_text(numbered(30));
+    run_keys({0, CTRL_END});
+    EXPECT_EQ(cur_row, 23);
+    std::string row3 = row(3);
+    run_keys({0, DOWN});
+    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(row_number[22], 24);
+    EXPECT_EQ(row(2), row3);  // the rows moved up on the screen
+    EXPECT_EQ(row_span(24, 1, 11), "  24: (l24)");
+    EXPECT_EQ(row_span(1, 1, 8), "  24:1  ");
+    run_keys({0, CTRL_HOME, 0, UP});
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_row, 1);
+}
+
+TEST_F(Cursor, ScrollingStepsOverHiddenLines) {
+    open_text(numbered(40, "; c"));
+    run_keys({0, F7});  // every third line hidden, COMPRESS off
+    run_keys({0, CTRL_END, 0, DOWN});
+    // The bottom row was line 23; the next visible line is 25 (24 is hidden).
+    EXPECT_EQ(row_number[22], 25);
+    run_keys({0, CTRL_PGUP, 0, PGDN});
+    // 22 visible lines on from line 1: lines 1..33 hold 22 visible ones.
+    EXPECT_EQ(row_number[0], 34);
+}
+
+TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
+    open_text("; a\n; b\n(c)\n(d)\n");
+    run_keys({0, F7, 0, F9});
+    EXPECT_EQ(row_number[0], 3);
+    run_keys({0, UP});  // compress: rebuilt at the same lines
+    EXPECT_EQ(row_number[0], 3);
+    EXPECT_EQ(cur_row, 1);
+    run_keys({0, F9, ctrl('Q'), 'g'});
+    reset();
+    open_text("; a\n; b\n(c)\n(d)\n");
+    run_keys({0, F7});
+    build_rows(nth_line(3), 3);
+    redraw_rows();
+    run_keys({0, UP});  // compress off: rebuilt from line 1
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cursor_number(), 1);
+}
+
+TEST_F(Cursor, PagingNearTheEndsClampsTheCursor) {
+    open_text(numbered(30));
+    run_keys({0, DOWN, 0, DOWN, 0, PGDN});
+    EXPECT_EQ(row_number[0], 23);
+    EXPECT_EQ(rows_shown, 8);
+    EXPECT_EQ(cur_row, 3);
+    run_keys({0, PGDN});  // the last line becomes the top row
+    EXPECT_EQ(row_number[0], 30);
+    EXPECT_EQ(cur_row, 1);
+    run_keys({0, PGUP, 0, PGUP, 0, DOWN, 0, PGUP});
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_row, 1);  // the window did not move: the cursor goes to row 1
+}
+
+TEST_F(Cursor, TopBottomAndOneLineScrolls) {
+    open_text(numbered(50));
+    run_keys({0, CTRL_PGDN});
+    EXPECT_EQ(row_number[0], 28);
+    EXPECT_EQ(cursor_number(), 50);
+    run_keys({ctrl('W')});
+    EXPECT_EQ(row_number[0], 27);
+    EXPECT_EQ(cursor_number(), 50);  // the cursor keeps its line
+    run_keys({ctrl('Z')});            // the last line is already shown: nothing
+    EXPECT_EQ(row_number[0], 28);
+    run_keys({ctrl('Q'), 'r'});
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cursor_number(), 1);
+    run_keys({ctrl('W')});  // line 1 at the top: nothing
+    EXPECT_EQ(row_number[0], 1);
+    run_keys({0, DOWN, ctrl('Z')});
+    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(cursor_number(), 2);
+}
+
+TEST_F(Cursor, ShortDocumentBottomIsItsLastLine) {
+    open_text(numbered(5));
+    run_keys({ctrl('Q'), ctrl('C')});
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_row, 5);
+    run_keys({ctrl('Q'), 'E'});
+    EXPECT_EQ(cur_row, 1);
+    run_keys({ctrl('Q'), 'x'});
+    EXPECT_EQ(cur_row, 5);
+}
+
+TEST_F(Cursor, GotoLine) {
+    open_text(numbered(100));
+    struct Case {
+        const char* reply;
+        int32_t top;
+    } cases[] = {{"", 1}, {"0", 1}, {"101", 1}, {"-5", 1}, {"abc", 1}, {"  42x", 42}, {"100", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        run_keys({ctrl('Q'), ctrl('R')});
+        console::push_keys({ctrl('Q'), 'g'});
+        console::push_text(c.reply);
+        run_keys({ENTER});
+        EXPECT_EQ(row_number[0], c.top);
+        EXPECT_EQ(cursor_number(), c.top);
+    }
+    EXPECT_EQ(row_span(1, 1, 4), " 100");
+}
+
+}  // namespace
