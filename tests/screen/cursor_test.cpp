@@ -98,7 +98,6 @@ TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     run_keys({0, UP});  // compress: rebuilt at the same lines
     EXPECT_EQ(row_number[0], 3);
     EXPECT_EQ(cur_row, 1);
-    run_keys({0, F9, ctrl('Q'), 'g'});
     reset();
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7});
@@ -128,11 +127,11 @@ TEST_F(Cursor, TopBottomAndOneLineScrolls) {
     run_keys({0, CTRL_PGDN});
     EXPECT_EQ(row_number[0], 28);
     EXPECT_EQ(cursor_number(), 50);
-    run_keys({ctrl('W')});
-    EXPECT_EQ(row_number[0], 27);
-    EXPECT_EQ(cursor_number(), 50);  // the cursor keeps its line
-    run_keys({ctrl('Z')});            // the last line is already shown: nothing
+    run_keys({ctrl('Z')});  // the last line is already shown: nothing
     EXPECT_EQ(row_number[0], 28);
+    run_keys({0, UP, ctrl('W')});
+    EXPECT_EQ(row_number[0], 27);
+    EXPECT_EQ(cursor_number(), 49);  // the cursor keeps its line
     run_keys({ctrl('Q'), 'r'});
     EXPECT_EQ(row_number[0], 1);
     EXPECT_EQ(cursor_number(), 1);
