@@ -165,6 +165,7 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb) {
 // 1 when the bytes hold at least one line feed and every one follows a
 // carriage return.
 static int all_breaks_crlf(const char* data, std::size_t size) {
+    if (size == 0) return 0;
     const char* end = data + size;
     const char* p = data;
     int breaks = 0;
