@@ -1,4 +1,16 @@
 #include "store/lines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/alloc.h"
+#include "store/editbuf.h"
+
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
 int32_t line_count = 0;
@@ -6,18 +18,283 @@ Line* first_line = nullptr;
 std::string file_name;
 int crlf_file = 0;
 int load_error = 0;
-Line* init_list(Line* head, Line*) { return head; }
-Line* new_line_rec() { return nullptr; }
-int link_after(Line*, Line*) { return -1; }
-int unlink_line(Line*) { return 0; }
-int free_line(Line*) { return -1; }
-int free_lines(Line*) { return -1; }
-Line* nth_line(int32_t) { return nullptr; }
-Line* make_line(const char*, int32_t) { return nullptr; }
-int32_t load_file(const std::string&, Line*) { return 0; }
-int write_file(const std::string&, Line*) { return -1; }
-void strip_eol(char*) {}
-int file_exists(const std::string&) { return 0; }
-int make_backup(const std::string&) { return 0; }
-std::string backup_name(const std::string& name) { return name; }
-void store_reset() {}
+
+// ---- The line list ----
+
+Line* init_list(Line* head, Line* first) {
+    head->prev = nullptr;
+    head->next = first;
+    if (first != nullptr) {
+        first->prev = head;
+        first->next = nullptr;
+    }
+    return head;
+}
+
+Line* new_line_rec() {
+    void* block = mem_alloc(sizeof(Line));
+    if (block == nullptr) return nullptr;
+    return new (block) Line{};
+}
+
+int link_after(Line* p, Line* q) {
+    if (p == nullptr) return -1;
+    q->prev = p;
+    q->next = p->next;
+    if (p->next != nullptr) p->next->prev = q;
+    p->next = q;
+    if (p == line_tail) line_tail = q;
+    return 0;
+}
+
+int unlink_line(Line* p) {
+    if (p == line_tail) line_tail = p->prev;
+    if (p->prev != nullptr) p->prev->next = p->next;
+    if (p->next != nullptr) p->next->prev = p->prev;
+    p->prev = nullptr;
+    p->next = nullptr;
+    return 0;
+}
+
+// Releases a record that is linked nowhere, with its blocks.
+static void release_record(Line* p) {
+    mem_free(p->text);
+    mem_free(p->attr);
+    p->~Line();
+    mem_free(p);
+}
+
+int free_line(Line* p) {
+    if (p == nullptr) return -1;
+    if (p->prev != nullptr || p->next != nullptr) unlink_line(p);
+    release_record(p);
+    return 0;
+}
+
+int free_lines(Line* p) {
+    if (p == nullptr) return -1;
+    while (p != nullptr) {
+        Line* next = p->next;
+        free_line(p);
+        p = next;
+    }
+    return 0;
+}
+
+Line* nth_line(int32_t n) {
+    if (n < 0 || n > line_count) return nullptr;
+    Line* p = line_head;
+    for (int32_t i = 0; i < n && p != nullptr; i++) p = p->next;
+    return p;
+}
+
+Line* make_line(const char* text, int32_t n) {
+    Line* rec = new_line_rec();
+    if (rec == nullptr) return nullptr;
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    rec->text = static_cast<char*>(mem_alloc(size));
+    rec->attr = rec->text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
+    if (rec->attr == nullptr) {
+        release_record(rec);
+        return nullptr;
+    }
+    if (n > 0) std::memcpy(rec->text, text, static_cast<std::size_t>(n));
+    rec->text[n] = '\0';
+    std::memset(rec->attr, 0, size);
+    rec->len = n;
+    return rec;
+}
+
+// ---- Reading a file ----
+
+// The bytes of a file read whole into one block from mem_alloc.
+struct FileBytes {
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Grows the block to hold at least `want` bytes; false when memory ran out.
+static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
+    std::size_t new_cap = cap ? cap : 65536;
+    while (new_cap < want) new_cap *= 2;
+    char* block = static_cast<char*>(mem_alloc(new_cap));
+    if (block == nullptr) return false;
+    if (fb.size > 0) std::memcpy(block, fb.data, fb.size);
+    mem_free(fb.data);
+    fb.data = block;
+    cap = new_cap;
+    return true;
+}
+
+enum class ReadResult { ok, missing, unreadable, no_memory };
+
+// Reads a regular file whole. On a read error after some bytes, those bytes
+// are kept and the result is unreadable.
+static ReadResult read_whole(const std::string& name, FileBytes& fb) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing
+                                                            : ReadResult::unreadable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::unreadable;
+    }
+    std::size_t cap = 0;
+    ReadResult result = ReadResult::ok;
+    // One byte beyond the stated size, so the end is seen without a regrowth.
+    if (!grow_bytes(fb, cap, static_cast<std::size_t>(st.st_size) + 1)) result = ReadResult::no_memory;
+    while (result == ReadResult::ok) {
+        if (fb.size == cap && !grow_bytes(fb, cap, cap * 2)) {
+            result = ReadResult::no_memory;
+            break;
+        }
+        ssize_t got = ::read(fd, fb.data + fb.size, cap - fb.size);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result = ReadResult::unreadable;
+            break;
+        }
+        fb.size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return result;
+}
+
+// 1 when the bytes hold at least one line feed and every one follows a
+// carriage return.
+static int all_breaks_crlf(const char* data, std::size_t size) {
+    if (size == 0) return 0;
+    const char* end = data + size;
+    const char* p = data;
+    int breaks = 0;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+        if (p == data || p[-1] != '\r') return 0;
+        breaks = 1;
+        p++;
+    }
+    return breaks;
+}
+
+// Cuts the bytes into lines at line feeds and links them after `after`;
+// false when memory ran out (the lines made so far stay linked).
+static bool split_into_lines(const char* data, std::size_t size, Line* after, int32_t& count) {
+    const char* end = data + size;
+    const char* p = data;
+    Line* at = after;
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* stop = nl ? nl : end;
+        std::size_t n = static_cast<std::size_t>(stop - p);
+        if (nl && crlf_file) n--;  // the CR of CR LF
+        Line* rec = make_line(p, static_cast<int32_t>(n));
+        if (rec == nullptr) return false;
+        link_after(at, rec);
+        at = rec;
+        count++;
+        p = nl ? nl + 1 : end;
+    }
+    return true;
+}
+
+int32_t load_file(const std::string& name, Line* after) {
+    crlf_file = 0;
+    load_error = 0;
+    line_tail = after;
+    FileBytes fb;
+    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
+    int32_t count = 0;
+    bool memory_ok = read != ReadResult::no_memory;
+    if (memory_ok) {
+        crlf_file = all_breaks_crlf(fb.data, fb.size);
+        memory_ok = split_into_lines(fb.data, fb.size, after, count);
+    }
+    mem_free(fb.data);
+    if (memory_ok && count == 0) {
+        Line* rec = make_line("", 0);
+        memory_ok = rec != nullptr;
+        if (memory_ok) link_after(after, rec);
+        count = 1;
+    }
+    if (!memory_ok) {
+        if (after->next != nullptr) free_lines(after->next);
+        line_tail = after;
+        crlf_file = 0;
+        return 0;
+    }
+    load_error = read == ReadResult::unreadable ? 1 : 0;
+    first_line = after->next;
+    return count;
+}
+
+// ---- Writing a file ----
+
+// Writes n bytes; false on failure.
+static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
+    return n == 0 || std::fwrite(s, 1, n, f) == n;
+}
+
+int write_file(const std::string& name, Line* first) {
+    edit_commit();
+    if (name.empty() || first == nullptr) return -1;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) return -1;
+    const char* eol = crlf_file ? "\r\n" : "\n";
+    const std::size_t eol_len = crlf_file ? 2 : 1;
+    bool ok = true;
+    for (Line* p = first; p != nullptr && ok; p = p->next) {
+        if (p->text == nullptr) continue;
+        ok = put_bytes(f, p->text, static_cast<std::size_t>(p->len)) && put_bytes(f, eol, eol_len);
+    }
+    ok = std::fflush(f) == 0 && ok;
+    // A special file (a terminal, /dev/null) cannot be synced; that is no failure.
+    if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) ok = false;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+// ---- Names and small helpers ----
+
+void strip_eol(char* s) {
+    for (; *s != '\0'; s++) {
+        if (*s == '\r' || *s == '\n') {
+            *s = '\0';
+            return;
+        }
+    }
+}
+
+int file_exists(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (f == nullptr) return 0;
+    std::fclose(f);
+    return -1;
+}
+
+std::string backup_name(const std::string& name) {
+    std::size_t slash = name.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = name.find('.', base);
+    return name.substr(0, dot == std::string::npos ? name.size() : dot) + ".bak";
+}
+
+int make_backup(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    std::string backup = backup_name(name);
+    if (backup == name) return 0;
+    std::remove(backup.c_str());
+    std::rename(name.c_str(), backup.c_str());
+    return 0;
+}
+
+void store_reset() {
+    line_head = nullptr;
+    line_tail = nullptr;
+    line_count = 0;
+    first_line = nullptr;
+    file_name.clear();
+    crlf_file = 0;
+    load_error = 0;
+}

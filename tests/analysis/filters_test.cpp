@@ -1,0 +1,78 @@
+#include "analysis/filters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/status.h"
+#include "store/lines.h"
+
+namespace {
+
+TEST(Filters, LineVisible) {
+    struct Row {
+        int com, mat, no_code, depth_drop, visible;
+    };
+    const std::vector<Row> rows = {
+        {0, 0, 1, 0, 1},  {0, 0, 0, 0, 1},  {1, 0, 1, 0, 0},  {1, 0, 1, 2, 0},
+        {1, 0, 0, 0, 1},  {0, 1, 0, 0, 0},  {0, 1, 0, 1, 1},  {0, 1, 0, -3, 1},
+        {0, 1, 1, 0, 1},  {1, 1, 0, 0, 0},  {1, 1, 1, 0, 0},  {1, 1, 0, -1, 1},
+    };
+    for (const Row& r : rows) {
+        filters_reset();
+        hide_comments = r.com;
+        hide_matched = r.mat;
+        Line line;
+        line.no_code = static_cast<int16_t>(r.no_code);
+        line.depth_drop = r.depth_drop;
+        EXPECT_EQ(line_visible(&line), r.visible)
+            << "COM " << r.com << " MAT " << r.mat << " no_code " << r.no_code << " depth_drop "
+            << r.depth_drop;
+        compress = 1;
+        EXPECT_EQ(line_visible(&line), r.visible) << "COMPRESS changes nothing";
+    }
+    EXPECT_EQ(line_visible(nullptr), 0);
+    filters_reset();
+}
+
+void clear_dirty() { dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 0; }
+
+TEST(Filters, TogglesKeepFullEditAndMarkTheirFields) {
+    filters_reset();
+    clear_dirty();
+    toggle_com();
+    EXPECT_EQ(hide_comments, 1);
+    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(dirty_com, 1);
+    EXPECT_EQ(dirty_edit_mode, 1);
+    EXPECT_EQ(dirty_mat, 0);
+
+    clear_dirty();
+    toggle_mat();
+    EXPECT_EQ(hide_matched, 1);
+    EXPECT_EQ(dirty_mat, 1);
+    EXPECT_EQ(full_edit, 0);
+
+    toggle_com();  // MAT still on
+    EXPECT_EQ(hide_comments, 0);
+    EXPECT_EQ(full_edit, 0);
+
+    toggle_mat();  // the last one off
+    EXPECT_EQ(full_edit, 1);
+
+    clear_dirty();
+    toggle_compress();
+    EXPECT_EQ(compress, 1);
+    EXPECT_EQ(dirty_compress, 1);
+    EXPECT_EQ(dirty_edit_mode, 0);
+    EXPECT_EQ(full_edit, 1);
+    toggle_compress();
+    EXPECT_EQ(compress, 0);
+
+    filters_reset();
+    EXPECT_EQ(hide_comments + hide_matched + compress, 0);
+    EXPECT_EQ(full_edit, 1);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "analysis/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/lines.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// A small document of its own, apart from the store's globals.
+struct Doc {
+    Line head;
+    std::vector<Line*> lines;
+    explicit Doc(const std::vector<std::string>& texts) {
+        Line* at = &head;
+        for (const std::string& t : texts) {
+            Line* p = make_line(t.data(), static_cast<int32_t>(t.size()));
+            // Codes the analysis never writes, so an untouched line shows.
+            std::memset(p->attr, 0xEE, t.size() + 1);
+            p->no_code = 7;
+            p->prev = at;
+            at->next = p;
+            at = p;
+            lines.push_back(p);
+        }
+    }
+    ~Doc() {
+        for (Line* p : lines) {
+            p->prev = p->next = nullptr;
+            free_line(p);
+        }
+    }
+    Line* first() { return lines.empty() ? nullptr : lines[0]; }
+};
+
+// Codes written as one letter each: '.' plain, '1'..'9' depth, 'c' comment,
+// 's' string, 'u' unbalanced.
+std::string letters(const Line* p) {
+    std::string out;
+    for (int32_t i = 0; i < p->len; i++) {
+        unsigned char a = p->attr[i];
+        if (a == ATTR_PLAIN) out += '.';
+        else if (a >= 1 && a <= 9) out += static_cast<char>('0' + a);
+        else if (a == ATTR_COMMENT) out += 'c';
+        else if (a == ATTR_STRING) out += 's';
+        else if (a == ATTR_UNBALANCED) out += 'u';
+        else out += '?';
+    }
+    return out;
+}
+
+struct Expect {
+    std::string codes;
+    int no_code;
+    int depth_drop;
+};
+
+struct LexCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<Expect> want;
+};
+
+TEST(Lexer, CodesAndFlagsOfLines) {
+    const std::vector<LexCase> cases = {
+        {"empty line", {""}, {{"", 1, 0}}},
+        {"spaces only", {"   "}, {{"...", 1, 0}}},
+        {"a tab is code", {"  \t "}, {{"....", 0, 0}}},
+        {"NUL is code", {" \0 "s}, {{"...", 0, 0}}},
+        {"nested pair", {"(a (b) c)"}, {{"1..2.2..1", 0, 0}}},
+        {"comment after code", {"(a ; (b"}, {{"1..cccc", 0, -1}}},
+        {"comment-only line", {"  ; note (", ";x"}, {{"..cccccccc", 1, 0}, {"cc", 1, 0}}},
+        {"parens in a string", {"\"(x)\""}, {{"sssss", 0, 0}}},
+        {"escaped quote stays in the string",
+         {"(f \"a\\\"b\" )"},
+         {{"1..ssssss.1", 0, 0}}},
+        {"comment does not carry", {"(; (", "(b))"}, {{"1ccc", 0, -1}, {"2.21", 0, 1}}},
+        {"string carried across lines",
+         {"(a \"open", "  inside (", "close\" b)"},
+         {{"1..sssss", 0, -1}, {"ssssssssss", 1, 0}, {"ssssss..1", 0, 1}}},
+        {"escape at line end",
+         {"(\"ab\\", "\"c\" x)"},
+         {{"1ssss", 0, -1}, {"sss..1", 0, 1}}},
+        {"surplus close carried on",
+         {")", "(a)", "()", " ; (", "(("},
+         {{"u", 0, 1}, {"u.u", 0, 0}, {"uu", 0, 0}, {".ccc", 1, 0}, {"u1", 0, -2}}},
+        {"opening that only lifts to 0", {"))(", "("}, {{"uuu", 0, 1}, {"u", 0, -1}}},
+    };
+    for (const LexCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc doc(c.lines);
+        EXPECT_EQ(analyse_lines(doc.first(), 0, 0), 0);
+        for (std::size_t i = 0; i < c.want.size(); i++) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(letters(doc.lines[i]), c.want[i].codes);
+            EXPECT_EQ(doc.lines[i]->no_code, c.want[i].no_code);
+            EXPECT_EQ(doc.lines[i]->depth_drop, c.want[i].depth_drop);
+        }
+    }
+}
+
+TEST(Lexer, DepthCodesWrapAt128) {
+    std::string line = std::string(300, '(') + std::string(300, ')');
+    Doc doc({line});
+    analyse_lines(doc.first(), 0, 0);
+    const unsigned char* a = doc.lines[0]->attr;
+    for (int d : {1, 2, 127, 128, 129, 255, 256, 257, 300}) {
+        SCOPED_TRACE("depth " + std::to_string(d));
+        unsigned char want = static_cast<unsigned char>(d % 128);
+        EXPECT_EQ(a[d - 1], want);    // the opening parenthesis
+        EXPECT_EQ(a[600 - d], want);  // its matching closing one
+    }
+    EXPECT_EQ(doc.lines[0]->depth_drop, 0);
+}
+
+TEST(Lexer, CommentSpansCarriesTheComment) {
+    comment_spans = 1;
+    Doc doc({"(a ; b", "(c)"});
+    analyse_lines(doc.first(), 0, 0);
+    EXPECT_EQ(letters(doc.lines[1]), "ccc");
+    EXPECT_EQ(doc.lines[1]->no_code, 1);
+    analysis_reset();
+    EXPECT_EQ(comment_spans, 0);
+}
+
+TEST(Lexer, MaxLinesStopsTheCount) {
+    std::vector<std::string> texts(30, "(a");
+    {
+        Doc doc(texts);
+        EXPECT_EQ(analyse_lines(doc.first(), 0, 23), 23);
+        EXPECT_EQ(doc.lines[22]->depth_drop, -1);
+        EXPECT_EQ(doc.lines[22]->attr[0], 23);
+        EXPECT_EQ(doc.lines[23]->no_code, 7) << "line 24 must be left alone";
+        EXPECT_EQ(doc.lines[23]->attr[0], 0xEE);
+    }
+    {
+        Doc doc(texts);
+        EXPECT_EQ(analyse_lines(doc.first(), 0, -5), 1);
+        EXPECT_EQ(doc.lines[0]->no_code, 0);
+        EXPECT_EQ(doc.lines[1]->no_code, 7);
+    }
+    {
+        Doc doc(std::vector<std::string>(10, "x"));
+        EXPECT_EQ(analyse_lines(doc.first(), 0, 23), 0);
+        EXPECT_EQ(doc.lines[9]->no_code, 0);
+    }
+    EXPECT_EQ(analyse_lines(nullptr, 0, 0), 0);
+}
+
+TEST(Lexer, StartDepthIsTheDepthBeforeTheFirstLine) {
+    Doc doc({")", ")"});
+    analyse_lines(doc.first(), 1, 0);
+    EXPECT_EQ(letters(doc.lines[0]), "1");
+    EXPECT_EQ(letters(doc.lines[1]), "u");
+}
+
+TEST(Lexer, LongDocumentIsAnalysedWhole) {
+    // More lines than a 16-bit count could hold, each one level deeper.
+    const int n = 40000;
+    Doc doc(std::vector<std::string>(n, "("));
+    EXPECT_EQ(analyse_lines(doc.first(), 0, 0), 0);
+    EXPECT_EQ(doc.lines[n - 1]->attr[0], n % 128);
+    EXPECT_EQ(doc.lines[n - 1]->depth_drop, -1);
+    EXPECT_EQ(doc.lines[n - 1]->no_code, 0);
+}
+
+TEST(Lexer, ShortPassMatchesTheFullPass) {
+    std::vector<std::string> texts = {"(defun f (x)", "  \"a (", "b\" ; c", "  (g x))", ""};
+    Doc a(texts), b(texts);
+    analyse_lines(a.first(), 0, 3);
+    analyse_lines(b.first(), 0, 0);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(letters(a.lines[i]), letters(b.lines[i])) << "line " << i + 1;
+        EXPECT_EQ(a.lines[i]->no_code, b.lines[i]->no_code) << "line " << i + 1;
+        EXPECT_EQ(a.lines[i]->depth_drop, b.lines[i]->depth_drop) << "line " << i + 1;
+    }
+}
+
+TEST(Lexer, LexLineCarriesItsState) {
+    LexState st;
+    unsigned char attr[8];
+    EXPECT_EQ(lex_line("(\"a\\", 4, attr, st), 0);
+    EXPECT_EQ(st.depth, 1);
+    EXPECT_EQ(st.in_string, 1);
+    EXPECT_EQ(st.escape, 1);
+    EXPECT_EQ(lex_line("\"", 1, attr, st), 1) << "an escaped quote is string text";
+    EXPECT_EQ(st.in_string, 1);
+    EXPECT_EQ(st.escape, 0);
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+#include "store/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "store/alloc.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class LinesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store_reset();
+        alloc_reset();
+        line_head = new_line_rec();
+        ASSERT_NE(line_head, nullptr);
+        init_list(line_head, nullptr);
+        line_tail = line_head;
+        char tmpl[] = "/tmp/tessaly-lines-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        alloc_reset();
+        free_lines(line_head);
+        store_reset();
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    static void put_file(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out << bytes;
+    }
+    static std::string get_file(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // The lines of the document as byte strings; also checks each record's shape.
+    static std::vector<std::string> doc_lines() {
+        std::vector<std::string> out;
+        for (Line* p = line_head->next; p != nullptr; p = p->next) {
+            EXPECT_EQ(p->text[p->len], '\0');
+            out.emplace_back(p->text, static_cast<std::size_t>(p->len));
+        }
+        return out;
+    }
+
+    void empty_document() {
+        free_lines(line_head->next);
+        line_tail = line_head;
+    }
+
+    // Appends lines "1", "2", ... n to the document.
+    void make_numbered(int n) {
+        for (int i = 1; i <= n; i++) {
+            std::string s = std::to_string(i);
+            ASSERT_EQ(link_after(line_tail, make_line(s.c_str(), static_cast<int32_t>(s.size()))), 0);
+        }
+        line_count = n;
+    }
+
+    std::string dir;
+};
+
+struct LoadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    int crlf;
+};
+
+TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
+    const std::vector<LoadCase> cases = {
+        {"empty file", "", {""}, 0},
+        {"one line", "abc\n", {"abc"}, 0},
+        {"no final line end", "ab\ncd", {"ab", "cd"}, 0},
+        {"blank lines", "\n\n", {"", ""}, 0},
+        {"every break CR LF", "a\r\nb\r\n", {"a", "b"}, 1},
+        {"CR LF, last line open", "a\r\nb", {"a", "b"}, 1},
+        {"lone CR LF", "\r\n", {""}, 1},
+        {"mixed breaks keep the CR", "a\r\nb\n", {"a\r", "b"}, 0},
+        {"lone CR stays in the line", "abc\rdef\n", {"abc\rdef"}, 0},
+        {"CR without any line feed", "abc\r", {"abc\r"}, 0},
+        {"NUL bytes stay", "a\0b\n\0\n"s, {"a\0b"s, "\0"s}, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_document();
+        put_file(path("f.lsp"), c.bytes);
+        int32_t n = load_file(path("f.lsp"), line_head);
+        EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
+        EXPECT_EQ(doc_lines(), c.lines);
+        EXPECT_EQ(crlf_file, c.crlf);
+        EXPECT_EQ(load_error, 0);
+        EXPECT_EQ(line_tail->next, nullptr);
+        EXPECT_EQ(first_line, line_head->next);
+        EXPECT_EQ(line_head->next->prev, line_head);
+    }
+}
+
+TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
+    EXPECT_EQ(load_file(path("nothing-here.lsp"), line_head), 1);
+    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+    EXPECT_EQ(load_error, 0);
+    EXPECT_EQ(line_tail, line_head->next);
+}
+
+TEST_F(LinesTest, LongLineLoadsWhole) {
+    std::string line(100000, 'x');
+    line[50000] = '(';
+    put_file(path("long.lsp"), line + "\nend\n");
+    EXPECT_EQ(load_file(path("long.lsp"), line_head), 2);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{line, "end"}));
+}
+
+TEST_F(LinesTest, DirectoryIsAReadError) {
+    EXPECT_EQ(load_file(dir, line_head), 1);
+    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+}
+
+TEST_F(LinesTest, UnreadableFileIsAReadError) {
+    put_file(path("secret.lsp"), "(a)\n");
+    ASSERT_EQ(chmod(path("secret.lsp").c_str(), 0), 0);
+    int fd = open(path("secret.lsp").c_str(), O_RDONLY);
+    if (fd >= 0) {
+        close(fd);
+        GTEST_SKIP() << "running with rights that read a file of mode 000 (root)";
+    }
+    EXPECT_EQ(load_file(path("secret.lsp"), line_head), 1);
+    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+}
+
+TEST_F(LinesTest, LoadThenWriteGivesBackTheBytes) {
+    struct Trip {
+        std::string in, out;
+    };
+    const std::vector<Trip> trips = {
+        {"", "\n"},
+        {"\n", "\n"},
+        {"(a)\n(b)\n", "(a)\n(b)\n"},
+        {"(a)\n(b)", "(a)\n(b)\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\r\nb\n\r\n", "a\r\nb\n\r\n"},
+        {"x\ry\r\n\r\n", "x\ry\r\n\r\n"},
+        {"\0\0\n\0x\n"s, "\0\0\n\0x\n"s},
+        {"tab\there\n\n\n", "tab\there\n\n\n"},
+        {"\xff\xfe\x80 bytes\n", "\xff\xfe\x80 bytes\n"},
+    };
+    for (std::size_t i = 0; i < trips.size(); i++) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        empty_document();
+        put_file(path("in.lsp"), trips[i].in);
+        ASSERT_GT(load_file(path("in.lsp"), line_head), 0);
+        ASSERT_EQ(write_file(path("out.lsp"), line_head), 0);
+        EXPECT_EQ(get_file(path("out.lsp")), trips[i].out);
+    }
+}
+
+TEST_F(LinesTest, WriteFailuresAreReported) {
+    make_numbered(3);
+    EXPECT_EQ(write_file("", line_head), -1);
+    EXPECT_EQ(write_file(path("x.lsp"), nullptr), -1);
+    EXPECT_EQ(write_file(path("no-such-dir/x.lsp"), line_head), -1);
+    // /dev/full takes the open and the buffered writes; the flush fails.
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(write_file("/dev/full", line_head), -1);
+    }
+    EXPECT_EQ(write_file(path("ok.lsp"), line_head), 0);
+    EXPECT_EQ(get_file(path("ok.lsp")), "1\n2\n3\n");
+}
+
+TEST_F(LinesTest, WriteSkipsRecordsWithoutText) {
+    make_numbered(2);
+    Line* bare = new_line_rec();
+    link_after(line_head->next, bare);
+    EXPECT_EQ(write_file(path("out.lsp"), line_head), 0);
+    EXPECT_EQ(get_file(path("out.lsp")), "1\n2\n");
+}
+
+TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
+    put_file(path("small.lsp"), "(a)\n;; b\n\"c\"");
+    for (const std::string& name : {path("small.lsp"), path("missing.lsp")}) {
+        SCOPED_TRACE(name);
+        empty_document();
+        alloc_reset();
+        ASSERT_GT(load_file(name, line_head), 0);
+        const long needed = alloc_calls;
+        ASSERT_GT(needed, 0);
+        for (long k = 1; k <= needed; k++) {
+            SCOPED_TRACE("failing allocation " + std::to_string(k));
+            empty_document();
+            alloc_reset();
+            alloc_fail_at = k;
+            EXPECT_EQ(load_file(name, line_head), 0);
+            EXPECT_EQ(line_head->next, nullptr);
+            EXPECT_EQ(line_tail, line_head);
+        }
+        alloc_reset();
+    }
+}
+
+TEST_F(LinesTest, LinkAndUnlinkKeepTheTail) {
+    make_numbered(3);
+    Line* last = line_tail;
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2", "3"}));
+
+    Line* four = make_line("4", 1);
+    ASSERT_EQ(link_after(last, four), 0);
+    EXPECT_EQ(line_tail, four);
+    EXPECT_EQ(four->prev, last);
+
+    Line* mid = make_line("m", 1);
+    ASSERT_EQ(link_after(line_head->next, mid), 0);
+    EXPECT_EQ(line_tail, four);
+    EXPECT_EQ(mid->next->prev, mid);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "m", "2", "3", "4"}));
+
+    EXPECT_EQ(unlink_line(four), 0);
+    EXPECT_EQ(line_tail, last);
+    EXPECT_EQ(last->next, nullptr);
+    EXPECT_EQ(four->prev, nullptr);
+    free_line(four);
+
+    EXPECT_EQ(free_line(mid), 0);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(link_after(nullptr, mid = make_line("x", 1)), -1);
+    free_line(mid);
+    EXPECT_EQ(free_line(nullptr), -1);
+    EXPECT_EQ(free_lines(nullptr), -1);
+
+    // Releasing from line 2 on leaves line 1 as the end of the list.
+    EXPECT_EQ(free_lines(line_head->next->next), 0);
+    EXPECT_EQ(line_tail, line_head->next);
+    EXPECT_EQ(line_tail->next, nullptr);
+}
+
+TEST_F(LinesTest, NthLine) {
+    make_numbered(4);
+    EXPECT_EQ(nth_line(0), line_head);
+    EXPECT_EQ(nth_line(1), line_head->next);
+    EXPECT_EQ(nth_line(4), line_tail);
+    EXPECT_EQ(nth_line(5), nullptr);
+    EXPECT_EQ(nth_line(-1), nullptr);
+}
+
+TEST_F(LinesTest, MakeLineIsExact) {
+    Line* p = make_line("a\0b", 3);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->len, 3);
+    EXPECT_EQ(std::string(p->text, 4), "a\0b\0"s);
+    EXPECT_EQ(p->attr[0] + p->attr[1] + p->attr[2] + p->attr[3], 0);
+    EXPECT_EQ(p->no_code, 0);
+    EXPECT_EQ(p->depth_drop, 0);
+    free_line(p);
+    alloc_reset();
+    alloc_fail_at = 2;
+    EXPECT_EQ(make_line("x", 1), nullptr);
+}
+
+TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"test.lsp", "test.bak"},       {"notes", "notes.bak"},
+        {"a.b.lsp", "a.bak"},           {"src/test.lsp", "src/test.bak"},
+        {"dir.x/notes", "dir.x/notes.bak"}, {"/a.d/b.c/x.y.z", "/a.d/b.c/x.bak"},
+        {"x.bak", "x.bak"},
+    };
+    for (const auto& [name, want] : rows) EXPECT_EQ(backup_name(name), want) << name;
+}
+
+TEST_F(LinesTest, MakeBackupRenamesARegularFile) {
+    put_file(path("prog.lsp"), "new\n");
+    put_file(path("prog.bak"), "old backup\n");
+    EXPECT_EQ(make_backup(path("prog.lsp")), 0);
+    EXPECT_FALSE(file_exists(path("prog.lsp")));
+    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+
+    // No file of that name: an existing backup stays.
+    EXPECT_EQ(make_backup(path("prog.lsp")), 0);
+    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+
+    // A file named like its own backup is left alone.
+    EXPECT_EQ(make_backup(path("prog.bak")), 0);
+    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+
+    // A directory is no regular file.
+    ASSERT_EQ(mkdir(path("sub.d").c_str(), 0700), 0);
+    EXPECT_EQ(make_backup(path("sub.d")), 0);
+    struct stat st;
+    EXPECT_EQ(stat(path("sub.d").c_str(), &st), 0);
+}
+
+TEST(StripEol, CutsAtTheFirstLineEnd) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"abc\n", "abc"}, {"abc\rdef\n", "abc"}, {"\n", ""}, {"abc", "abc"}, {"a\nb\r", "a"},
+    };
+    for (const auto& [in, want] : rows) {
+        std::string buf = in;
+        strip_eol(buf.data());
+        EXPECT_STREQ(buf.c_str(), want.c_str()) << "input " << in;
+    }
+}
+
+TEST_F(LinesTest, FileExists) {
+    put_file(path("here.lsp"), "x");
+    EXPECT_NE(file_exists(path("here.lsp")), 0);
+    EXPECT_EQ(file_exists(path("gone.lsp")), 0);
+    EXPECT_EQ(file_exists(""), 0);
+}
+
+} // namespace
