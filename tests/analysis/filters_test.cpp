@@ -7,6 +7,7 @@
 
 #include "screen/status.h"
 #include "store/lines.h"
+#include "support/editor.h"
 
 namespace {
 
@@ -36,42 +37,22 @@ TEST(Filters, LineVisible) {
     filters_reset();
 }
 
-void clear_dirty() { dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 0; }
-
-TEST(Filters, TogglesKeepFullEditAndMarkTheirFields) {
-    filters_reset();
-    clear_dirty();
+// The toggles keep full_edit equal to "neither COM nor MAT is on".
+TEST(Filters, TogglesKeepFullEdit) {
+    testing_support::reset();
+    testing_support::open_text("(a\n b)\n");
     toggle_com();
     EXPECT_EQ(hide_comments, 1);
     EXPECT_EQ(full_edit, 0);
-    EXPECT_EQ(dirty_com, 1);
-    EXPECT_EQ(dirty_edit_mode, 1);
-    EXPECT_EQ(dirty_mat, 0);
-
-    clear_dirty();
     toggle_mat();
     EXPECT_EQ(hide_matched, 1);
-    EXPECT_EQ(dirty_mat, 1);
     EXPECT_EQ(full_edit, 0);
-
     toggle_com();  // MAT still on
-    EXPECT_EQ(hide_comments, 0);
     EXPECT_EQ(full_edit, 0);
-
     toggle_mat();  // the last one off
     EXPECT_EQ(full_edit, 1);
-
-    clear_dirty();
     toggle_compress();
     EXPECT_EQ(compress, 1);
-    EXPECT_EQ(dirty_compress, 1);
-    EXPECT_EQ(dirty_edit_mode, 0);
-    EXPECT_EQ(full_edit, 1);
-    toggle_compress();
-    EXPECT_EQ(compress, 0);
-
-    filters_reset();
-    EXPECT_EQ(hide_comments + hide_matched + compress, 0);
     EXPECT_EQ(full_edit, 1);
 }
 

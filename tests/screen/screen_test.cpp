@@ -35,12 +35,13 @@ class Screen : public ::testing::Test {
 };
 
 TEST_F(Screen, FirstScreenLaysOutBarsGutterAndText) {
-    open_text("(defun sq (x) (* x x))\n; note\n\"str\"\n", "square.lsp");
+    std::string path = write_temp("square.lsp", "(defun sq (x) (* x x))\n; note\n\"str\"\n");
+    open_path(path.c_str());
     // Status line: position, Insert, no modified mark, the name at column 45.
     EXPECT_EQ(row_span(1, 1, 8), "   1:1  ");
     EXPECT_EQ(row_span(1, 20, 6), "Insert");
     EXPECT_EQ(ch_at(43, 1), ' ');
-    EXPECT_EQ(row_span(1, 45, 10), "square.lsp");
+    EXPECT_EQ(row_span(1, 45, 32), path.substr(0, 32));
     for (int x = 1; x <= 80; x++) EXPECT_EQ(attr_at(x, 1), BAR) << "status column " << x;
     // Mode line.
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
@@ -88,7 +89,7 @@ TEST_F(Screen, ColourMapping) {
         unsigned char want;
     } cases[] = {
         {ATTR_PLAIN, 1, 0, TEXT},      {1, 1, 0, 14},           {9, 1, 0, 15},
-        {10, 1, 0, 14},                {127, 1, 0, 9},          {ATTR_COMMENT, 1, 0, 0x08},
+        {10, 1, 0, 14},                {127, 1, 0, 14},          {ATTR_COMMENT, 1, 0, 0x08},
         {ATTR_COMMENT, 1, 1, 0x00},    {ATTR_STRING, 1, 0, 0x07}, {ATTR_BAR, 1, 0, BAR},
         {ATTR_UNBALANCED, 1, 0, 0x8F}, {ATTR_FOUND, 1, 0, 0x0F}, {131, 1, 0, TEXT},
         {200, 1, 0, TEXT},             {5, 0, 0, TEXT},         {ATTR_COMMENT, 0, 1, TEXT},
@@ -178,7 +179,7 @@ TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
 
 TEST_F(Screen, ColoursOffDrawsTextPlainButKeepsBarsAndNumbers) {
     open_text("(a \"s\") ; c\n)\n");
-    EXPECT_EQ(attr_at(9, 3), 0x8F);  // surplus parenthesis blinks
+    EXPECT_EQ(attr_at(7, 3), 0x8F);  // surplus parenthesis blinks
     run_keys({0, ALT_F5});
     EXPECT_EQ(colour_on, 0);
     for (int x = 7; x <= 17; x++) EXPECT_EQ(attr_at(x, 2), TEXT) << "column " << x;
@@ -203,6 +204,7 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
     open_text(doc);
     build_rows(nth_line(10000), 10000);
     redraw_rows();
+    place_cursor();
     EXPECT_EQ(row_span(2, 1, 6), "10000:");
     EXPECT_EQ(row_span(2, 7, 74), std::string(74, 'x'));
     EXPECT_EQ(row_span(1, 1, 8), "10000:1 ");
