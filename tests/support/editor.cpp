@@ -127,3 +127,20 @@ void check_list() {
 }
 
 }  // namespace testing_support
+
+namespace {
+
+// Releases the document after every test, so the sanitizer build sees no
+// leak from the last test's document.
+struct ReleaseDocument : ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (line_head != nullptr) reset_editor();
+    }
+};
+
+const bool release_registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseDocument);
+    return true;
+}();
+
+}  // namespace

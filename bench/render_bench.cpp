@@ -1,0 +1,56 @@
+// Drawing a full text window of a coloured LISP document on the cell screen.
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/colours.h"
+#include "screen/rows.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+void build_document(int lines) {
+    exit_throws = 1;
+    console::use_memory();
+    reset_editor();
+    line_head = new_line_rec();
+    init_list(line_head, nullptr);
+    init_colours();
+    Line* at = line_head;
+    std::string text = "  (let ((x (car items)) (y \"a string\")) ; trailing comment with words";
+    for (int i = 0; i < lines; i++) {
+        Line* l = make_line(text.data(), static_cast<int32_t>(text.size()));
+        link_after(at, l);
+        at = l;
+    }
+    line_count = lines;
+    first_line = line_head->next;
+    analyse_lines(first_line, 0, 0);
+    setup_screen(first_line);
+}
+
+void BM_RedrawWindow(benchmark::State& state) {
+    build_document(100);
+    for (auto _ : state) {
+        redraw_rows();
+        benchmark::DoNotOptimize(console::cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * text_rows);
+    reset_editor();
+}
+BENCHMARK(BM_RedrawWindow);
+
+void BM_RefreshView(benchmark::State& state) {
+    build_document(100);
+    for (auto _ : state) {
+        refresh_view();
+        benchmark::DoNotOptimize(console::cells.data());
+    }
+    reset_editor();
+}
+BENCHMARK(BM_RefreshView);
+
+}  // namespace
