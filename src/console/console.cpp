@@ -74,6 +74,8 @@ void gotoxy(int x, int y) {
 
 int wherex() { return cur_x; }
 int wherey() { return cur_y; }
+int cursor_column() { return win_left + cur_x - 1; }
+int cursor_row() { return win_top + cur_y - 1; }
 
 void putch(int c) {
     int x = win_left + cur_x - 1;

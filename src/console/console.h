@@ -45,6 +45,8 @@ int get_attr();
 void gotoxy(int x, int y);   // window-relative; outside the window: ignored
 int wherex();                // window-relative cursor column
 int wherey();                // window-relative cursor row
+int cursor_column();         // the cursor's absolute screen column
+int cursor_row();            // the cursor's absolute screen row
 void putch(int c);           // at the cursor in the current attribute, then advance
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Copies (right - left + 1) * (bottom - top + 1) cells to the rectangle, in
@@ -87,6 +89,13 @@ bool start_terminal();
 // when the terminal was never started.
 void end_terminal();
 bool terminal_active();
+
+// Called by the terminal backend when SIGTERM, SIGHUP or SIGINT has
+// arrived, from the next key read (not from the signal handler), with the
+// terminal still in raw mode. It is expected not to return; when it is
+// null, or returns, the terminal is restored and the program dies by the
+// signal. Null at start.
+extern void (*terminate_hook)(int sig);
 
 // Text of row y (1-based) as a string of cols() bytes; for tests.
 std::string row_text(int y);

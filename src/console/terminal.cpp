@@ -1,9 +1,381 @@
+// The terminal backend over ncursesw: raw keyboard, the cell screen copied
+// to the terminal, and the terminal put back on every way out. This is the
+// only file that includes curses.
 #include "console/terminal.h"
+
+#include "console/console.h"
+#include "console/glyphs.h"
+#include "console/keys.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace console {
+
+void (*terminate_hook)(int sig) = nullptr;
+
+} // namespace console
+
 namespace console::term {
-bool start() { return false; }
-void stop() {}
-bool active() { return false; }
-void flush() {}
-int read_key() { return 0; }
-void bell() {}
+
+namespace {
+
+// How long the bytes of one escape sequence may lag behind its Esc.
+constexpr int escape_delay_ms = 25;
+// Wake-up interval of the key wait, so that a termination signal is seen
+// even if the read is restarted.
+constexpr int poll_ms = 250;
+// Longest escape sequence kept; anything longer is no key.
+constexpr size_t max_sequence = 64;
+
+constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int signal_count = 7;
+
+SCREEN* screen = nullptr;     // the curses screen while the terminal is ours
+bool is_active = false;       // start() succeeded and stop() has not run
+struct termios saved_termios; // the terminal's mode before start()
+bool utf8 = false;            // the locale's codeset is UTF-8
+
+// Appearance of each cell byte and attribute byte, worked out at start.
+std::array<wchar_t, 256> glyph_of{};
+std::array<attr_t, 256> attrs_of{};
+std::array<short, 256> pair_of{};
+
+std::vector<Cell> shadow; // the cells as last handed to curses
+bool repaint_all = true;  // the next flush rewrites every cell
+
+std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
+int pending_scan = -1;                      // scan code owed after a returned 0
+int pushed_back = -1;                       // an input byte read ahead by the escape parser
+
+volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
+char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
+size_t reset_length = 0;
+struct sigaction old_actions[signal_count];
+
+// ---- colours ----
+
+// PC colour numbers 0..7 in curses colour numbers.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// One colour pair per background (0..7; bit 7 of the attribute blinks) and
+// foreground (0..15, or 0..7 plus bold on an eight-colour terminal).
+void setup_colours() {
+    bool colour = has_colors() && start_color() == OK;
+    bool bright = colour && COLORS >= 16;
+    int fg_count = bright ? 16 : 8;
+    for (int bg = 0; colour && bg < 8; bg++)
+        for (int fg = 0; fg < fg_count; fg++) {
+            int pair = 1 + bg * fg_count + fg;
+            short fg_colour = static_cast<short>(curses_colour[fg & 7] + (fg >= 8 ? 8 : 0));
+            if (pair < COLOR_PAIRS)
+                init_pair(static_cast<short>(pair), fg_colour, curses_colour[bg]);
+        }
+    for (int a = 0; a < 256; a++) {
+        int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+        attr_t attrs = (a & 0x80) ? A_BLINK : A_NORMAL;
+        short pair = 0;
+        if (colour) {
+            pair = static_cast<short>(
+                std::min(1 + bg * fg_count + (bright ? fg : fg & 7), COLOR_PAIRS - 1));
+            if (!bright && fg >= 8) attrs |= A_BOLD;
+        } else {
+            if (bg != 0) attrs |= A_REVERSE;
+            if (fg >= 8) attrs |= A_BOLD;
+        }
+        attrs_of[a] = attrs;
+        pair_of[a] = pair;
+    }
 }
+
+// Glyphs the terminal cannot show in one column fall back to '?'.
+void setup_glyphs() {
+    for (int c = 0; c < 256; c++) {
+        wchar_t g = static_cast<wchar_t>(cell_glyph(static_cast<unsigned char>(c), utf8));
+        glyph_of[c] = (g < 0x80 || wcwidth(g) == 1) ? g : L'?';
+    }
+}
+
+// ---- keys ----
+
+const char* terminfo_string(const char* name) {
+    const char* s = tigetstr(name);
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+// Keypad mode turns the sequences terminfo lists into curses key codes;
+// modified keys have extended names (kLFT5...) whose codes curses assigns
+// at run time, so every name the decoder knows is looked up here.
+void learn_key_codes() {
+    key_codes.clear();
+    for (const std::string& name : keys::capability_names()) {
+        const char* s = terminfo_string(name.c_str());
+        if (!s || !*s) continue;
+        int code = key_defined(s);
+        if (code >= KEY_MIN) key_codes.emplace_back(code, keys::decode_capability(name));
+    }
+    // These may arrive without a terminfo string behind them.
+    key_codes.emplace_back(KEY_BACKSPACE, 8);
+    key_codes.emplace_back(KEY_ENTER, 13);
+}
+
+int decode_key_code(int code) {
+    for (auto [c, key] : key_codes)
+        if (c == code) return key;
+    return keys::unknown;
+}
+
+// One input from curses, or ERR when nothing came within timeout_ms.
+int next_input(int timeout_ms) {
+    if (pushed_back >= 0) return std::exchange(pushed_back, -1);
+    wtimeout(stdscr, timeout_ms);
+    return wgetch(stdscr);
+}
+
+// After an Esc: collects the rest of the sequence (as long as its bytes
+// keep arriving) and decodes it whole, so an unknown sequence leaves no
+// stray characters behind.
+int read_escape_sequence() {
+    std::string seq(1, '\x1b');
+    for (;;) {
+        size_t end = static_cast<size_t>(keys::sequence_end(seq));
+        if (end > 0) {
+            if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
+            return keys::decode_sequence(seq.substr(0, end));
+        }
+        int c = next_input(escape_delay_ms);
+        if (c == ERR) return keys::decode_sequence(seq);
+        if (c == KEY_RESIZE) {
+            pushed_back = c;
+            return keys::decode_sequence(seq);
+        }
+        // Esc followed by a key curses already decoded: an Alt combination
+        // the editor has no code for.
+        if (c >= KEY_MIN) return keys::unknown;
+        if (seq.size() >= max_sequence) return keys::unknown;
+        seq += static_cast<char>(c);
+    }
+}
+
+[[noreturn]] void die_by_signal(int sig) {
+    if (terminate_hook) terminate_hook(sig);
+    stop();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+void resized() {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    repaint_all = true;
+    flush();
+}
+
+// One decoded key, or unknown for input that means nothing.
+int next_key() {
+    int c;
+    for (;;) {
+        if (pending_signal) die_by_signal(pending_signal);
+        c = next_input(poll_ms);
+        if (c == KEY_RESIZE)
+            resized();
+        else if (c != ERR)
+            break;
+    }
+    if (c >= KEY_MIN) return decode_key_code(c);
+    if (c == 27) return read_escape_sequence();
+    return keys::decode_byte(c);
+}
+
+// ---- signals ----
+
+void append_reset(const char* capability) {
+    const char* s = terminfo_string(capability);
+    if (!s) return;
+    size_t n = std::strlen(s);
+    if (reset_length + n > sizeof reset_bytes) return;
+    std::memcpy(reset_bytes + reset_length, s, n);
+    reset_length += n;
+}
+
+void on_terminate_signal(int sig) {
+    pending_signal = sig;
+}
+
+// A crash: put the terminal back with async-signal-safe calls only, then
+// die as the signal would have killed us.
+void on_fatal_signal(int sig) {
+    ssize_t ignored = write(STDOUT_FILENO, reset_bytes, reset_length);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+}
+
+void install_signals() {
+    int i = 0;
+    auto install = [&](int sig, void (*handler)(int)) {
+        struct sigaction sa {};
+        sa.sa_handler = handler;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0; // no SA_RESTART: the key wait wakes up
+        sigaction(sig, &sa, &old_actions[i++]);
+    };
+    for (int sig : signals_terminate)
+        install(sig, on_terminate_signal);
+    for (int sig : signals_fatal)
+        install(sig, on_fatal_signal);
+}
+
+void restore_signals() {
+    int i = 0;
+    for (int sig : signals_terminate)
+        sigaction(sig, &old_actions[i++], nullptr);
+    for (int sig : signals_fatal)
+        sigaction(sig, &old_actions[i++], nullptr);
+}
+
+// ---- drawing ----
+
+void draw_row(int y, int width) {
+    cchar_t row[screen_cols];
+    for (int x = 0; x < width; x++) {
+        const Cell& c = cell_at(x + 1, y + 1);
+        wchar_t text[2] = {glyph_of[c.ch], L'\0'};
+        setcchar(&row[x], text, attrs_of[c.attr], pair_of[c.attr], nullptr);
+    }
+    // Writing a run does not move the cursor, so the bottom-right cell is
+    // safe to fill.
+    mvwadd_wchnstr(stdscr, y, 0, row, width);
+}
+
+} // namespace
+
+bool start() {
+    if (is_active) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) return false;
+    // Only the character type: curses needs it for wide output, and the
+    // rest of the program keeps the C locale's classes and numbers.
+    std::setlocale(LC_CTYPE, "");
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        std::setlocale(LC_CTYPE, "C");
+        return false;
+    }
+    set_term(screen);
+    // raw() also turns off flow control (Ctrl-S, Ctrl-Q), the signal keys
+    // (Ctrl-C, Ctrl-Z, Ctrl-\) and literal-next (Ctrl-V), so they reach
+    // the editor as keys.
+    raw();
+    noecho();
+    nonl(); // Enter reads as 13, not 10
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(escape_delay_ms);
+    setup_colours();
+    setup_glyphs();
+    learn_key_codes();
+
+    reset_length = 0;
+    append_reset("sgr0");
+    append_reset("cnorm");
+    append_reset("rmkx");
+    append_reset("rmcup");
+    pending_signal = 0;
+    install_signals();
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        std::atexit(stop);
+        exit_hook = true;
+    }
+
+    pending_scan = -1;
+    pushed_back = -1;
+    shadow.assign(cells.size(), Cell{});
+    repaint_all = true;
+    werase(stdscr);
+    is_active = true;
+    return true;
+}
+
+void stop() {
+    if (!is_active) return;
+    is_active = false;
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    restore_signals();
+}
+
+bool active() {
+    return is_active;
+}
+
+void flush() {
+    if (!is_active) return;
+    // The terminal may be smaller than the cell screen: show what fits.
+    int width = std::min({console::cols(), COLS, screen_cols});
+    int height = std::min(console::rows(), LINES);
+    if (shadow.size() != cells.size()) {
+        shadow.assign(cells.size(), Cell{});
+        repaint_all = true;
+    }
+    for (int y = 0; y < height; y++) {
+        auto first = shadow.begin() + static_cast<ptrdiff_t>(y) * console::cols();
+        auto source = cells.begin() + static_cast<ptrdiff_t>(y) * console::cols();
+        if (!repaint_all && std::equal(source, source + width, first)) continue;
+        draw_row(y, width);
+        std::copy(source, source + console::cols(), first);
+    }
+    repaint_all = false;
+    int x = cursor_column(), y = cursor_row();
+    if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+int read_key() {
+    if (pending_scan >= 0) return std::exchange(pending_scan, -1);
+    for (;;) {
+        int key = next_key();
+        if (key == keys::unknown) continue;
+        if (key & keys::extended) {
+            pending_scan = key & 0xFF;
+            return 0;
+        }
+        return key;
+    }
+}
+
+void bell() {
+    if (is_active) beep();
+}
+
+} // namespace console::term
