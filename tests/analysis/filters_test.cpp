@@ -15,9 +15,9 @@ TEST(Filters, LineVisible) {
         int com, mat, no_code, depth_drop, visible;
     };
     const std::vector<Row> rows = {
-        {0, 0, 1, 0, 1},  {0, 0, 0, 0, 1},  {1, 0, 1, 0, 0},  {1, 0, 1, 2, 0},
-        {1, 0, 0, 0, 1},  {0, 1, 0, 0, 0},  {0, 1, 0, 1, 1},  {0, 1, 0, -3, 1},
-        {0, 1, 1, 0, 1},  {1, 1, 0, 0, 0},  {1, 1, 1, 0, 0},  {1, 1, 0, -1, 1},
+        {0, 0, 1, 0, 1}, {0, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {1, 0, 1, 2, 0},
+        {1, 0, 0, 0, 1}, {0, 1, 0, 0, 0}, {0, 1, 0, 1, 1}, {0, 1, 0, -3, 1},
+        {0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, -1, 1},
     };
     for (const Row& r : rows) {
         filters_reset();
@@ -36,7 +36,9 @@ TEST(Filters, LineVisible) {
     filters_reset();
 }
 
-void clear_dirty() { dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 0; }
+void clear_dirty() {
+    dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 0;
+}
 
 TEST(Filters, TogglesKeepFullEditAndMarkTheirFields) {
     filters_reset();
@@ -54,11 +56,11 @@ TEST(Filters, TogglesKeepFullEditAndMarkTheirFields) {
     EXPECT_EQ(dirty_mat, 1);
     EXPECT_EQ(full_edit, 0);
 
-    toggle_com();  // MAT still on
+    toggle_com(); // MAT still on
     EXPECT_EQ(hide_comments, 0);
     EXPECT_EQ(full_edit, 0);
 
-    toggle_mat();  // the last one off
+    toggle_mat(); // the last one off
     EXPECT_EQ(full_edit, 1);
 
     clear_dirty();
