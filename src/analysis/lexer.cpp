@@ -6,7 +6,7 @@
 
 // Comment end (in a comment), string end (in a string), open, close, string
 // start, comment start, comment end (in code). An empty entry matches nothing.
-const char* const lexer_delimiters[7] = {"", "\"", "(", ")", "\"", ";", ""};
+constexpr const char* lexer_delimiters[7] = {"", "\"", "(", ")", "\"", ";", ""};
 int comment_spans = 0;
 
 namespace {
@@ -15,15 +15,14 @@ namespace {
 enum CodeClass : unsigned char { plain, space, open, close, string_start, comment_start };
 
 // The byte an entry matches, or -1 for an empty entry.
-int delimiter(int entry) {
+constexpr int delimiter(int entry) {
     const char* d = lexer_delimiters[entry];
     return d[0] == '\0' ? -1 : static_cast<unsigned char>(d[0]);
 }
 
 struct ClassTable {
-    unsigned char code[256];
-    ClassTable() {
-        std::memset(code, plain, sizeof code);
+    unsigned char code[256] = {};
+    constexpr ClassTable() {
         code[static_cast<unsigned char>(' ')] = space;
         // Filled last to first, so an earlier entry wins where two share a byte.
         const CodeClass roles[4] = {open, close, string_start, comment_start};
@@ -34,14 +33,12 @@ struct ClassTable {
     }
 };
 
-const ClassTable& classes() {
-    static const ClassTable table;
-    return table;
-}
+// The class of every byte in code, fixed when the program is built.
+constexpr ClassTable code_classes;
 
 // The code of a parenthesis at depth d: d mod 128 for d >= 1, 135 for d <= 0.
 inline unsigned char paren_code(int32_t d) {
-    return d < 1 ? ATTR_UNBALANCED : static_cast<unsigned char>(d % 128);
+    return d < 1 ? ATTR_UNBALANCED : static_cast<unsigned char>(d & 127);
 }
 
 // Codes the rest of a comment from index i; returns the index after it.
@@ -61,8 +58,8 @@ int32_t lex_comment(const unsigned char* s, int32_t i, int32_t n, unsigned char*
 
 // Codes string text from index i up to and including its closing quote;
 // returns the index after it. Sets blank to 0 when the string closes.
-int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr,
-                   LexState& st, int& blank) {
+int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
+                   int& blank) {
     const int end = delimiter(1);
     while (i < n) {
         const unsigned char c = s[i];
@@ -80,49 +77,55 @@ int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* 
     return i;
 }
 
+// Codes plain code from index i up to the next string or comment start (or
+// the end); returns the index where it stopped. Written without branches on
+// the common bytes, since words and parentheses alternate unpredictably.
+int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
+                 int& blank) {
+    const unsigned char* cls = code_classes.code;
+    int32_t depth = st.depth;
+    int nonblank = 0;
+    for (; i < n; i++) {
+        const unsigned char k = cls[s[i]];
+        if (k >= string_start) break;
+        const int32_t is_open = k == open;
+        const int32_t is_close = k == close;
+        depth += is_open;
+        // All ones for a parenthesis, else 0 (ATTR_PLAIN).
+        const unsigned mask = 0u - static_cast<unsigned>(is_open | is_close);
+        attr[i] = static_cast<unsigned char>(paren_code(depth) & mask);
+        depth -= is_close;
+        nonblank |= k != space;
+    }
+    st.depth = depth;
+    if (nonblank) blank = 0;
+    return i;
+}
+
 } // namespace
 
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* cls = classes().code;
+    const unsigned char* cls = code_classes.code;
     int blank = 1;
     int32_t i = 0;
     while (i < n) {
         if (st.comment != 0) {
             i = lex_comment(s, i, n, attr, st);
-            continue;
-        }
-        if (st.in_string) {
+        } else if (st.in_string) {
             i = lex_string(s, i, n, attr, st, blank);
-            continue;
+        } else if ((i = lex_code(s, i, n, attr, st, blank)) < n) {
+            // lex_code stopped on a string or comment start.
+            if (cls[s[i]] == string_start) {
+                attr[i] = ATTR_STRING;
+                st.in_string = 1;
+                blank = 0;
+            } else {
+                attr[i] = ATTR_COMMENT;
+                st.comment++;
+            }
+            i++;
         }
-        switch (cls[s[i]]) {
-        case space:
-            attr[i] = ATTR_PLAIN;
-            break;
-        case plain:
-            attr[i] = ATTR_PLAIN;
-            blank = 0;
-            break;
-        case open:
-            attr[i] = paren_code(++st.depth);
-            blank = 0;
-            break;
-        case close:
-            attr[i] = paren_code(st.depth--);
-            blank = 0;
-            break;
-        case string_start:
-            attr[i] = ATTR_STRING;
-            st.in_string = 1;
-            blank = 0;
-            break;
-        case comment_start:
-            attr[i] = ATTR_COMMENT;
-            st.comment++;
-            break;
-        }
-        i++;
     }
     return blank;
 }
@@ -142,4 +145,6 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     return 0;
 }
 
-void analysis_reset() { comment_spans = 0; }
+void analysis_reset() {
+    comment_spans = 0;
+}

@@ -84,7 +84,8 @@ int free_lines(Line* p) {
 Line* nth_line(int32_t n) {
     if (n < 0 || n > line_count) return nullptr;
     Line* p = line_head;
-    for (int32_t i = 0; i < n && p != nullptr; i++) p = p->next;
+    for (int32_t i = 0; i < n && p != nullptr; i++)
+        p = p->next;
     return p;
 }
 
@@ -116,7 +117,8 @@ struct FileBytes {
 // Grows the block to hold at least `want` bytes; false when memory ran out.
 static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
     std::size_t new_cap = cap ? cap : 65536;
-    while (new_cap < want) new_cap *= 2;
+    while (new_cap < want)
+        new_cap *= 2;
     char* block = static_cast<char*>(mem_alloc(new_cap));
     if (block == nullptr) return false;
     if (fb.size > 0) std::memcpy(block, fb.data, fb.size);
@@ -133,8 +135,8 @@ enum class ReadResult { ok, missing, unreadable, no_memory };
 static ReadResult read_whole(const std::string& name, FileBytes& fb) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing
-                                                            : ReadResult::unreadable;
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::missing : ReadResult::unreadable;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -143,7 +145,8 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb) {
     std::size_t cap = 0;
     ReadResult result = ReadResult::ok;
     // One byte beyond the stated size, so the end is seen without a regrowth.
-    if (!grow_bytes(fb, cap, static_cast<std::size_t>(st.st_size) + 1)) result = ReadResult::no_memory;
+    if (!grow_bytes(fb, cap, static_cast<std::size_t>(st.st_size) + 1))
+        result = ReadResult::no_memory;
     while (result == ReadResult::ok) {
         if (fb.size == cap && !grow_bytes(fb, cap, cap * 2)) {
             result = ReadResult::no_memory;
@@ -187,7 +190,7 @@ static bool split_into_lines(const char* data, std::size_t size, Line* after, in
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
         const char* stop = nl ? nl : end;
         std::size_t n = static_cast<std::size_t>(stop - p);
-        if (nl && crlf_file) n--;  // the CR of CR LF
+        if (nl && crlf_file) n--; // the CR of CR LF
         Line* rec = make_line(p, static_cast<int32_t>(n));
         if (rec == nullptr) return false;
         link_after(at, rec);

@@ -44,12 +44,18 @@ std::string letters(const Line* p) {
     std::string out;
     for (int32_t i = 0; i < p->len; i++) {
         unsigned char a = p->attr[i];
-        if (a == ATTR_PLAIN) out += '.';
-        else if (a >= 1 && a <= 9) out += static_cast<char>('0' + a);
-        else if (a == ATTR_COMMENT) out += 'c';
-        else if (a == ATTR_STRING) out += 's';
-        else if (a == ATTR_UNBALANCED) out += 'u';
-        else out += '?';
+        if (a == ATTR_PLAIN)
+            out += '.';
+        else if (a >= 1 && a <= 9)
+            out += static_cast<char>('0' + a);
+        else if (a == ATTR_COMMENT)
+            out += 'c';
+        else if (a == ATTR_STRING)
+            out += 's';
+        else if (a == ATTR_UNBALANCED)
+            out += 'u';
+        else
+            out += '?';
     }
     return out;
 }
@@ -76,16 +82,12 @@ TEST(Lexer, CodesAndFlagsOfLines) {
         {"comment after code", {"(a ; (b"}, {{"1..cccc", 0, -1}}},
         {"comment-only line", {"  ; note (", ";x"}, {{"..cccccccc", 1, 0}, {"cc", 1, 0}}},
         {"parens in a string", {"\"(x)\""}, {{"sssss", 0, 0}}},
-        {"escaped quote stays in the string",
-         {"(f \"a\\\"b\" )"},
-         {{"1..ssssss.1", 0, 0}}},
+        {"escaped quote stays in the string", {"(f \"a\\\"b\" )"}, {{"1..ssssss.1", 0, 0}}},
         {"comment does not carry", {"(; (", "(b))"}, {{"1ccc", 0, -1}, {"2.21", 0, 1}}},
         {"string carried across lines",
          {"(a \"open", "  inside (", "close\" b)"},
          {{"1..sssss", 0, -1}, {"ssssssssss", 1, 0}, {"ssssss..1", 0, 1}}},
-        {"escape at line end",
-         {"(\"ab\\", "\"c\" x)"},
-         {{"1ssss", 0, -1}, {"sss..1", 0, 1}}},
+        {"escape at line end", {"(\"ab\\", "\"c\" x)"}, {{"1ssss", 0, -1}, {"sss..1", 0, 1}}},
         {"surplus close carried on",
          {")", "(a)", "()", " ; (", "(("},
          {{"u", 0, 1}, {"u.u", 0, 0}, {"uu", 0, 0}, {".ccc", 1, 0}, {"u1", 0, -2}}},
@@ -112,8 +114,8 @@ TEST(Lexer, DepthCodesWrapAt128) {
     for (int d : {1, 2, 127, 128, 129, 255, 256, 257, 300}) {
         SCOPED_TRACE("depth " + std::to_string(d));
         unsigned char want = static_cast<unsigned char>(d % 128);
-        EXPECT_EQ(a[d - 1], want);    // the opening parenthesis
-        EXPECT_EQ(a[600 - d], want);  // its matching closing one
+        EXPECT_EQ(a[d - 1], want);   // the opening parenthesis
+        EXPECT_EQ(a[600 - d], want); // its matching closing one
     }
     EXPECT_EQ(doc.lines[0]->depth_drop, 0);
 }

@@ -71,7 +71,8 @@ class LinesTest : public ::testing::Test {
     void make_numbered(int n) {
         for (int i = 1; i <= n; i++) {
             std::string s = std::to_string(i);
-            ASSERT_EQ(link_after(line_tail, make_line(s.c_str(), static_cast<int32_t>(s.size()))), 0);
+            ASSERT_EQ(link_after(line_tail, make_line(s.c_str(), static_cast<int32_t>(s.size()))),
+                      0);
         }
         line_count = n;
     }
@@ -279,12 +280,16 @@ TEST_F(LinesTest, MakeLineIsExact) {
 
 TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"test.lsp", "test.bak"},       {"notes", "notes.bak"},
-        {"a.b.lsp", "a.bak"},           {"src/test.lsp", "src/test.bak"},
-        {"dir.x/notes", "dir.x/notes.bak"}, {"/a.d/b.c/x.y.z", "/a.d/b.c/x.bak"},
+        {"test.lsp", "test.bak"},
+        {"notes", "notes.bak"},
+        {"a.b.lsp", "a.bak"},
+        {"src/test.lsp", "src/test.bak"},
+        {"dir.x/notes", "dir.x/notes.bak"},
+        {"/a.d/b.c/x.y.z", "/a.d/b.c/x.bak"},
         {"x.bak", "x.bak"},
     };
-    for (const auto& [name, want] : rows) EXPECT_EQ(backup_name(name), want) << name;
+    for (const auto& [name, want] : rows)
+        EXPECT_EQ(backup_name(name), want) << name;
 }
 
 TEST_F(LinesTest, MakeBackupRenamesARegularFile) {
