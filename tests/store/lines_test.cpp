@@ -131,10 +131,16 @@ TEST_F(LinesTest, LongLineLoadsWhole) {
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{line, "end"}));
 }
 
-TEST_F(LinesTest, DirectoryIsAReadError) {
-    EXPECT_EQ(load_file(dir, line_head), 1);
-    EXPECT_EQ(load_error, 1);
-    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+TEST_F(LinesTest, SpecialFilesAreReadErrors) {
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    // A FIFO without a writer must not hold the load up.
+    for (const std::string& name : {dir, path("pipe"), std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        empty_document();
+        EXPECT_EQ(load_file(name, line_head), 1);
+        EXPECT_EQ(load_error, 1);
+        EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+    }
 }
 
 TEST_F(LinesTest, UnreadableFileIsAReadError) {
