@@ -10,77 +10,12 @@
 
 #include "analysis/lexer.h"
 #include "store/lines.h"
+#include "corpus.h"
 
 namespace {
 
-// A small deterministic generator, so every run measures the same text.
-struct Lcg {
-    uint32_t state = 12345;
-    uint32_t next(uint32_t n) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % n;
-    }
-};
-
-const char* const kWords[] = {"car",  "cdr",   "cons",  "list", "setq", "let",   "cond",   "eq",
-                              "item", "count", "total", "nil",  "t",    "apply", "mapcar", "x"};
-
-void add_form(std::string& out, Lcg& rng, int depth) {
-    out += '(';
-    out += kWords[rng.next(16)];
-    int parts = 1 + static_cast<int>(rng.next(4));
-    for (int i = 0; i < parts; i++) {
-        out += ' ';
-        uint32_t kind = rng.next(10);
-        if (kind < 3 && depth < 12) {
-            add_form(out, rng, depth + 1);
-        } else if (kind == 3) {
-            out += "\"say \\\"hi\\\" to c:\\\\dir\"";
-        } else {
-            out += kWords[rng.next(16)];
-            out += std::to_string(rng.next(1000));
-        }
-    }
-    out += ')';
-}
-
-// About `bytes` of definitions, nested forms, comments, strings and blank lines.
-std::string make_corpus(std::size_t bytes) {
-    std::string out;
-    Lcg rng;
-    int n = 0;
-    while (out.size() < bytes) {
-        out += ";;; Definition number " + std::to_string(n) + "\n";
-        out += "(defun fn" + std::to_string(n++) + " (a b)\n";
-        int body = 2 + static_cast<int>(rng.next(6));
-        for (int i = 0; i < body; i++) {
-            out += "  ";
-            add_form(out, rng, 2);
-            if (rng.next(4) == 0) out += "  ; note on this step";
-            out += '\n';
-        }
-        out += "  nil)\n\n";
-    }
-    return out;
-}
-
-// The corpus, written once to a temporary file.
-struct Corpus {
-    std::string path;
-    std::size_t size = 0;
-    Corpus() {
-        std::string text = make_corpus(10u << 20);
-        size = text.size();
-        path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + ".lsp";
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    ~Corpus() { std::remove(path.c_str()); }
-};
-
-const Corpus& corpus() {
-    static const Corpus c;
-    return c;
-}
+using bench_corpus::corpus;
+using bench_corpus::Corpus;
 
 Line* make_head() {
     Line* head = new_line_rec();

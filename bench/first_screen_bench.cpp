@@ -1,0 +1,38 @@
+// Time from start to the first screen on a 100 MB file: load the whole file,
+// analyse the first window, lay out and draw the screen.
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "corpus.h"
+#include "screen/colours.h"
+#include "screen/rows.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_FirstScreen100MB(benchmark::State& state) {
+    static const bench_corpus::Corpus big(100u << 20);
+    exit_throws = 1;
+    for (auto _ : state) {
+        console::use_memory();
+        reset_editor();
+        line_head = new_line_rec();
+        init_list(line_head, nullptr);
+        init_colours();
+        line_count = load_file(big.path, line_head);
+        first_line = line_head->next;
+        analyse_lines(first_line, 0, text_rows);
+        setup_screen(first_line);
+        benchmark::DoNotOptimize(console::cells.data());
+        state.PauseTiming();
+        reset_editor();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(big.size));
+}
+BENCHMARK(BM_FirstScreen100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
