@@ -46,7 +46,7 @@ class Session:
     records its exit status and the terminal's stty settings, so a test can check
     that the program gave the terminal back in its normal mode."""
 
-    def __init__(self, tmux, command, workdir):
+    def __init__(self, tmux, command, workdir, width=WIDTH, height=HEIGHT):
         self.tmux = tmux
         self.name = "s" + uuid.uuid4().hex[:8]
         self.status_file = os.path.join(workdir, self.name + ".status")
@@ -54,7 +54,7 @@ class Session:
         # sh then stays, so the pane keeps its screen and cursor state for checking.
         script = "%s; echo EXIT=$? > %s; stty -a > %s; exec sleep 3600" % (
             command, shlex.quote(self.status_file), shlex.quote(self.stty_file))
-        tmux.run("new-session", "-d", "-s", self.name, "-x", str(WIDTH), "-y", str(HEIGHT),
+        tmux.run("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                  "-e", "TERM=tmux-256color", "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8",
                  "sh", "-c", script)
 
@@ -139,10 +139,10 @@ def check_terminal_restored(session):
 class KeyEcho:
     """key_echo logs each key it reads as "code" or "0 scan"; '!' ends it."""
 
-    def __init__(self, ctx, *args):
+    def __init__(self, ctx, *args, size=(WIDTH, HEIGHT)):
         self.log = os.path.join(ctx.workdir, "keys-%s.log" % uuid.uuid4().hex[:8])
         command = " ".join(shlex.quote(a) for a in [ctx.key_echo, self.log, *args])
-        self.session = Session(ctx.tmux, command, ctx.workdir)
+        self.session = Session(ctx.tmux, command, ctx.workdir, *size)
         ctx.sessions.append(self.session)
         wait_file(self.log, lambda t: "ready\n" in t)
         self.session.wait_screen("key_echo ready")
@@ -244,6 +244,14 @@ for _name, _number in (("SIGTERM", 15), ("SIGHUP", 1), ("SIGINT", 2), ("SIGSEGV"
     globals()["test_%s_restores_terminal" % _name.lower()] = signal_test(_name, _number)
 
 
+def test_terminate_hook_runs_on_sigterm(ctx):
+    k = KeyEcho(ctx, "--hook")
+    os.kill(k.pid(), 15)
+    check(k.session.exit_status() == 7, "the hook did not end the program")
+    check("hook 15" in k.logged(), "hook not called with 15: %s" % k.logged())
+    check_terminal_restored(k.session)
+
+
 def test_crash_restores_terminal(ctx):
     k = KeyEcho(ctx)
     k.session.literal("#")  # key_echo writes through a null pointer
@@ -305,6 +313,17 @@ def test_resize_keeps_running_and_repaints(ctx):
     check(lines[9].rstrip() == cp437_row(224), "glyph row lost after resize: %r" % lines[9])
     k.session.literal("!")
     check(k.session.exit_status() == 0, "key_echo failed after resizing")
+
+
+def test_small_terminal_at_start(ctx):
+    k = KeyEcho(ctx, "--glyphs", size=(30, 8))
+    k.session.keys("C-Left")
+    k.expect(["0 115"])
+    lines = k.session.lines()
+    check(lines[0].startswith("last key: 0 115"), "row 1: %r" % lines[0])
+    check(lines[3].rstrip() == cp437_row(32)[:30].rstrip(), "cut glyph row: %r" % lines[3])
+    k.session.literal("!")
+    check(k.session.exit_status() == 0, "key_echo failed in a small terminal")
 
 
 # ---- runner ----
