@@ -1,15 +1,26 @@
 // Test helper for the terminal tests: takes over the terminal and logs the
 // PC key codes of every key read, one key per line ("0 45" for Alt-X), to
 // the file named first and on the screen. '!' ends it normally, '#' crashes
-// it. With "--glyphs" the screen first shows every cell byte in colour.
+// it. With "--glyphs" the screen first shows every cell byte in colour; with
+// "--hook" a termination signal goes through console::terminate_hook, which
+// logs it and exits with status 7.
 #include "console/console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+std::FILE* log = nullptr;
+
+void on_terminate(int sig) {
+    console::end_terminal();
+    std::fprintf(log, "hook %d\n", sig);
+    std::exit(7);
+}
 
 void show_glyphs() {
     console::textattr(0x07);
@@ -26,10 +37,10 @@ void show_glyphs() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: key_echo LOG [--glyphs]\n");
+        std::fprintf(stderr, "usage: key_echo LOG [--glyphs] [--hook]\n");
         return 2;
     }
-    std::FILE* log = std::fopen(argv[1], "w");
+    log = std::fopen(argv[1], "w");
     if (!log) return 2;
     std::setvbuf(log, nullptr, _IOLBF, 0);
     std::fprintf(log, "pid %d\n", static_cast<int>(getpid()));
@@ -37,7 +48,11 @@ int main(int argc, char** argv) {
         std::fprintf(log, "no terminal\n");
         return 3;
     }
-    bool glyphs = argc > 2 && std::strcmp(argv[2], "--glyphs") == 0;
+    bool glyphs = false;
+    for (int i = 2; i < argc; i++) {
+        if (std::strcmp(argv[i], "--glyphs") == 0) glyphs = true;
+        if (std::strcmp(argv[i], "--hook") == 0) console::terminate_hook = on_terminate;
+    }
     if (glyphs)
         show_glyphs();
     else
