@@ -175,6 +175,7 @@ int keys_pending() { return static_cast<int>(key_queue.size()); }
 bool start_terminal() { return term::start(); }
 void end_terminal() { term::stop(); }
 bool terminal_active() { return term::active(); }
+void clear_terminal_screen() { term::clear_normal_screen(); }
 
 std::string row_text(int y) {
     std::string s;

@@ -89,6 +89,9 @@ bool start_terminal();
 // when the terminal was never started.
 void end_terminal();
 bool terminal_active();
+// After end_terminal: clears the terminal's normal screen and homes the
+// cursor, so what is written next stands at its top left.
+void clear_terminal_screen();
 
 // Called by the terminal backend when SIGTERM, SIGHUP or SIGINT has
 // arrived, from the next key read (not from the signal handler), with the

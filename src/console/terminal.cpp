@@ -67,6 +67,7 @@ int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
 
 volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
+std::string clear_bytes;  // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
 size_t reset_length = 0;
 struct sigaction old_actions[signal_count];
@@ -302,6 +303,8 @@ bool start() {
     setup_glyphs();
     learn_key_codes();
 
+    const char* clear_string = terminfo_string("clear");
+    clear_bytes = clear_string ? clear_string : "";
     reset_length = 0;
     append_reset("sgr0");
     append_reset("cnorm");
@@ -336,6 +339,12 @@ void stop() {
 
 bool active() {
     return is_active;
+}
+
+void clear_normal_screen() {
+    if (is_active || clear_bytes.empty()) return;
+    std::fwrite(clear_bytes.data(), 1, clear_bytes.size(), stdout);
+    std::fflush(stdout);
 }
 
 void flush() {

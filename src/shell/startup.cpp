@@ -52,7 +52,9 @@ void shutdown_editor() {
     line_count = 0;
     whole_window();
     console::clrscr();
+    console::flush();
     console::end_terminal();
+    console::clear_terminal_screen();
     write_stdout(std::string(farewell_text) + "\n");
     end_program(0);
 }

@@ -9,6 +9,7 @@ those. The last line is "N passed, M failed"; the exit status is non-zero when a
 test failed.
 """
 
+import importlib
 import os
 import shlex
 import shutil
@@ -339,8 +340,17 @@ class Context:
 
 
 def all_tests():
-    return [(name, fn) for name, fn in globals().items()
-            if name.startswith("test_") and callable(fn)]
+    """The test_* functions of this file and of every test_*.py beside it."""
+    found = [(name, fn) for name, fn in globals().items()
+             if name.startswith("test_") and callable(fn)]
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for leaf in sorted(os.listdir(here)):
+        if leaf.startswith("test_") and leaf.endswith(".py"):
+            module = importlib.import_module(leaf[:-3])
+            found += [(name, fn) for name, fn in vars(module).items()
+                      if name.startswith("test_") and callable(fn)]
+    return found
 
 
 def main(argv):

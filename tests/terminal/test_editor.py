@@ -1,0 +1,141 @@
+"""The editor in a real terminal: the first screen, its colours, the view
+toggles, leaving, hostile bytes and resizing."""
+
+import os
+import shlex
+import time
+
+from run_terminal_tests import Session, check, check_terminal_restored
+
+# SGR colours tmux reports for the PC palette (capture-pane -e).
+YELLOW, LIGHT_BLUE, GREEN, BLUE, DARK_GREY = "93m", "94m", "32m", "34m", "90m"
+
+
+class Editor:
+    """tessaly running on a file in its own 80x25 pane."""
+
+    def __init__(self, ctx, *args, size=(80, 25), cwd=None):
+        cwd = cwd or ctx.workdir
+        command = "cd %s && %s" % (shlex.quote(cwd), " ".join(
+            shlex.quote(a) for a in [ctx.tessaly, *args]))
+        self.session = Session(ctx.tmux, command, ctx.workdir, *size)
+        ctx.sessions.append(self.session)
+        self.session.wait_screen("Hidden:")
+
+    def rows(self):
+        return self.session.lines()
+
+    def coloured_row(self, n):
+        return self.session.screen(colours=True).split("\n")[n - 1]
+
+    def keys(self, *names, wait_for=None):
+        self.session.keys(*names)
+        if wait_for:
+            self.session.wait_screen(wait_for)
+
+
+def sample(ctx):
+    return os.path.join(ctx.source_dir, "examples", "sample.lsp")
+
+
+def test_sample_first_screen(ctx):
+    e = Editor(ctx, sample(ctx))
+    rows = e.rows()
+    check(rows[0].startswith("   1:1  "), "status position: %r" % rows[0])
+    check(rows[0][19:25] == "Insert", "status insert field: %r" % rows[0])
+    check(rows[0][44:].startswith(sample(ctx)[:32]), "status name: %r" % rows[0])
+    check(rows[1].startswith("   1: ;;; sample.lsp"), "first text row: %r" % rows[1])
+    check(rows[24][29:43] == "Editing: FULL ", "mode line: %r" % rows[24])
+    check(rows[24][49:56] == "Hidden:", "mode line: %r" % rows[24])
+    # Line 11 is "(defvar *stock* nil) ; ...": a depth-1 pair and a comment.
+    row11 = e.coloured_row(12)
+    check(YELLOW + "(" in row11, "depth 1 parenthesis not yellow: %r" % row11)
+    check(DARK_GREY + ";" in row11, "comment not dark grey: %r" % row11)
+    check(row11.startswith("\x1b[" + BLUE) or BLUE in row11.split("(")[0],
+          "gutter not blue: %r" % row11)
+    bar = e.session.screen(colours=True).split("\n")[0]
+    check("44m" in bar, "status bar not on blue: %r" % bar)
+
+
+def test_unbalanced_parenthesis_blinks(ctx):
+    e = Editor(ctx, sample(ctx))
+    e.keys("C-q", "g", wait_for="Goto line #")
+    e.keys("300", "Enter", wait_for=" 300:")
+    screen = e.session.screen(colours=True)
+    check("\x1b[5m" in screen, "no blinking cell for the surplus parenthesis")
+
+
+def test_view_toggles(ctx):
+    e = Editor(ctx, sample(ctx))
+    e.keys("F6")
+    e.session.wait_screen(";;; sample.lsp")
+    check(e.rows()[1].startswith(";;; sample.lsp"), "F6 did not hide the gutter")
+    e.keys("F6", wait_for="   1: ;;;")
+    e.keys("F7", wait_for="COM")
+    rows = e.rows()
+    check(rows[24][29:43] == "Editing: Line ", "COM did not switch to line editing")
+    check(rows[1].rstrip() == "   1:", "a comment line under COM shows text: %r" % rows[1])
+    e.keys("F9", wait_for="COMPRESS")
+    check(e.rows()[1].startswith("  11: (defvar"), "COMPRESS: %r" % e.rows()[1])
+    e.keys("F8", wait_for="MAT")
+    e.keys("F7", "F8", "F9")
+    e.session.wait_screen("Editing: FULL ")
+    # The top row followed the first visible line; with the filters off every
+    # line below it shows again.
+    rows = e.rows()
+    check(rows[1].startswith("  21: (defun make-item"), "filters off: %r" % rows[1])
+    check(rows[3].startswith("  23:   (list"), "filters off: %r" % rows[3])
+    e.keys("M-F5")
+    time.sleep(0.3)
+    row11 = e.coloured_row(12)
+    check(YELLOW not in row11, "Alt-F5 left depth colours on: %r" % row11)
+    e.keys("M-F5")
+    time.sleep(0.3)
+    check(YELLOW in e.coloured_row(12), "Alt-F5 did not bring colours back")
+
+
+def test_leaving_says_farewell_and_restores(ctx):
+    for key in ("Escape", "M-x"):
+        e = Editor(ctx, sample(ctx))
+        e.keys(key)
+        check(e.session.exit_status() == 0, "exit status after %s" % key)
+        rows = e.rows()
+        check(rows[0] == "Thank you for using Tessaly Ver. 1.0.", "farewell: %r" % rows[0])
+        check(all(r.strip() == "" for r in rows[1:]), "screen not cleared after %s" % key)
+        check_terminal_restored(e.session)
+
+
+def test_nothing_visible_ends_with_status_1(ctx):
+    path = os.path.join(ctx.workdir, "flat.lsp")
+    with open(path, "w") as f:
+        f.write("; a comment\n(a b)\n\n(c)\n")
+    e = Editor(ctx, path)
+    e.keys("F7", "F8", "F9")
+    check(e.session.exit_status() == 1, "COMPRESS with nothing visible did not exit 1")
+    e.session.wait_screen("No visible lines left!")
+    check_terminal_restored(e.session)
+
+
+def test_escape_sequences_in_a_file_stay_cells(ctx):
+    path = os.path.join(ctx.workdir, "hostile.lsp")
+    with open(path, "wb") as f:
+        f.write(b"(a \x1b[2J\x1b]0;title\x07 b)\n\x1b[31mred\x1b[0m\x9b1m\n(z)\n")
+    e = Editor(ctx, path)
+    rows = e.rows()
+    check(rows[0].startswith("   1:1"), "the status line was disturbed: %r" % rows[0])
+    check(rows[1].startswith("   1: (a \u2190[2J\u2190]0;title\u2022 b)"),
+          "escape bytes not shown as glyphs: %r" % rows[1])
+    check(rows[2].startswith("   2: \u2190[31mred\u2190[0m"), "row 2: %r" % rows[2])
+    check(rows[3].startswith("   3: (z)"), "row 3: %r" % rows[3])
+    check(e.session.show("#{pane_title}") != "title", "a file byte set the title")
+
+
+def test_resize_repaints(ctx):
+    e = Editor(ctx, sample(ctx))
+    e.session.resize(60, 15)
+    e.session.resize(80, 25)
+    time.sleep(0.3)
+    e.session.wait_screen("Hidden:")
+    rows = e.rows()
+    check(rows[1].startswith("   1: ;;; sample.lsp"), "not repainted: %r" % rows[1])
+    check(rows[24][49:56] == "Hidden:", "mode line not repainted: %r" % rows[24])
