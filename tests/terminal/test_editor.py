@@ -85,13 +85,14 @@ def test_view_toggles(ctx):
     rows = e.rows()
     check(rows[1].startswith("  21: (defun make-item"), "filters off: %r" % rows[1])
     check(rows[3].startswith("  23:   (list"), "filters off: %r" % rows[3])
+    window = lambda: "\n".join(e.session.screen(colours=True).split("\n")[1:24])
+    check(YELLOW in window(), "no depth colours before Alt-F5")
     e.keys("M-F5")
     time.sleep(0.3)
-    row11 = e.coloured_row(12)
-    check(YELLOW not in row11, "Alt-F5 left depth colours on: %r" % row11)
+    check(YELLOW not in window(), "Alt-F5 left depth colours on")
     e.keys("M-F5")
     time.sleep(0.3)
-    check(YELLOW in e.coloured_row(12), "Alt-F5 did not bring colours back")
+    check(YELLOW in window(), "Alt-F5 did not bring colours back")
 
 
 def test_leaving_says_farewell_and_restores(ctx):
