@@ -140,3 +140,17 @@ def test_resize_repaints(ctx):
     rows = e.rows()
     check(rows[1].startswith("   1: ;;; sample.lsp"), "not repainted: %r" % rows[1])
     check(rows[24][49:56] == "Hidden:", "mode line not repainted: %r" % rows[24])
+
+
+def test_command_line_without_a_terminal(ctx):
+    import subprocess
+    for flag, expect in (("--help", "Usage: tessaly [FILE]"), ("--version", "Tessaly 1.0")):
+        r = subprocess.run([ctx.tessaly, flag], capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL)
+        check(r.returncode == 0 and expect in r.stdout, "%s: %r" % (flag, r))
+    # Without a terminal the editor says why and leaves the terminal alone.
+    r = subprocess.run([ctx.tessaly, sample(ctx)], capture_output=True, text=True,
+                       stdin=subprocess.DEVNULL)
+    check(r.returncode == 1, "status without a terminal: %d" % r.returncode)
+    check(r.stdout == "", "wrote to a non-terminal stdout: %r" % r.stdout)
+    check("terminal" in r.stderr and r.stderr.count("\n") == 1, "reason: %r" % r.stderr)
