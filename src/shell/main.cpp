@@ -1,5 +1,6 @@
 // Program entry: the command line, the terminal check, then the editor.
 #include "console/console.h"
+#include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;
     }
+    console::terminate_hook = emergency_exit;
     start_editor(name);
     command_loop();
 }

@@ -1,0 +1,105 @@
+// Emergency save on hang-up and termination.
+#include "shell/emergency.h"
+
+#include "console/console.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Tried names per directory before giving up.
+constexpr int max_tries = 1000;
+
+std::string numbered(std::string base, int n) {
+    base += ".save";
+    if (n > 0) base += "." + std::to_string(n);
+    return base;
+}
+
+std::string document_or_noname(const std::string& document) {
+    return document.empty() ? std::string("noname.lsp") : document;
+}
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+}
+
+// Creates the first free name of the series exclusively (mode 0600: the
+// copy may hold private text). Returns the name, or "" with errno set by
+// the last attempt.
+template <typename NameOf>
+std::string create_fresh(NameOf name_of) {
+    for (int n = 0; n < max_tries; n++) {
+        std::string name = name_of(n);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+}  // namespace
+
+std::string emergency_name(const std::string& document, int n) {
+    return numbered(document_or_noname(document), n);
+}
+
+std::string emergency_home_name(const std::string& document, int n) {
+    std::string doc = document_or_noname(document);
+    std::size_t slash = doc.rfind('/');
+    std::string leaf = slash == std::string::npos ? doc : doc.substr(slash + 1);
+    return numbered(home_directory() + "/" + leaf, n);
+}
+
+std::string emergency_save(std::string& why) {
+    edit_commit();
+    if (line_head == nullptr || line_head->next == nullptr) {
+        why = "no document in memory";
+        return "";
+    }
+    std::string path = create_fresh([](int n) { return emergency_name(file_name, n); });
+    if (path.empty() && !home_directory().empty())
+        path = create_fresh([](int n) { return emergency_home_name(file_name, n); });
+    if (path.empty()) {
+        why = std::strerror(errno);
+        return "";
+    }
+    if (write_file(path, line_head) != 0) {
+        why = "writing " + path + " failed";
+        return "";
+    }
+    return path;
+}
+
+void emergency_exit(int sig) {
+    std::string notice;
+    if (!saved) {
+        std::string why;
+        std::string path = emergency_save(why);
+        notice = path.empty() ? "tessaly: the unsaved changes could not be saved: " + why + "\n"
+                              : "tessaly: unsaved changes saved to " + path + "\n";
+    }
+    console::end_terminal();
+    if (!notice.empty()) {
+        std::fputs(notice.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    end_program(128 + sig);
+}

@@ -1,0 +1,164 @@
+// Emergency save on hang-up and termination: where the copy goes, that it
+// holds what a save would write, and that nothing existing is touched.
+#include "shell/emergency.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Emergency : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset();
+        const char* home = std::getenv("HOME");
+        old_home = home ? home : "";
+        home_dir = temp_path("home");
+        fs::create_directories(home_dir);
+        setenv("HOME", home_dir.c_str(), 1);
+    }
+    void TearDown() override { setenv("HOME", old_home.c_str(), 1); }
+
+    // Runs the terminate hook as the terminal backend would; returns the exit
+    // status and what it said on standard error.
+    int hang_up(int sig, std::string& said) {
+        ::testing::internal::CaptureStderr();
+        int status = -1;
+        try {
+            emergency_exit(sig);
+        } catch (const ProgramExit& x) {
+            status = x.status;
+        }
+        said = ::testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    // What F2's writer makes of the document in memory.
+    std::string as_saved() {
+        std::string path = temp_path("reference.out");
+        EXPECT_EQ(write_file(path, line_head), 0);
+        return read_file(path);
+    }
+
+    std::string old_home;
+    std::string home_dir;
+};
+
+TEST_F(Emergency, UnsavedDocumentGoesBesideItByteForByte) {
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"line feeds", "(a)\n(b c)\n"},
+        {"CR LF", "(a)\r\n(b c)\r\n"},
+        {"no final line end", "(a)\n(b"},
+        {"NUL bytes and a lone CR", std::string("a\0b\rc\n\0\n", 9)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        std::string doc = write_temp("doc.lsp", c.content);
+        fs::remove(doc + ".save");
+        open_path(doc.c_str());
+        std::string expected = as_saved();
+        saved = 0;
+        std::string said;
+        EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
+        EXPECT_EQ(read_file(doc + ".save"), expected);
+        EXPECT_EQ(read_file(doc), c.content) << "the document itself was touched";
+        EXPECT_NE(said.find(doc + ".save"), std::string::npos) << said;
+    }
+}
+
+TEST_F(Emergency, ExistingSaveFilesAreNeverOverwritten) {
+    std::string doc = write_temp("doc.lsp", "(new)\n");
+    write_temp("doc.lsp.save", "first\n");
+    write_temp("doc.lsp.save.1", "second\n");
+    open_path(doc.c_str());
+    saved = 0;
+    std::string said;
+    EXPECT_EQ(hang_up(SIGTERM, said), 128 + SIGTERM);
+    EXPECT_EQ(read_file(doc + ".save"), "first\n");
+    EXPECT_EQ(read_file(doc + ".save.1"), "second\n");
+    EXPECT_EQ(read_file(doc + ".save.2"), "(new)\n");
+    EXPECT_NE(said.find(doc + ".save.2"), std::string::npos) << said;
+}
+
+TEST_F(Emergency, AFileInTheWayOfTheNameIsNotFollowed) {
+    std::string doc = write_temp("doc.lsp", "(new)\n");
+    std::string target = write_temp("target", "keep\n");
+    fs::create_symlink(target, doc + ".save");
+    open_path(doc.c_str());
+    saved = 0;
+    std::string said;
+    hang_up(SIGHUP, said);
+    EXPECT_EQ(read_file(target), "keep\n");
+    EXPECT_EQ(read_file(doc + ".save.1"), "(new)\n");
+}
+
+TEST_F(Emergency, AnUnwritableDirectoryFallsBackToHome) {
+    // The document's directory does not exist, so no file can be made there.
+    std::string doc = temp_path("missing") + "/doc.lsp";
+    open_path(doc.c_str());
+    saved = 0;
+    std::string said;
+    EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
+    EXPECT_EQ(read_file(home_dir + "/doc.lsp.save"), "\n");
+    EXPECT_NE(said.find(home_dir + "/doc.lsp.save"), std::string::npos) << said;
+}
+
+TEST_F(Emergency, NonameSavesInTheCurrentDirectory) {
+    std::string cwd = fs::current_path().string();
+    std::string dir = temp_path("cwd");
+    fs::create_directories(dir);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    open_path(nullptr);
+    saved = 0;
+    std::string said;
+    int status = hang_up(SIGINT, said);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_EQ(read_file(dir + "/noname.lsp.save"), "\n");
+}
+
+TEST_F(Emergency, WithoutChangesNothingIsWritten) {
+    std::string doc = write_temp("doc.lsp", "(a)\n");
+    open_path(doc.c_str());
+    std::string said;
+    EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
+    EXPECT_FALSE(fs::exists(doc + ".save"));
+    EXPECT_EQ(said, "");
+}
+
+TEST_F(Emergency, NowhereToWriteStillEndsAndSaysSo) {
+    std::string doc = temp_path("missing") + "/doc.lsp";
+    open_path(doc.c_str());
+    setenv("HOME", (temp_path("no-home") + "/x").c_str(), 1);
+    saved = 0;
+    std::string said;
+    EXPECT_EQ(hang_up(SIGTERM, said), 128 + SIGTERM);
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+}
+
+TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
+    std::string doc = write_temp("doc.lsp", "(a)\n(b)\n");
+    open_path(doc.c_str());
+    run_text("xy");
+    if (saved) GTEST_SKIP() << "typing is not built yet";
+    std::string said;
+    hang_up(SIGHUP, said);
+    EXPECT_EQ(read_file(doc + ".save"), "xy(a)\n(b)\n");
+}
+
+}  // namespace
