@@ -3,8 +3,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = load keys
+SOAK_KEYS ?= 3000000
 
-.PHONY: all build build-asan run test test-unit bench clean format
+.PHONY: all build build-asan run test test-unit bench fuzz soak clean format
 
 all: build
 
@@ -25,6 +29,26 @@ test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
+# Each fuzz target for FUZZ_SECONDS under ASan and UBSan, from the committed
+# seeds; what it finds goes to $(FUZZ_BUILD)/corpus, crashes to $(FUZZ_BUILD)/.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTESSALY_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+		echo "fuzz_$$t for $(FUZZ_SECONDS) s" && \
+		./$(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/crash-$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+			>$(FUZZ_BUILD)/fuzz_$$t.log 2>&1 \
+			|| { tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+		tail -n 6 $(FUZZ_BUILD)/fuzz_$$t.log; \
+	done
+
+# The soak with SOAK_KEYS keys (the normal suite runs a smaller one).
+soak: build
+	TESSALY_SOAK_KEYS=$(SOAK_KEYS) ./$(BUILD)/tessaly_tests --gtest_filter='Soak.*'
+
 bench: build
 	./$(BUILD)/tessaly_bench
 
@@ -32,4 +56,4 @@ format:
 	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,7 @@
 #include "support/editor.h"
 
+#include "support/list_check.h"
+
 #include "screen/rows.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -7,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -103,27 +104,8 @@ std::string document_text() {
 }
 
 void check_list() {
-    ASSERT_NE(line_head, nullptr);
-    EXPECT_EQ(line_head->prev, nullptr);
-    EXPECT_EQ(line_head->text, nullptr);
-    int32_t count = 0;
-    Line* last = line_head;
-    std::set<const Line*> members;
-    for (Line* l = line_head->next; l != nullptr; l = l->next) {
-        count++;
-        ASSERT_EQ(l->prev, last) << "broken back link at line " << count;
-        ASSERT_NE(l->text, nullptr) << "line " << count;
-        ASSERT_NE(l->attr, nullptr) << "line " << count;
-        ASSERT_GE(l->len, 0) << "line " << count;
-        EXPECT_EQ(l->text[l->len], '\0') << "line " << count << " not terminated at len";
-        members.insert(l);
-        last = l;
-    }
-    EXPECT_EQ(count, line_count);
-    EXPECT_GE(count, 1);
-    EXPECT_EQ(line_tail, last);
-    for (int i = 0; i < rows_shown; i++)
-        EXPECT_TRUE(members.count(row_line[i])) << "row " << i + 1 << " points outside the list";
+    std::string fault = list_fault();
+    EXPECT_EQ(fault, "") << "the line list is broken";
 }
 
 }  // namespace testing_support

@@ -1,0 +1,49 @@
+#include "support/list_check.h"
+
+#include "console/console.h"
+#include "screen/rows.h"
+#include "shell/loop.h"
+#include "store/lines.h"
+
+#include <unordered_set>
+
+namespace testing_support {
+
+std::string list_fault() {
+    if (line_head == nullptr) return "no sentinel";
+    if (line_head->prev != nullptr) return "the sentinel has a back link";
+    if (line_head->text != nullptr) return "the sentinel holds text";
+    int32_t count = 0;
+    const Line* last = line_head;
+    std::unordered_set<const Line*> members;
+    for (const Line* l = line_head->next; l != nullptr; l = l->next) {
+        count++;
+        std::string at = " at line " + std::to_string(count);
+        if (l->prev != last) return "broken back link" + at;
+        if (l->text == nullptr || l->attr == nullptr) return "missing text or attr block" + at;
+        if (l->len < 0) return "negative length" + at;
+        if (l->text[l->len] != '\0') return "text not terminated at len" + at;
+        if (!members.insert(l).second) return "a cycle" + at;
+        last = l;
+    }
+    if (count != line_count)
+        return "line_count " + std::to_string(line_count) + " but " + std::to_string(count) +
+               " lines";
+    if (count < 1) return "no line";
+    if (line_tail != last) return "line_tail is not the last line";
+    for (int i = 0; i < rows_shown; i++)
+        if (!members.count(row_line[i]))
+            return "row " + std::to_string(i + 1) + " points outside the list";
+    return "";
+}
+
+std::string run_checked_keys(int tail) {
+    while (console::keys_pending() > tail) {
+        dispatch_key(console::getch());
+        std::string fault = list_fault();
+        if (!fault.empty()) return fault;
+    }
+    return "";
+}
+
+}  // namespace testing_support
