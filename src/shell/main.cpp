@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
+#include "shell/message.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly: standard input and output must be a terminal\n");
         return 1;
     }
+    console::resize_hook = redraw_after_resize;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;
