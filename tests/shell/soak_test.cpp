@@ -1,0 +1,155 @@
+// The soak: a long seeded stream of mixed keys (typing, motion, line
+// surgery, filters, search, mark all, re-analysis) over the sample program,
+// with the line list checked after every command. TESSALY_SOAK_KEYS sets
+// the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
+#include "shell/startup.h"
+#include "store/lines.h"
+#include "support/editor.h"
+#include "support/list_check.h"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+long env_number(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+// Writes a script of mixed keys, each sequence whole (prompts answered with
+// Enter). Keys that leave, save or load (Esc, Alt-X, F2, F3) are never pressed.
+class KeyMix {
+  public:
+    explicit KeyMix(unsigned seed) : rng(seed) {}
+
+    // Appends one whole sequence to keys.
+    void add(std::string& keys) {
+        int pick = below(100);
+        if (pick < 34) typing(keys);
+        else if (pick < 60) motion(keys);
+        else if (pick < 78) surgery(keys);
+        else if (pick < 84) filters(keys);
+        else if (pick < 93) search(keys);
+        else if (pick < 96) mark(keys);
+        else extended(keys, 63);  // F5
+    }
+
+  private:
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    static void extended(std::string& keys, int scan) {
+        keys += '\0';
+        keys += static_cast<char>(scan);
+    }
+    void word(std::string& keys) {
+        static const char* const words[] = {"defun", "(", ")", "item", "x", "\"", ";", "nil",
+                                            "stock", "zz"};
+        keys += words[below(10)];
+    }
+    void typing(std::string& keys) {
+        static const char alphabet[] = "()(); \"\\abcxyz019-'*";
+        for (int n = 1 + below(8); n > 0; n--) keys += alphabet[below(sizeof alphabet - 1)];
+    }
+    void motion(std::string& keys) {
+        static const int scans[] = {71, 72, 73, 75, 77, 79, 80, 81, 115, 116, 117, 118, 119, 132};
+        static const char controls[] = {1, 3, 4, 5, 6, 9, 18, 19, 23, 24, 26};
+        int pick = below(30);
+        if (pick < 14) {
+            extended(keys, scans[pick]);
+        } else if (pick < 25) {
+            keys += controls[pick - 14];
+        } else {
+            keys += "\x11g" + std::to_string(1 + below(400)) + "\r";  // go to line
+        }
+    }
+    void surgery(std::string& keys) {
+        static const char* const edits[] = {"\r", "\b", "\x07", "\x14", "\x19", "\x0e", "\x11y",
+                                            "\x7f"};
+        int pick = below(12);
+        if (pick < 8) {
+            keys += edits[pick];
+        } else if (pick == 8) {
+            extended(keys, 83);  // Del
+        } else if (pick == 9) {
+            extended(keys, 82);  // Ins
+        } else if (pick == 10) {
+            extended(keys, 71);  // join with the line above
+            keys += '\b';
+        } else {
+            extended(keys, 79);  // join the next line
+            extended(keys, 83);
+        }
+    }
+    void filters(std::string& keys) {
+        static const int scans[] = {64, 65, 66, 67, 108, 59};  // F6 F7 F8 F9 Alt-F5 F1
+        extended(keys, scans[below(6)]);
+    }
+    void search(std::string& keys) {
+        int pick = below(3);
+        if (pick == 0) {
+            keys += "\x11" "f";
+            word(keys);
+            keys += '\r';
+        } else if (pick == 1) {
+            keys += "\x11" "a";
+            word(keys);
+            keys += '\r';
+            word(keys);
+            keys += '\r';
+        } else {
+            keys += '\x0c';  // repeat
+        }
+    }
+    void mark(std::string& keys) {
+        keys += "\x11v";
+        word(keys);
+        keys += '\r';
+    }
+
+    std::mt19937 rng;
+};
+
+// Enough Enters to end a prompt a notice left open at the end of a chunk.
+constexpr int prompt_tail = 70;
+
+void open_sample() {
+    reset();
+    std::string sample = read_file(TESSALY_SOURCE_DIR "/examples/sample.lsp");
+    open_text(sample, "sample.lsp");
+}
+
+TEST(Soak, MixedKeysKeepTheListWhole) {
+    const long total = env_number("TESSALY_SOAK_KEYS", 300000);
+    const unsigned seed = static_cast<unsigned>(env_number("TESSALY_SOAK_SEED", 20240611));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    KeyMix mix(seed);
+    open_sample();
+    long done = 0;
+    int restarts = 0;
+    while (done < total) {
+        std::string keys;
+        while (keys.size() < 400) mix.add(keys);
+        console::push_text(keys);
+        console::push_text(std::string(prompt_tail, '\r'));
+        std::string fault;
+        try {
+            fault = run_checked_keys(prompt_tail);
+        } catch (const console::KeysExhausted&) {
+        } catch (const ProgramExit& x) {
+            // COMPRESS with every line hidden ends the editor; start afresh.
+            ASSERT_EQ(x.status, 1) << x.output;
+            open_sample();
+            restarts++;
+        }
+        ASSERT_EQ(fault, "") << "after about " << done << " keys";
+        while (console::keys_pending() > 0) console::getch();
+        done += static_cast<long>(keys.size());
+    }
+    RecordProperty("keys", std::to_string(done));
+    RecordProperty("restarts", std::to_string(restarts));
+}
+
+}  // namespace
