@@ -47,4 +47,4 @@ inline void fresh_editor() {
     std::abort();
 }
 
-}  // namespace fuzz_support
+} // namespace fuzz_support

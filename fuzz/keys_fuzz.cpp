@@ -11,20 +11,19 @@ using namespace fuzz_support;
 
 namespace {
 
-const char* const document =
-    ";;; a small program\n"
-    "(defun twice (x)\n"
-    "  (* x 2)) ; double\n"
-    "\n"
-    "(defvar *s* \"a (string\")\n"
-    "  (list 1 (twice 2)))\n"
-    "\t(car '(a b))\r\n"
-    "(f)\n";
+const char* const document = ";;; a small program\n"
+                             "(defun twice (x)\n"
+                             "  (* x 2)) ; double\n"
+                             "\n"
+                             "(defvar *s* \"a (string\")\n"
+                             "  (list 1 (twice 2)))\n"
+                             "\t(car '(a b))\r\n"
+                             "(f)\n";
 
 // Scan codes of the extended keys the fuzzer presses (F4 and F10 are bound
 // to nothing).
-const unsigned char scans[] = {59, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80,
-                               81, 82, 83, 108, 115, 116, 117, 118, 119, 132};
+const unsigned char scans[] = {59, 62, 63, 64, 65, 66,  67,  68,  71,  72,  73,  75, 77,
+                               79, 80, 81, 82, 83, 108, 115, 116, 117, 118, 119, 132};
 
 // Enough Enters to end any prompt the keys left open (a reply holds at most
 // 63 characters; further characters are refused).
@@ -46,7 +45,7 @@ std::string keys_of(const uint8_t* data, size_t size) {
     return keys;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = write_scratch("doc.lsp", document);

@@ -5,32 +5,11 @@
 
 #include "store/lines.h"
 #include "support/list_check.h"
+#include "support/round_trip.h"
 
 #include <cstdint>
 
 using namespace fuzz_support;
-
-namespace {
-
-// The line end saving uses: CR LF when the bytes hold a line feed and every
-// line feed follows a carriage return.
-std::string expected_line_end(const std::string& in) {
-    bool any = false;
-    for (std::size_t i = 0; i < in.size(); i++) {
-        if (in[i] != '\n') continue;
-        if (i == 0 || in[i - 1] != '\r') return "\n";
-        any = true;
-    }
-    return any ? "\r\n" : "\n";
-}
-
-std::string expected_output(const std::string& in) {
-    if (in.empty()) return "\n";  // one empty line
-    if (in.back() == '\n') return in;
-    return in + expected_line_end(in);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string in(reinterpret_cast<const char*>(data), size);
@@ -41,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!broken.empty()) fault("after loading: " + broken);
     std::string out_path = scratch_dir() + "/out.lsp";
     if (write_file(out_path, line_head) != 0) fault("write_file failed");
-    if (read_scratch(out_path) != expected_output(in)) fault("the round trip changed the bytes");
+    if (read_scratch(out_path) != testing_support::expected_round_trip(in))
+        fault("the round trip changed the bytes");
     reset_editor();
     return 0;
 }

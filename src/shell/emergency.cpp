@@ -19,6 +19,9 @@ namespace {
 
 // Tried names per directory before giving up.
 constexpr int max_tries = 1000;
+// Longest base name taken into the home directory: a name too long for the
+// document's directory would be too long there as well.
+constexpr std::size_t max_home_leaf = 200;
 
 std::string numbered(std::string base, int n) {
     base += ".save";
@@ -40,8 +43,7 @@ std::string home_directory() {
 // Creates the first free name of the series exclusively (mode 0600: the
 // copy may hold private text). Returns the name, or "" with errno set by
 // the last attempt.
-template <typename NameOf>
-std::string create_fresh(NameOf name_of) {
+template <typename NameOf> std::string create_fresh(NameOf name_of) {
     for (int n = 0; n < max_tries; n++) {
         std::string name = name_of(n);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -55,7 +57,7 @@ std::string create_fresh(NameOf name_of) {
     return "";
 }
 
-}  // namespace
+} // namespace
 
 std::string emergency_name(const std::string& document, int n) {
     return numbered(document_or_noname(document), n);
@@ -65,6 +67,7 @@ std::string emergency_home_name(const std::string& document, int n) {
     std::string doc = document_or_noname(document);
     std::size_t slash = doc.rfind('/');
     std::string leaf = slash == std::string::npos ? doc : doc.substr(slash + 1);
+    if (leaf.size() > max_home_leaf) leaf.resize(max_home_leaf);
     return numbered(home_directory() + "/" + leaf, n);
 }
 

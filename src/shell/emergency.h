@@ -9,7 +9,8 @@
 // "NAME.save.1", "NAME.save.2" ... An empty name stands for "noname.lsp".
 std::string emergency_name(const std::string& document, int n);
 // The emergency name in the home directory ($HOME, else the password
-// entry): the document's base name with ".save" and its number.
+// entry): the document's base name (its first 200 bytes) with ".save" and
+// its number.
 std::string emergency_home_name(const std::string& document, int n);
 
 // Commits the edit buffer and writes the document, with its line ends, to

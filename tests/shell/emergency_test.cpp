@@ -161,4 +161,4 @@ TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
     EXPECT_EQ(read_file(doc + ".save"), "xy(a)\n(b)\n");
 }
 
-}  // namespace
+} // namespace

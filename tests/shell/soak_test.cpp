@@ -29,13 +29,20 @@ class KeyMix {
     // Appends one whole sequence to keys.
     void add(std::string& keys) {
         int pick = below(100);
-        if (pick < 34) typing(keys);
-        else if (pick < 60) motion(keys);
-        else if (pick < 78) surgery(keys);
-        else if (pick < 84) filters(keys);
-        else if (pick < 93) search(keys);
-        else if (pick < 96) mark(keys);
-        else extended(keys, 63);  // F5
+        if (pick < 34)
+            typing(keys);
+        else if (pick < 60)
+            motion(keys);
+        else if (pick < 78)
+            surgery(keys);
+        else if (pick < 84)
+            filters(keys);
+        else if (pick < 93)
+            search(keys);
+        else if (pick < 96)
+            mark(keys);
+        else
+            extended(keys, 63); // F5
     }
 
   private:
@@ -45,13 +52,14 @@ class KeyMix {
         keys += static_cast<char>(scan);
     }
     void word(std::string& keys) {
-        static const char* const words[] = {"defun", "(", ")", "item", "x", "\"", ";", "nil",
-                                            "stock", "zz"};
+        static const char* const words[] = {"defun", "(", ")",   "item",  "x",
+                                            "\"",    ";", "nil", "stock", "zz"};
         keys += words[below(10)];
     }
     void typing(std::string& keys) {
         static const char alphabet[] = "()(); \"\\abcxyz019-'*";
-        for (int n = 1 + below(8); n > 0; n--) keys += alphabet[below(sizeof alphabet - 1)];
+        for (int n = 1 + below(8); n > 0; n--)
+            keys += alphabet[below(sizeof alphabet - 1)];
     }
     void motion(std::string& keys) {
         static const int scans[] = {71, 72, 73, 75, 77, 79, 80, 81, 115, 116, 117, 118, 119, 132};
@@ -62,45 +70,47 @@ class KeyMix {
         } else if (pick < 25) {
             keys += controls[pick - 14];
         } else {
-            keys += "\x11g" + std::to_string(1 + below(400)) + "\r";  // go to line
+            keys += "\x11g" + std::to_string(1 + below(400)) + "\r"; // go to line
         }
     }
     void surgery(std::string& keys) {
-        static const char* const edits[] = {"\r", "\b", "\x07", "\x14", "\x19", "\x0e", "\x11y",
-                                            "\x7f"};
+        static const char* const edits[] = {"\r",   "\b",   "\x07",  "\x14",
+                                            "\x19", "\x0e", "\x11y", "\x7f"};
         int pick = below(12);
         if (pick < 8) {
             keys += edits[pick];
         } else if (pick == 8) {
-            extended(keys, 83);  // Del
+            extended(keys, 83); // Del
         } else if (pick == 9) {
-            extended(keys, 82);  // Ins
+            extended(keys, 82); // Ins
         } else if (pick == 10) {
-            extended(keys, 71);  // join with the line above
+            extended(keys, 71); // join with the line above
             keys += '\b';
         } else {
-            extended(keys, 79);  // join the next line
+            extended(keys, 79); // join the next line
             extended(keys, 83);
         }
     }
     void filters(std::string& keys) {
-        static const int scans[] = {64, 65, 66, 67, 108, 59};  // F6 F7 F8 F9 Alt-F5 F1
+        static const int scans[] = {64, 65, 66, 67, 108, 59}; // F6 F7 F8 F9 Alt-F5 F1
         extended(keys, scans[below(6)]);
     }
     void search(std::string& keys) {
         int pick = below(3);
         if (pick == 0) {
-            keys += "\x11" "f";
+            keys += "\x11"
+                    "f";
             word(keys);
             keys += '\r';
         } else if (pick == 1) {
-            keys += "\x11" "a";
+            keys += "\x11"
+                    "a";
             word(keys);
             keys += '\r';
             word(keys);
             keys += '\r';
         } else {
-            keys += '\x0c';  // repeat
+            keys += '\x0c'; // repeat
         }
     }
     void mark(std::string& keys) {
@@ -131,7 +141,8 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
     int restarts = 0;
     while (done < total) {
         std::string keys;
-        while (keys.size() < 400) mix.add(keys);
+        while (keys.size() < 400)
+            mix.add(keys);
         console::push_text(keys);
         console::push_text(std::string(prompt_tail, '\r'));
         std::string fault;
@@ -145,11 +156,12 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
             restarts++;
         }
         ASSERT_EQ(fault, "") << "after about " << done << " keys";
-        while (console::keys_pending() > 0) console::getch();
+        while (console::keys_pending() > 0)
+            console::getch();
         done += static_cast<long>(keys.size());
     }
     RecordProperty("keys", std::to_string(done));
     RecordProperty("restarts", std::to_string(restarts));
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ namespace testing_support {
 // the list. Returns "" when it is, else what is wrong.
 std::string list_fault();
 
-}  // namespace testing_support
+} // namespace testing_support
 
 namespace testing_support {
 
@@ -22,4 +22,4 @@ namespace testing_support {
 // ProgramExit pass through to the caller.
 std::string run_checked_keys(int tail);
 
-}  // namespace testing_support
+} // namespace testing_support

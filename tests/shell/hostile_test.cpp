@@ -1,0 +1,180 @@
+// Hostile and odd files: binary, huge, NUL bytes, mixed line ends, escape
+// sequences. Each opens, shows its bytes as cells, moves, edits and saves
+// back byte for byte where it was not edited. Names that cannot be opened
+// or written give a clear outcome and overwrite nothing.
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/emergency.h"
+#include "shell/loop.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+#include "support/editor.h"
+#include "support/round_trip.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OddFile {
+    const char* what;
+    std::string content;
+};
+
+std::vector<OddFile> odd_files() {
+    std::string escapes;
+    for (int i = 0; i < 200; i++)
+        escapes += "\x1b[2J\x1b]0;title\x07\x9b"
+                   "31m\x1b"
+                   "c";
+    return {
+        {"the test program itself", read_file("/proc/self/exe")},
+        {"one 10 MB line", std::string(10 << 20, 'x') + "("},
+        {"a million empty lines", std::string(1000000, '\n')},
+        {"NUL bytes", std::string("(a\0b)\n\0\0\n(c \0)", 15)},
+        {"CR LF", "(a)\r\n  (b c)\r\n\r\n"},
+        {"lone CRs among LFs and CR LFs", "(a)\r(b)\n(c)\r\n\r\r"},
+        {"escape sequences", escapes + "\n" + escapes},
+    };
+}
+
+// The cells of window row 1 hold the first line's bytes, one byte a cell.
+void expect_first_row_holds_bytes(const std::string& content) {
+    std::size_t end = content.find('\n');
+    std::string first = content.substr(0, end);
+    if (crlf_file && end != std::string::npos) first.pop_back(); // the CR of CR LF
+    std::string want = first.substr(0, static_cast<std::size_t>(console::cols() - gutter));
+    EXPECT_TRUE(row_span(2, gutter + 1, static_cast<int>(want.size())) == want)
+        << "row 2 shows " << row(2);
+}
+
+TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
+    for (const OddFile& f : odd_files()) {
+        SCOPED_TRACE(f.what);
+        reset();
+        std::string path = write_temp("odd.lsp", f.content);
+        open_path(path.c_str());
+        check_list();
+        expect_first_row_holds_bytes(f.content);
+        // The end of the first line, a page down, the last line, a line by
+        // number, back to the top.
+        run_keys({0, END, 0, PGDN, 0, CTRL_PGDN});
+        EXPECT_EQ(cursor_number(), line_count);
+        std::string middle = std::to_string(line_count / 2 + 1);
+        console::push_keys({ctrl('Q'), 'g'});
+        console::push_text(middle);
+        run_keys({ENTER});
+        EXPECT_EQ(cursor_number(), line_count / 2 + 1);
+        run_keys({0, CTRL_PGUP, 0, END});
+        check_list();
+        // Saved untouched, the file is what it was (a last line end added).
+        std::string f2_out = temp_path("f2.out");
+        ASSERT_EQ(write_file(f2_out, line_head), 0);
+        EXPECT_TRUE(read_file(f2_out) == expected_round_trip(f.content)) << "write_file changed it";
+        fs::remove(temp_path("odd.bak"));
+        run_keys({0, F2});
+        if (!fs::exists(temp_path("odd.bak"))) continue; // saving is not built yet
+        EXPECT_TRUE(read_file(path) == expected_round_trip(f.content)) << "F2 changed it";
+        EXPECT_TRUE(read_file(temp_path("odd.bak")) == f.content) << "the backup differs";
+    }
+}
+
+TEST(Hostile, OddFilesTakeAnEditAtTheirStart) {
+    reset();
+    open_text("(a)\n");
+    run_text("q");
+    if (saved) GTEST_SKIP() << "typing is not built yet";
+    for (const OddFile& f : odd_files()) {
+        SCOPED_TRACE(f.what);
+        reset();
+        std::string path = write_temp("odd.lsp", f.content);
+        open_path(path.c_str());
+        run_keys({0, CTRL_PGDN, 0, CTRL_PGUP, 0, HOME});
+        run_text("q");
+        check_list();
+        // A line longer than a line may grow refuses the key; then the
+        // document is unchanged.
+        std::string want = (saved ? "" : "q") + expected_round_trip(f.content);
+        run_keys({0, F2});
+        std::string got = read_file(path);
+        EXPECT_TRUE(got == want) << "saved " << got.size() << " bytes, not " << want.size();
+    }
+}
+
+class Unopenable : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    // Starts on the name, dismissing the read-error notice if one comes.
+    void start(const std::string& name) {
+        console::push_keys({'x'});
+        open_path(name.c_str());
+        check_list();
+        EXPECT_EQ(line_count, 1);
+        EXPECT_EQ(document_text(), "");
+    }
+};
+
+TEST_F(Unopenable, ADirectoryIsAReadErrorAndStaysADirectory) {
+    std::string dir = temp_path("adir");
+    fs::create_directories(dir);
+    start(dir);
+    EXPECT_EQ(console::keys_pending(), 0) << "no read-error notice";
+    EXPECT_EQ(load_error, 1);
+    // Saving cannot write over it; the name prompt then comes up.
+    console::push_keys({0, F2});
+    console::push_text("elsewhere.lsp");
+    run_keys({ENTER});
+    EXPECT_TRUE(fs::is_directory(dir));
+}
+
+TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    std::string path = write_temp("secret.lsp", "(secret)\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    start(path);
+    EXPECT_EQ(load_error, 1);
+    chmod(path.c_str(), 0600);
+    EXPECT_EQ(read_file(path), "(secret)\n");
+}
+
+TEST_F(Unopenable, AFileThatFailsToReadIsAReadError) {
+    // Readable by name, but every read fails, also for root.
+    start("/proc/self/mem");
+    EXPECT_EQ(load_error, 1);
+}
+
+TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
+    std::string dir = temp_path("long");
+    fs::create_directories(dir);
+    std::string name = dir + "/" + std::string(4000 - dir.size() - 1, 'n');
+    ASSERT_EQ(name.size(), 4000u);
+    start(name);
+    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(file_name, name);
+    // The status line shows the name's start and stays one row.
+    EXPECT_EQ(row(1).size(), static_cast<std::size_t>(console::cols()));
+    run_keys({0, F2, ENTER, ENTER});
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(Unopenable, AnEmergencyForALongNameGoesHomeUnderAShortName) {
+    std::string home = temp_path("home");
+    fs::create_directories(home);
+    std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    std::string name = temp_path("x") + "/" + std::string(3000, 'n') + ".lsp";
+    start(name);
+    saved = 0;
+    std::string why;
+    std::string path = emergency_save(why);
+    setenv("HOME", old_home.c_str(), 1);
+    ASSERT_NE(path, "") << why;
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(home));
+    EXPECT_EQ(read_file(path), "\n");
+}
+
+} // namespace
