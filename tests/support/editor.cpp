@@ -3,10 +3,12 @@
 #include "screen/rows.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
+#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -116,6 +118,10 @@ void check_list() {
         ASSERT_NE(l->attr, nullptr) << "line " << count;
         ASSERT_GE(l->len, 0) << "line " << count;
         EXPECT_EQ(l->text[l->len], '\0') << "line " << count << " not terminated at len";
+        // Both blocks come from mem_alloc (malloc): each must hold len + 1 bytes.
+        const auto size = static_cast<std::size_t>(l->len) + 1;
+        EXPECT_GE(malloc_usable_size(l->text), size) << "line " << count << " text block short";
+        EXPECT_GE(malloc_usable_size(l->attr), size) << "line " << count << " attr block short";
         members.insert(l);
         last = l;
     }
@@ -124,6 +130,9 @@ void check_list() {
     EXPECT_EQ(line_tail, last);
     for (int i = 0; i < rows_shown; i++)
         EXPECT_TRUE(members.count(row_line[i])) << "row " << i + 1 << " points outside the list";
+    if (edit_line != nullptr) {
+        EXPECT_TRUE(members.count(edit_line)) << "the edit buffer holds a line outside the list";
+    }
 }
 
 }  // namespace testing_support
