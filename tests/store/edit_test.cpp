@@ -11,6 +11,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace testing_support;
@@ -187,6 +188,149 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
     EXPECT_TRUE(document_text() == line) << "after two backspaces";
     EXPECT_EQ(col_index, 4999);
     EXPECT_GT(edit_cap, 5001);
+    check_list();
+}
+
+
+// ---- Out of memory ----
+
+// The rows in use show their lines' text (as far as the window reaches).
+void expect_window_shows_lines() {
+    for (int i = 0; i < rows_shown; i++) {
+        const Line* l = row_line[i];
+        std::string text(l->text, static_cast<std::size_t>(std::min<int32_t>(l->len, 74)));
+        EXPECT_EQ(row_span(i + 2, 7, 74), text + std::string(74 - text.size(), ' '))
+            << "window row " << i + 1;
+    }
+}
+
+struct MemoryCase {
+    const char* name;
+    std::string doc;
+    int row;
+    int32_t index;
+    std::vector<int> keys;
+    std::string result;  // the document once the operation gets its memory
+};
+
+const std::vector<MemoryCase> memory_cases = {
+    {"type inside", "(ab)\n(cd)\n", 1, 2, {'x'}, "(axb)\n(cd)"},
+    {"type beyond a long line grows the buffer", std::string(600, 'a') + "\n", 1, 700, {'x'},
+     std::string(600, 'a') + std::string(100, ' ') + "x"},
+    {"type in overwrite", "(ab)\n", 1, 1, {ctrl('V'), 'x'}, "(xb)"},
+    {"Del inside", "(ab)\n", 1, 1, {0, DEL}, "(b)"},
+    {"Backspace inside", "(ab)\n", 1, 2, {BACKSPACE}, "(b)"},
+    {"Ctrl-Q Y", "(ab)\n", 1, 1, {ctrl('Q'), 'y'}, "("},
+    {"Ctrl-T", "(defun foo\n", 1, 1, {ctrl('T')}, "(foo"},
+    {"Enter splits", "abcd\nz\n", 1, 2, {ENTER}, "ab\ncd\nz"},
+    {"Enter adds an empty line", "ab\nz\n", 1, 2, {ENTER}, "ab\n\nz"},
+    {"Ctrl-N", "abcd\n", 1, 2, {ctrl('N')}, "ab\ncd"},
+    {"Backspace joins", "ab\ncd\n", 2, 0, {BACKSPACE}, "abcd"},
+    {"Del joins", "ab\ncd\n", 1, 2, {0, DEL}, "abcd"},
+    {"Ctrl-Y", "ab\ncd\n", 1, 0, {ctrl('Y')}, "cd"},
+};
+
+// Runs the case's keys with the n-th allocation from the first key on
+// failing (0: none), then `after` keys.
+void run_memory_case(const MemoryCase& c, long fail_at, std::initializer_list<int> after) {
+    reset();
+    open_text(c.doc);
+    cursor_at(c.row, c.index);
+    alloc_reset();
+    alloc_fail_at = fail_at;
+    for (int k : c.keys) console::push_keys({k});
+    console::push_keys(after);
+    run_keys({});
+}
+
+// Fails each allocation of each operation in turn: the notice shows (it
+// takes the key that follows, which would otherwise be typed), the text is as
+// it was and the list whole; the first N the operation does not reach is the
+// run that succeeds.
+TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
+    for (const MemoryCase& c : memory_cases) {
+        SCOPED_TRACE(c.name);
+        for (long n = 1;; n++) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            run_memory_case(c, n, {});
+            if (alloc_calls < n) {
+                EXPECT_EQ(document_text(), c.result);
+                EXPECT_EQ(saved, 0);
+                check_list();
+                break;
+            }
+            const std::string before = [&] {
+                std::string d = c.doc;
+                d.pop_back();
+                return d;
+            }();
+            run_memory_case(c, n, {'Q'});
+            EXPECT_EQ(document_text(), before);
+            EXPECT_EQ(console::keys_pending(), 0);
+            check_list();
+            expect_window_shows_lines();
+            // Marked modified only when the buffer still holds the change.
+            EXPECT_EQ(saved, edit_line != nullptr ? 0 : 1);
+            if (n > 20) {
+                ADD_FAILURE() << "the operation never succeeded";
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(Edit, TheNoticeNamesTheLackOfMemory) {
+    open_text("(ab)\n");
+    alloc_reset();
+    alloc_fail_at = 1;
+    console::push_keys({'x'});
+    try {
+        command_loop();  // stops at the notice, which waits for a key
+    } catch (const console::KeysExhausted&) {
+    }
+    EXPECT_EQ(row(25).substr(0, 73),
+              " There is not enough memory to complete this function!  Press any key... ");
+    alloc_reset();
+}
+
+// A failed commit keeps the change in the buffer while the record keeps its
+// old blocks and length: the window and the file show the old text, nothing
+// reads past the blocks, and the next commit completes the change.
+TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
+    open_text("ab\n(cd)\n");
+    cursor_at(1, 600);
+    alloc_reset();
+    alloc_fail_at = 3;  // the buffer's two blocks, then the commit's text block
+    run_keys({'x', 'Q'});
+    ASSERT_NE(edit_line, nullptr);
+    EXPECT_EQ(line_head->next->len, 2);
+    EXPECT_EQ(edit_len, 601);
+    run_keys({0, F5});
+    expect_window_shows_lines();
+    check_list();
+    // Writing commits first; when that fails too the file holds the old text.
+    std::string path = temp_path("out.lsp");
+    alloc_reset();
+    alloc_fail_at = 1;
+    console::push_keys({'Q'});
+    EXPECT_EQ(write_file(path, line_head->next), 0);
+    EXPECT_EQ(read_file(path), "ab\n(cd)\n");
+    // Growing the buffer keeps the held change.
+    cursor_at(1, 1500);
+    run_text("z");
+    std::string first = "ab" + std::string(598, ' ') + "x" + std::string(899, ' ') + "z";
+    EXPECT_TRUE(document_text() == first + "\n(cd)");
+    EXPECT_EQ(edit_line, nullptr);
+    // A held line is committed before another line is loaded.
+    cursor_at(1, 0);
+    alloc_reset();
+    alloc_fail_at = 1;  // the commit after typing on line 1
+    run_keys({'w', 'Q'});
+    ASSERT_EQ(edit_line, line_head->next);
+    cursor_at(2, 0);
+    run_text("y");
+    EXPECT_EQ(edit_line, nullptr);
+    EXPECT_TRUE(document_text() == "w" + first + "\ny(cd)");
     check_list();
 }
 
