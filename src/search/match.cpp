@@ -1,5 +1,6 @@
 #include "search/match.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -13,22 +14,20 @@ constexpr std::array<unsigned char, 256> fold = [] {
     return t;
 }();
 
-bool is_lower_letter(unsigned char c) { return c >= 'a' && c <= 'z'; }
-
-// The first of the n bytes from t that is the letter c (lower case) in
-// either case, or null. For a letter, c | 0x20 singles out exactly the two
-// cases of it.
-const unsigned char* find_letter(const unsigned char* t, int32_t n, unsigned char c) {
-    for (int32_t i = 0; i < n; i++)
-        if ((t[i] | 0x20) == c) return t + i;
-    return nullptr;
-}
-
-// The first of the n bytes from t equal to c (folded), or null.
-const unsigned char* find_first(const unsigned char* t, int32_t n, unsigned char c) {
-    if (is_lower_letter(c)) return find_letter(t, n, c);
-    return static_cast<const unsigned char*>(std::memchr(t, c, static_cast<std::size_t>(n)));
-}
+// The next index at or after a start where one byte occurs in t[0..end).
+// It is looked for again only once the start has passed it, so a scan that
+// only moves forward reads every byte at most once.
+struct NextByte {
+    unsigned char c;
+    int32_t at = -1;  // the occurrence last found (end when none), -1 before the first look
+    int32_t from(const unsigned char* t, int32_t start, int32_t end) {
+        if (at < start) {
+            const void* hit = std::memchr(t + start, c, static_cast<std::size_t>(end - start));
+            at = hit ? static_cast<int32_t>(static_cast<const unsigned char*>(hit) - t) : end;
+        }
+        return at;
+    }
+};
 
 }  // namespace
 
@@ -41,13 +40,18 @@ int32_t match_lowered(const char* text, int32_t len, const std::string& pattern)
     if (k == 0 || k > len) return -1;
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     const auto* pat = reinterpret_cast<const unsigned char*>(pattern.data());
-    // A match can start no later than len - k: the text ends first after that.
-    const int32_t last = len - k;
+    // A match starts no later than len - k: after that the text ends first.
+    const int32_t end = len - k + 1;
+    const unsigned char first = pat[0];
+    const bool letter = first >= 'a' && first <= 'z';
+    NextByte lower{first};
+    NextByte upper{static_cast<unsigned char>(letter ? first - ('a' - 'A') : first)};
     int32_t p = 0;
-    while (p <= last) {
-        const unsigned char* hit = find_first(t + p, last - p + 1, pat[0]);
-        if (hit == nullptr) return -1;
-        p = static_cast<int32_t>(hit - t);
+    while (p < end) {
+        int32_t q = lower.from(t, p, end);
+        if (letter) q = std::min(q, upper.from(t, p, end));
+        if (q >= end) return -1;
+        p = q;
         int32_t i = 1;
         while (i < k && fold[t[p + i]] == pat[i]) i++;
         if (i == k) return p;

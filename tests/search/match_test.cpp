@@ -20,6 +20,10 @@ TEST(MatchInText, TableOfTextsAndPatterns) {
         {"(DeFuN foo)", "dEfUn", 1},
         {"xdefdefun", "defun", 4},    // a false start, then the match
         {"aaa", "aa", 0},             // first of two overlapping places
+        {"AAAb", "ab", 2},            // upper-case false starts before the match
+        {"aAaAB", "ab", 3},           // the two cases of the first letter interleaved
+        {"bA", "a", 1},
+        {"DDDdefuN", "defun", 3},
         {"abab", "bab", 1},
         {"abc", "", -1},              // an empty pattern never matches
         {"", "", -1},
