@@ -46,7 +46,8 @@ void build_document() {
 
 int64_t document_bytes() {
     int64_t n = 0;
-    for (Line* l = line_head->next; l != nullptr; l = l->next) n += l->len + 1;
+    for (Line* l = line_head->next; l != nullptr; l = l->next)
+        n += l->len + 1;
     return n;
 }
 
@@ -102,4 +103,4 @@ void BM_MarkAllMissing(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkAllMissing)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ constexpr std::array<unsigned char, 256> fold = [] {
 // only moves forward reads every byte at most once.
 struct NextByte {
     unsigned char c;
-    int32_t at = -1;  // the occurrence last found (end when none), -1 before the first look
+    int32_t at = -1; // the occurrence last found (end when none), -1 before the first look
     int32_t from(const unsigned char* t, int32_t start, int32_t end) {
         if (at < start) {
             const void* hit = std::memchr(t + start, c, static_cast<std::size_t>(end - start));
@@ -29,10 +29,11 @@ struct NextByte {
     }
 };
 
-}  // namespace
+} // namespace
 
 void lower_pattern(std::string& pattern) {
-    for (char& c : pattern) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    for (char& c : pattern)
+        c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
 }
 
 int32_t match_lowered(const char* text, int32_t len, const std::string& pattern) {
@@ -53,7 +54,8 @@ int32_t match_lowered(const char* text, int32_t len, const std::string& pattern)
         if (q >= end) return -1;
         p = q;
         int32_t i = 1;
-        while (i < k && fold[t[p + i]] == pat[i]) i++;
+        while (i < k && fold[t[p + i]] == pat[i])
+            i++;
         if (i == k) return p;
         p++;
     }

@@ -24,7 +24,8 @@ namespace {
 // the row of the next visible line.
 int row_for(int32_t n) {
     int row = 1;
-    while (row < rows_shown && row_number[row - 1] < n) row++;
+    while (row < rows_shown && row_number[row - 1] < n)
+        row++;
     return row;
 }
 
@@ -42,16 +43,17 @@ void show_match(const Match& found) {
         refresh_view();
     }
     rowless_match = RowlessMatch{};
-    if (cursor_line() != found.line)
-        rowless_match = RowlessMatch{found, cursor_number(), cur_col};
+    if (cursor_line() != found.line) rowless_match = RowlessMatch{found, cursor_number(), cur_col};
 }
 
 // The line numbered n reached from the cursor line through the links.
 Line* line_near_cursor(int32_t n) {
     Line* l = cursor_line();
     int32_t at = cursor_number();
-    for (; l != nullptr && at > n; at--) l = l->prev;
-    for (; l != nullptr && at < n; at++) l = l->next;
+    for (; l != nullptr && at > n; at--)
+        l = l->prev;
+    for (; l != nullptr && at < n; at++)
+        l = l->next;
     return l;
 }
 
@@ -92,7 +94,7 @@ int replace_from(const Match& from) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int find_next_match(Line* line, int32_t start) {
     Match found;

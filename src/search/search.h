@@ -12,7 +12,7 @@ struct Line;
 // The search string, its letters A-Z lowered by each search; set by the
 // " Search for: " prompt of find, replace and mark all.
 extern std::string search_text;
-extern std::string replace_text;  // the replacement; set by the replace prompt
+extern std::string replace_text; // the replacement; set by the replace prompt
 // What Ctrl-L repeats: 0 nothing, 1 find, 2 replace; set by find, mark all and
 // a successful replace.
 extern int last_search_kind;
@@ -27,10 +27,10 @@ struct RowlessMatch {
 };
 extern RowlessMatch rowless_match;
 
-int find_command();     // Ctrl-Q F; returns 0
-int replace_command();  // Ctrl-Q A; 0 when a replacement was made, else -1
-int repeat_last();      // Ctrl-L; 0 when it found (and replaced), else -1
-int mark_all();         // Ctrl-Q V; returns 0
+int find_command();    // Ctrl-Q F; returns 0
+int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
+int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1
+int mark_all();        // Ctrl-Q V; returns 0
 
 // Looks for search_text in `line` (the cursor line) from index `start`, then
 // in every following line from its start, hidden lines included, without

@@ -62,7 +62,7 @@ TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
     EXPECT_EQ(cur_col, 8);
     EXPECT_EQ(row_span(1, 1, 8), "   1:8  ");
     EXPECT_EQ(last_search_kind, 1);
-    quick('F', {"foo"});  // the match under the cursor is found again
+    quick('F', {"foo"}); // the match under the cursor is found again
     EXPECT_EQ(cur_row, 1);
     EXPECT_EQ(cur_col, 8);
     run_keys({ctrl('L')});
@@ -77,15 +77,15 @@ TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
 
 TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
     open_text(four_lines);
-    run_keys({0, DOWN, 0, DOWN, 0, RIGHT, 0, RIGHT, 0, RIGHT});  // line 3, after its FOO
+    run_keys({0, DOWN, 0, DOWN, 0, RIGHT, 0, RIGHT, 0, RIGHT}); // line 3, after its FOO
     std::string window = row(2) + row(3) + row(4);
-    quick(ctrl('F'), {"foo"});  // no wrap-around to lines 1 and 2; the notice waits
+    quick(ctrl('F'), {"foo"}); // no wrap-around to lines 1 and 2; the notice waits
     EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
     EXPECT_EQ(cur_row, 3);
     EXPECT_EQ(cur_col, 4);
     EXPECT_EQ(row(2) + row(3) + row(4), window);
-    quick('f', {"foo"}, {' '});  // again, with the key the notice waits for
-    EXPECT_EQ(last_search_kind, 1);  // set whether or not there was a match
+    quick('f', {"foo"}, {' '});     // again, with the key the notice waits for
+    EXPECT_EQ(last_search_kind, 1); // set whether or not there was a match
     EXPECT_EQ(row(25).find("Search string"), std::string::npos);
     EXPECT_EQ(cur_row, 3);
     EXPECT_EQ(cur_col, 4);
@@ -115,12 +115,13 @@ TEST_F(Search, StartPastTheEndOfTheLineGoesOnWithTheNextLine) {
     // Line 1 is "ab" in a block of three bytes: a sanitizer build catches a
     // read of the cursor line past its terminator.
     open_text("ab\nxab\n");
-    for (int i = 0; i < 6; i++) console::push_keys({0, RIGHT});
+    for (int i = 0; i < 6; i++)
+        console::push_keys({0, RIGHT});
     run_keys({});
     quick('f', {"ab"});
     EXPECT_EQ(cur_row, 2);
     EXPECT_EQ(cur_col, 2);
-    run_keys({0, HOME, 0, UP, 0, END});  // right after the last character
+    run_keys({0, HOME, 0, UP, 0, END}); // right after the last character
     ASSERT_EQ(cur_col, 3);
     run_keys({ctrl('L')});
     EXPECT_EQ(cur_row, 2);
@@ -139,7 +140,7 @@ TEST_F(Search, MatchInsideTheWindowKeepsIt) {
     EXPECT_EQ(top_number(), 1);
     EXPECT_EQ(cur_row, 10);
     EXPECT_EQ(cur_col, 7);
-    run_keys({ctrl('L')});  // the last window row is inside too
+    run_keys({ctrl('L')}); // the last window row is inside too
     EXPECT_EQ(top_number(), 1);
     EXPECT_EQ(cur_row, 23);
     EXPECT_EQ(cur_col, 2);
@@ -155,7 +156,7 @@ TEST_F(Search, MatchBelowTheWindowBecomesTheTopRow) {
     EXPECT_EQ(row_span(3, 1, 11), "  25: (l25)");
     run_keys({ctrl('L')});
     EXPECT_EQ(top_number(), 55);
-    EXPECT_EQ(rows_shown, 6);  // the window runs to the end of the document
+    EXPECT_EQ(rows_shown, 6); // the window runs to the end of the document
     EXPECT_EQ(cur_row, 1);
     EXPECT_EQ(cur_col, 6);
     EXPECT_EQ(row_span(2, 1, 17), "  55: (far below)");
@@ -164,7 +165,7 @@ TEST_F(Search, MatchBelowTheWindowBecomesTheTopRow) {
 
 TEST_F(Search, HiddenLinesAreSearchedAndKeepTheirRowsWithoutCompress) {
     open_text("(a)\n; find\n(b)\n");
-    run_keys({0, F7});  // COM hides line 2, which still takes its row
+    run_keys({0, F7}); // COM hides line 2, which still takes its row
     quick('f', {"find"});
     EXPECT_EQ(cur_row, 2);
     EXPECT_EQ(cur_col, 3);
@@ -174,8 +175,12 @@ TEST_F(Search, HiddenLinesAreSearchedAndKeepTheirRowsWithoutCompress) {
 // Under COM and COMPRESS the comment lines 2, 3, 5 and 40 have no rows: the
 // window shows lines 1, 4, 6, 7, ... on rows 1, 2, 3, 4, ...
 std::string compressed_doc() {
-    return numbered(60, {{2, "; c2 target"}, {3, "; c3 target"}, {4, "(x target)"}, {5, "; c5"},
-                         {40, "; hidden target"}, {41, "(l41 target)"}});
+    return numbered(60, {{2, "; c2 target"},
+                         {3, "; c3 target"},
+                         {4, "(x target)"},
+                         {5, "; c5"},
+                         {40, "; hidden target"},
+                         {41, "(l41 target)"}});
 }
 
 TEST_F(Search, UnderCompressAVisibleMatchGetsItsOwnRow) {
@@ -192,7 +197,7 @@ TEST_F(Search, UnderCompressAVisibleMatchGetsItsOwnRow) {
 TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     open_text(compressed_doc());
     run_keys({0, F7, 0, F9});
-    quick('f', {"target"});  // found in hidden line 2, inside the window's range
+    quick('f', {"target"}); // found in hidden line 2, inside the window's range
     EXPECT_EQ(top_number(), 1);
     EXPECT_EQ(cur_row, 2);
     EXPECT_EQ(cursor_number(), 4);
@@ -206,7 +211,7 @@ TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     run_keys({ctrl('L')});
     EXPECT_EQ(cursor_number(), 4);
     EXPECT_EQ(cur_col, 4);
-    run_keys({ctrl('L')});  // hidden line 40, below the window
+    run_keys({ctrl('L')}); // hidden line 40, below the window
     EXPECT_EQ(top_number(), 41);
     EXPECT_EQ(cur_row, 1);
     EXPECT_EQ(cursor_number(), 41);
@@ -214,14 +219,14 @@ TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     run_keys({ctrl('L')});
     EXPECT_EQ(cursor_number(), 41);
     EXPECT_EQ(cur_col, 6);
-    run_keys({0, HOME, ctrl('L')});  // the cursor moved: the repeat starts from it
+    run_keys({0, HOME, ctrl('L')}); // the cursor moved: the repeat starts from it
     EXPECT_EQ(cur_col, 6);
 }
 
 TEST_F(Search, UnderCompressAHiddenLastMatchIsNotFoundAgain) {
     open_text("(a)\n(b)\n; end target\n");
     run_keys({0, F7, 0, F9});
-    quick('f', {"target"});  // no visible line after it: the window ends on line 2
+    quick('f', {"target"}); // no visible line after it: the window ends on line 2
     EXPECT_EQ(cursor_number(), 2);
     EXPECT_GE(cur_row, 1);
     EXPECT_LE(cur_row, rows_shown);
@@ -256,7 +261,7 @@ TEST_F(Search, ReplaceFooByFoobarAndRepeatGivesFoobarbar) {
     run_keys({0, RIGHT});
     quick('a', {"FOO", "foobar"});
     EXPECT_EQ(line_text(1), "(x foobar y)");
-    EXPECT_EQ(cur_col, 4);  // on the first character of the replacement
+    EXPECT_EQ(cur_col, 4); // on the first character of the replacement
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(last_search_kind, 2);
     EXPECT_EQ(row_span(1, 43, 1), "*");
@@ -273,7 +278,7 @@ TEST_F(Search, ReplaceFooByFooRepeatedStaysInPlace) {
     quick('a', {"Foo", "foo"});
     EXPECT_EQ(line_text(1), "foo Foo");
     run_keys({ctrl('L'), ctrl('L')});
-    EXPECT_EQ(line_text(1), "foo Foo");  // the match under the cursor, again and again
+    EXPECT_EQ(line_text(1), "foo Foo"); // the match under the cursor, again and again
     EXPECT_EQ(cur_col, 1);
     check_list();
 }
@@ -287,10 +292,11 @@ TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
     l = nth_line(1);
     ASSERT_EQ(std::string(l->text, l->len), "(a ((z)) b)");
     const unsigned char expected[] = {1, 0, 0, 2, 0, 0, 0, 2, 0, 0, 1};
-    for (int i = 0; i < 11; i++) EXPECT_EQ(l->attr[i], expected[i]) << "index " << i;
+    for (int i = 0; i < 11; i++)
+        EXPECT_EQ(l->attr[i], expected[i]) << "index " << i;
     EXPECT_EQ(l->no_code, no_code);
     EXPECT_EQ(l->depth_drop, drop);
-    run_keys({0, F5});  // the analysis gives the new parentheses their depths
+    run_keys({0, F5}); // the analysis gives the new parentheses their depths
     EXPECT_EQ(nth_line(1)->attr[4], 3);
 }
 
@@ -301,7 +307,7 @@ TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(last_search_kind, 0);
     EXPECT_EQ(replace_text, "y");
-    quick('a', {"", "y"});  // both prompts are shown; an empty search string stops
+    quick('a', {"", "y"}); // both prompts are shown; an empty search string stops
     EXPECT_EQ(line_text(1), "(abc)");
     EXPECT_EQ(last_search_kind, 0);
 }
@@ -320,7 +326,7 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
         SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
         reset();
         open_text("(foo)\n");
-        alloc_fail_at = alloc_calls + fail_at;  // counted since the last alloc_reset
+        alloc_fail_at = alloc_calls + fail_at; // counted since the last alloc_reset
         quick('a', {"foo", "bar"});
         EXPECT_NE(row(25).find("There is not enough memory"), std::string::npos);
         run_keys({' '});
@@ -336,14 +342,16 @@ TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
     open_text(std::string(600, 'x') + "foo\n(next)\n");
     const std::string longer = "foo" + std::string(60, 'y');
     run_keys({0, END});
-    quick('s', {});  // Ctrl-Q S: back to column 1
+    quick('s', {}); // Ctrl-Q S: back to column 1
     quick('a', {"foo", longer});
-    for (int i = 0; i < 10; i++) console::push_keys({ctrl('L')});
+    for (int i = 0; i < 10; i++)
+        console::push_keys({ctrl('L')});
     run_keys({});
     Line* l = nth_line(1);
     EXPECT_EQ(l->len, 600 + 11 * 60 + 3);
     std::string expected = std::string(600, 'x') + "foo";
-    for (int i = 0; i < 11; i++) expected += std::string(60, 'y');
+    for (int i = 0; i < 11; i++)
+        expected += std::string(60, 'y');
     EXPECT_EQ(std::string(l->text, l->len), expected);
     EXPECT_EQ(line_text(2), "(next)");
     EXPECT_EQ(cur_col, 601);
@@ -355,7 +363,8 @@ TEST_F(Search, SearchingDoesNotMarkTheText) {
     quick('f', {"foo"});
     run_keys({ctrl('L')});
     for (Line* l = line_head->next; l != nullptr; l = l->next)
-        for (int32_t i = 0; i < l->len; i++) EXPECT_NE(l->attr[i], ATTR_FOUND);
+        for (int32_t i = 0; i < l->len; i++)
+            EXPECT_NE(l->attr[i], ATTR_FOUND);
 }
 
-}  // namespace
+} // namespace
