@@ -14,6 +14,7 @@ namespace console {
 
 std::vector<Cell> cells(screen_cols * screen_rows);
 int bells_rung = 0;
+void (*resize_hook)() = nullptr;
 
 namespace {
 
@@ -22,7 +23,12 @@ int height = screen_rows;
 int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
 int cur_x = 1, cur_y = 1;  // window-relative
 unsigned char attr = 0x07;
-std::deque<int> key_queue;
+// A scripted key, or (key < 0) a change of the screen's size to w x h.
+struct Scripted {
+    int key;
+    int w = 0, h = 0;
+};
+std::deque<Scripted> key_queue;
 
 bool on_screen(int x, int y) { return x >= 1 && x <= width && y >= 1 && y <= height; }
 
@@ -133,10 +139,14 @@ int getch() {
         term::flush();
         return term::read_key();
     }
-    if (key_queue.empty()) throw KeysExhausted();
-    int k = key_queue.front();
-    key_queue.pop_front();
-    return k;
+    for (;;) {
+        if (key_queue.empty()) throw KeysExhausted();
+        Scripted k = key_queue.front();
+        key_queue.pop_front();
+        if (k.key >= 0) return k.key;
+        resize(k.w, k.h);
+        if (resize_hook) resize_hook();
+    }
 }
 
 void bell() {
@@ -148,27 +158,33 @@ void flush() {
     if (term::active()) term::flush();
 }
 
-void use_memory(int w, int h) {
-    width = std::max(w, 1);
-    height = std::max(h, 1);
+void resize(int w, int h) {
+    width = std::clamp(w, 1, max_cols);
+    height = std::clamp(h, 1, max_rows);
     cells.assign(static_cast<size_t>(width) * height, Cell{});
     win_left = 1;
     win_top = 1;
     win_right = width;
     win_bottom = height;
     cur_x = cur_y = 1;
+}
+
+void use_memory(int w, int h) {
+    resize(w, h);
     attr = 0x07;
     key_queue.clear();
     bells_rung = 0;
 }
 
 void push_keys(std::initializer_list<int> keys) {
-    for (int k : keys) key_queue.push_back(k);
+    for (int k : keys) key_queue.push_back({k});
 }
 
 void push_text(std::string_view text) {
-    for (unsigned char c : text) key_queue.push_back(c);
+    for (unsigned char c : text) key_queue.push_back({c});
 }
+
+void push_resize(int w, int h) { key_queue.push_back({-1, w, h}); }
 
 int keys_pending() { return static_cast<int>(key_queue.size()); }
 

@@ -13,9 +13,14 @@
 
 namespace console {
 
-// Size of the screen the editor lays itself out for.
+// Size of the screen the editor was laid out for; the cell screen follows
+// the terminal's size within these limits.
 constexpr int screen_cols = 80;
 constexpr int screen_rows = 25;
+constexpr int min_cols = 20;   // narrower than this the editor only says what it needs
+constexpr int min_rows = 3;    // status line, one text row, mode line
+constexpr int max_cols = 1024;
+constexpr int max_rows = 1024;
 
 // One screen cell: a character byte and a PC attribute byte
 // (background * 16 + foreground, bit 7 blinks).
@@ -55,6 +60,15 @@ void puttext(int left, int top, int right, int bottom, const Cell* src);
 // Moves a rectangle of cells; source and target may overlap.
 void movetext(int left, int top, int right, int bottom, int dest_left, int dest_top);
 
+// Gives the cell screen a new size (clamped to the limits above). The cells
+// are blanked and the window becomes the whole screen; whoever draws must
+// draw everything again.
+void resize(int width, int height);
+// Called by the terminal backend after the terminal changed size and the
+// cell screen followed it. While it is null the cells keep their size and
+// the terminal shows what fits. Set it before start_terminal.
+extern void (*resize_hook)();
+
 // Waits for a key: a character key gives 1..255; an extended key gives 0 and
 // its PC scan code on the next call.
 int getch();
@@ -73,6 +87,9 @@ void use_memory(int width = screen_cols, int height = screen_rows);
 // keys as 0 followed by the scan code).
 void push_keys(std::initializer_list<int> keys);
 void push_text(std::string_view text);
+// Queues a change of the screen's size, taken when getch reaches it: the
+// cells are resized and resize_hook runs, as after a terminal's resize.
+void push_resize(int width, int height);
 int keys_pending();
 // Thrown by getch when the memory backend runs out of scripted keys, so a
 // test can run the command loop until its script ends.

@@ -20,6 +20,7 @@
 #include <array>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -61,6 +62,7 @@ std::array<short, 256> pair_of{};
 
 std::vector<Cell> shadow; // the cells as last handed to curses
 bool repaint_all = true;  // the next flush rewrites every cell
+bool too_small = false;   // the terminal cannot hold the editor: only a notice shows
 
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
@@ -185,10 +187,40 @@ int read_escape_sequence() {
     std::_Exit(128 + sig);
 }
 
+// A terminal too small to edit in shows one line saying what it needs;
+// keys are dropped until it grows, and the document is kept meanwhile.
+void show_too_small() {
+    werase(stdscr);
+    char notice[80];
+    std::snprintf(notice, sizeof notice, "Terminal too small: Tessaly needs %dx%d", min_cols,
+                  min_rows);
+    mvwaddnstr(stdscr, 0, 0, notice, std::max(COLS, 1));
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+// Makes the cell screen follow the terminal's size and has the editor lay
+// itself out again. Returns false while the terminal is too small.
+bool follow_terminal_size() {
+    too_small = COLS < min_cols || LINES < min_rows;
+    if (too_small) return false;
+    // Only a program that can lay itself out again gets cells of the new
+    // size; otherwise the cells stay and the terminal shows what fits.
+    if (resize_hook && (COLS != console::cols() || LINES != console::rows())) {
+        console::resize(COLS, LINES);
+        if (resize_hook) resize_hook();
+    }
+    return true;
+}
+
 void resized() {
     werase(stdscr);
     clearok(curscr, TRUE);
     repaint_all = true;
+    if (!follow_terminal_size()) {
+        show_too_small();
+        return;
+    }
     flush();
 }
 
@@ -200,7 +232,7 @@ int next_key() {
         c = next_input(poll_ms);
         if (c == KEY_RESIZE)
             resized();
-        else if (c != ERR)
+        else if (c != ERR && !too_small)
             break;
     }
     if (c >= KEY_MIN) return decode_key_code(c);
@@ -262,7 +294,8 @@ void restore_signals() {
 // ---- drawing ----
 
 void draw_row(int y, int width) {
-    cchar_t row[screen_cols];
+    static std::vector<cchar_t> row;
+    row.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
         wchar_t text[2] = {glyph_of[c.ch], L'\0'};
@@ -270,7 +303,7 @@ void draw_row(int y, int width) {
     }
     // Writing a run does not move the cursor, so the bottom-right cell is
     // safe to fill.
-    mvwadd_wchnstr(stdscr, y, 0, row, width);
+    mvwadd_wchnstr(stdscr, y, 0, row.data(), width);
 }
 
 } // namespace
@@ -324,6 +357,14 @@ bool start() {
     repaint_all = true;
     werase(stdscr);
     is_active = true;
+    // The cell screen takes the terminal's size when the program can lay
+    // itself out for it; a terminal too small to edit in keeps the standard
+    // size until it grows.
+    too_small = COLS < min_cols || LINES < min_rows;
+    if (too_small)
+        show_too_small();
+    else if (resize_hook)
+        console::resize(COLS, LINES);
     return true;
 }
 
@@ -350,7 +391,8 @@ void clear_normal_screen() {
 void flush() {
     if (!is_active) return;
     // The terminal may be smaller than the cell screen: show what fits.
-    int width = std::min({console::cols(), COLS, screen_cols});
+    if (too_small) return;
+    int width = std::min(console::cols(), COLS);
     int height = std::min(console::rows(), LINES);
     if (shadow.size() != cells.size()) {
         shadow.assign(cells.size(), Cell{});

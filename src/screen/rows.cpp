@@ -44,10 +44,6 @@ int build_rows(Line* line, int32_t number) {
         line = l;
         number = n;
     }
-    if (static_cast<int>(row_line.size()) < text_rows) {
-        row_line.resize(text_rows);
-        row_number.resize(text_rows);
-    }
     int filled = 0;
     while (filled < text_rows && line != nullptr) {
         if (compress) {
@@ -143,13 +139,47 @@ int32_t cursor_number() { return row_number[cur_row > 0 ? cur_row - 1 : 0]; }
 int cursor_col() { return cur_col; }
 int cursor_row() { return cur_row; }
 
-void rows_reset() {
-    text_rows = console::rows() - 2;
+void fit_to_console() {
+    text_rows = std::max(console::rows() - 2, 1);
     right_edge = console::cols();
+    if (static_cast<int>(row_line.size()) < text_rows) {
+        row_line.resize(text_rows);
+        row_number.resize(text_rows);
+    }
+}
+
+void resize_view() {
+    if (rows_shown == 0) {
+        fit_to_console();
+        return;
+    }
+    Line* top = top_line();
+    int32_t top_n = top_number();
+    Line* at = cursor_line();
+    fit_to_console();
+    whole_window();
+    console::textcolor(screen_fg);
+    console::textbackground(screen_bg);
+    console::clrscr();
+    text_window();
+    console::textattr(colour_text);
+    build_rows(top, top_n);
+    cur_row = rows_shown;
+    for (int i = 0; i < rows_shown; i++)
+        if (row_line[i] == at) cur_row = i + 1;
+    redraw_rows();
+    mark_all_dirty();
+    update_status();
+    update_mode_bar();
+    place_cursor();
+}
+
+void rows_reset() {
     show_numbers = 1;
     gutter_width = 6;
     gutter = 6;
-    row_line.assign(std::max(text_rows, 1), nullptr);
-    row_number.assign(std::max(text_rows, 1), 0);
+    row_line.assign(std::max(console::rows() - 2, 1), nullptr);
+    row_number.assign(std::max(console::rows() - 2, 1), 0);
     rows_shown = 0;
+    fit_to_console();
 }

@@ -33,6 +33,15 @@ int32_t cursor_number();
 int cursor_col();
 int cursor_row();
 
+// Takes the sizes from the console: text_rows is its height less the two
+// bars, right_edge its width; the row table grows to match.
+void fit_to_console();
+// After the console changed size: the row table is rebuilt from the same
+// top line, the cursor stays on its line where that line is still shown
+// (else on the nearest row), and the status line, the window and the mode
+// line are drawn whole. Does nothing before the first screen.
+void resize_view();
+
 // Makes the text window the console's current window.
 void text_window();
 // Makes the whole screen the console's current window.

@@ -32,8 +32,10 @@ void modified_if_done(int result) {
     if (result == 0) mark_modified();
 }
 
-void page_forward() { scroll_rows(text_rows - 1); }
-void page_back() { scroll_rows(-(text_rows - 1)); }
+// A page keeps one row of the old one in view; a window of one row pages by one.
+int32_t page() { return text_rows > 1 ? text_rows - 1 : 1; }
+void page_forward() { scroll_rows(page()); }
+void page_back() { scroll_rows(-page()); }
 void cursor_up() { move_cursor(0, -1); }
 void cursor_down() { move_cursor(0, 1); }
 void cursor_left() { move_cursor(-1, 0); }

@@ -1,6 +1,7 @@
 // Program entry: the command line, the terminal check, then the editor.
 #include "console/console.h"
 #include "shell/loop.h"
+#include "shell/message.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly: standard input and output must be a terminal\n");
         return 1;
     }
+    console::resize_hook = redraw_after_resize;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;

@@ -14,12 +14,20 @@
 
 namespace {
 
+// What the message line shows while it is lent out, so a resize can draw
+// it again: the text, and for a prompt the reply typed so far.
+bool message_up = false;
+std::string message_shown;
+const std::string* prompt_reply = nullptr;
+
 int message_row() { return text_rows + 2; }
 int message_width() { return std::min(console::cols(), scratch_cells); }
 
 // Draws the blank bar and the text on the message row, makes the whole
 // screen the window and leaves the cursor just after the text.
 void open_message_line(const std::string& text) {
+    message_up = true;
+    message_shown = text;
     std::string shown = fit_message(text);
     int width = message_width();
     int n = static_cast<int>(shown.size());
@@ -35,6 +43,8 @@ void open_message_line(const std::string& text) {
 
 // Hands the row back: text window current, cursor in the text, mode line whole.
 void close_message_line() {
+    message_up = false;
+    prompt_reply = nullptr;
     text_window();
     place_cursor();
     dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
@@ -74,12 +84,14 @@ int prompt_line(const std::string& prompt, std::string& reply) {
 
 int read_input(std::string& reply, int attr) {
     int x = console::wherex();
-    int y = console::wherey();
     int saved_attr = console::get_attr();
     console::textattr(attr);
     std::string line;
+    prompt_reply = &line;
     for (;;) {
         int i = static_cast<int>(line.size());
+        // The row is looked up each time: a resize moves the message line.
+        int y = message_row();
         console::gotoxy(x + i, y);
         int key = console::getch();
         if (key == 0) {
@@ -101,9 +113,26 @@ int read_input(std::string& reply, int attr) {
             break;
         }
     }
+    prompt_reply = nullptr;
     reply = line;
     console::textattr(saved_attr);
     return 0;
+}
+
+void redraw_after_resize() {
+    resize_view();
+    if (!message_up) return;
+    const std::string* typed = prompt_reply;
+    open_message_line(message_shown);
+    if (typed == nullptr) return;
+    prompt_reply = typed;
+    int saved_attr = console::get_attr();
+    console::textattr(colour_bar);
+    int x = console::wherex();
+    for (size_t i = 0; i < typed->size() && x + static_cast<int>(i) < console::cols(); i++)
+        console::putch(static_cast<unsigned char>((*typed)[i]));
+    console::textattr(saved_attr);
+    console::gotoxy(x + static_cast<int>(typed->size()), message_row());
 }
 
 int report_no_memory() {

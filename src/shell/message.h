@@ -15,5 +15,8 @@ int ask_question(const std::string& text);
 int prompt_line(const std::string& prompt, std::string& reply);
 int read_input(std::string& reply, int attr);
 int report_no_memory();
+// After the console changed size: the screen is laid out and drawn again,
+// and a message, question or prompt that is up is drawn again with it.
+void redraw_after_resize();
 // Shortens a message to fit the message line (79 columns).
 std::string fit_message(const std::string& text);

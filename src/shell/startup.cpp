@@ -86,6 +86,7 @@ void start_editor(const char* name) {
     if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
     init_list(line_head, nullptr);
     init_colours();
+    fit_to_console();
     load_document(name);
     // The first window is analysed and shown before the rest of the document.
     analyse_lines(first_line, 0, text_rows);
