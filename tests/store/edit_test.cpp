@@ -252,7 +252,8 @@ TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
         SCOPED_TRACE(c.name);
         for (long n = 1;; n++) {
             SCOPED_TRACE("allocation " + std::to_string(n));
-            run_memory_case(c, n, {});
+            // Code 2 is bound to nothing: it dismisses a notice or does nothing.
+            run_memory_case(c, n, {2});
             if (alloc_calls < n) {
                 EXPECT_EQ(document_text(), c.result);
                 EXPECT_EQ(saved, 0);
