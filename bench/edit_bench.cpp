@@ -41,7 +41,7 @@ void type_and_delete(benchmark::State& state) {
 void BM_TypeIntoLongLine(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     open_document(std::string(n, 'a') + "\n(next)\n");
-    set_col(static_cast<int>(n / 2) + 1);  // past the cursor keys' reach: the column stays
+    set_col(static_cast<int>(n / 2) + 1); // past the cursor keys' reach: the column stays
     type_and_delete(state);
     reset_editor();
 }
@@ -50,7 +50,8 @@ BENCHMARK(BM_TypeIntoLongLine)->Arg(100)->Arg(5000)->Arg(50000);
 std::string million_lines() {
     std::string doc;
     doc.reserve(12u << 20);
-    for (int i = 0; i < 1000000; i++) doc += "  (setq x" + std::to_string(i % 1000) + ")\n";
+    for (int i = 0; i < 1000000; i++)
+        doc += "  (setq x" + std::to_string(i % 1000) + ")\n";
     return doc;
 }
 
@@ -70,12 +71,12 @@ void BM_EnterAndJoinInMillionLineDocument(benchmark::State& state) {
     goto_bottom();
     set_col(5);
     for (auto _ : state) {
-        break_line();    // the window is redrawn
-        delete_char(0);  // joins back, the window is redrawn
+        break_line();   // the window is redrawn
+        delete_char(0); // joins back, the window is redrawn
     }
     state.SetItemsProcessed(state.iterations() * 2);
     reset_editor();
 }
 BENCHMARK(BM_EnterAndJoinInMillionLineDocument);
 
-}  // namespace
+} // namespace

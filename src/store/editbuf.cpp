@@ -43,10 +43,11 @@ constexpr int32_t start_capacity = 512;
 int edit_reserve(int32_t chars) {
     if (chars < edit_cap) return 0;
     int32_t cap = std::max(start_capacity, edit_cap);
-    while (cap <= chars) cap *= 2;
+    while (cap <= chars)
+        cap *= 2;
     auto* text = static_cast<char*>(mem_alloc(static_cast<std::size_t>(cap)));
-    auto* attr = text ? static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(cap)))
-                      : nullptr;
+    auto* attr =
+        text ? static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(cap))) : nullptr;
     if (attr == nullptr) {
         mem_free(text);
         report_no_memory();
@@ -104,9 +105,11 @@ int join_with_next() {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int32_t held_len(const Line* line) { return line == edit_line ? edit_len : line->len; }
+int32_t held_len(const Line* line) {
+    return line == edit_line ? edit_len : line->len;
+}
 
 int edit_ensure() {
     if (edit_line != nullptr && edit_line == cursor_line()) return 0;

@@ -29,9 +29,9 @@ int32_t held_len(const Line* line);
 // The in-line commands act on the cursor line at col_index. Each returns 0
 // when the text changed (or a join was attempted) and -1 when nothing changed.
 int type_char(int c);
-int delete_char(int mode);  // 1: the character under the cursor, 0: the one before it
-int delete_to_eol();        // the caller then calls redraw_edit_line
-int delete_word();          // redraws the cursor row
+int delete_char(int mode); // 1: the character under the cursor, 0: the one before it
+int delete_to_eol();       // the caller then calls redraw_edit_line
+int delete_word();         // redraws the cursor row
 // Switches insert and overwrite; sets dirty_insert and updates the status line.
 void toggle_insert();
 // Commits and redraws the cursor row from the screen cursor on; -1 (nothing

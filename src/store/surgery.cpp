@@ -54,7 +54,7 @@ void copy_run(Blocks& b, int32_t to, const Line* from, int32_t at, int32_t n) {
     std::memcpy(b.attr + to, from->attr + at, static_cast<std::size_t>(n));
 }
 
-}  // namespace
+} // namespace
 
 int split_line(Line* line, int32_t at) {
     if (line == nullptr || at < 0) return -1;

@@ -17,6 +17,6 @@ int32_t blank_span(const char* start, int32_t count);
 
 // The cursor commands: each commits the edit buffer first and does not move
 // when that fails (-1). They move through set_col.
-int word_left();   // start of the current or previous word; wraps up at column 1
-int word_right();  // start of the next word; wraps down at the end of the line
-int tab_align();   // beyond the end: under the next item of the line above
+int word_left();  // start of the current or previous word; wraps up at column 1
+int word_right(); // start of the next word; wraps down at the end of the line
+int tab_align();  // beyond the end: under the next item of the line above

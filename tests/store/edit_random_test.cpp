@@ -17,13 +17,54 @@ namespace {
 // Keys that edit or move without prompting or leaving; an extended key is
 // its scan code plus 1000.
 const std::vector<int> random_keys = {
-    'a', '(', ')', ' ', '"', ';', 'z', '1',
-    ENTER, BACKSPACE, 127, TAB, ctrl('G'), ctrl('T'), ctrl('N'), ctrl('Y'), ctrl('V'),
-    ctrl('A'), ctrl('F'), ctrl('D'), ctrl('S'), ctrl('E'), ctrl('X'), ctrl('W'), ctrl('Z'),
-    ctrl('C'), ctrl('R'), 1000 + DEL, 1000 + HOME, 1000 + END, 1000 + UP, 1000 + DOWN,
-    1000 + LEFT, 1000 + RIGHT, 1000 + PGUP, 1000 + PGDN, 1000 + CTRL_LEFT, 1000 + CTRL_RIGHT,
-    1000 + INS, 1000 + F5, 1000 + F6, 1000 + F7, 1000 + F8, 1000 + F9, 1000 + CTRL_PGUP,
-    1000 + CTRL_PGDN, 1000 + CTRL_HOME, 1000 + CTRL_END,
+    'a',
+    '(',
+    ')',
+    ' ',
+    '"',
+    ';',
+    'z',
+    '1',
+    ENTER,
+    BACKSPACE,
+    127,
+    TAB,
+    ctrl('G'),
+    ctrl('T'),
+    ctrl('N'),
+    ctrl('Y'),
+    ctrl('V'),
+    ctrl('A'),
+    ctrl('F'),
+    ctrl('D'),
+    ctrl('S'),
+    ctrl('E'),
+    ctrl('X'),
+    ctrl('W'),
+    ctrl('Z'),
+    ctrl('C'),
+    ctrl('R'),
+    1000 + DEL,
+    1000 + HOME,
+    1000 + END,
+    1000 + UP,
+    1000 + DOWN,
+    1000 + LEFT,
+    1000 + RIGHT,
+    1000 + PGUP,
+    1000 + PGDN,
+    1000 + CTRL_LEFT,
+    1000 + CTRL_RIGHT,
+    1000 + INS,
+    1000 + F5,
+    1000 + F6,
+    1000 + F7,
+    1000 + F8,
+    1000 + F9,
+    1000 + CTRL_PGUP,
+    1000 + CTRL_PGDN,
+    1000 + CTRL_HOME,
+    1000 + CTRL_END,
 };
 
 TEST(EditRandom, SampleStaysWholeUnderThousandsOfKeys) {
@@ -50,4 +91,4 @@ TEST(EditRandom, SampleStaysWholeUnderThousandsOfKeys) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -24,9 +24,9 @@ std::string codes(const Line* l) {
     std::string s;
     for (int32_t i = 0; i < l->len; i++) {
         unsigned char a = l->attr[i];
-        s += a == ATTR_PLAIN    ? '.'
-             : a < 10           ? static_cast<char>('0' + a)
-             : a == ATTR_STRING ? 's'
+        s += a == ATTR_PLAIN     ? '.'
+             : a < 10            ? static_cast<char>('0' + a)
+             : a == ATTR_STRING  ? 's'
              : a == ATTR_COMMENT ? 'c'
                                  : '?';
     }
@@ -47,17 +47,25 @@ class Edit : public ::testing::Test {
 struct InLineCase {
     const char* name;
     const char* line;
-    int32_t index;     // cursor index before the keys
-    int insert;        // insert_mode
+    int32_t index; // cursor index before the keys
+    int insert;    // insert_mode
     std::vector<int> keys;
-    std::string text;   // the line afterwards
-    std::string attrs;  // its codes
+    std::string text;  // the line afterwards
+    std::string attrs; // its codes
     int32_t index_after;
     bool modified;
 };
 
 const std::vector<InLineCase> in_line_cases = {
-    {"insert inside takes the left neighbour's code", "(ab)", 2, 1, {'x'}, "(axb)", "1...1", 3, true},
+    {"insert inside takes the left neighbour's code",
+     "(ab)",
+     2,
+     1,
+     {'x'},
+     "(axb)",
+     "1...1",
+     3,
+     true},
     {"insert at index 0 takes the pushed code", "(ab)", 0, 1, {'x'}, "x(ab)", "11..1", 1, true},
     {"insert right after the end is plain", "(ab)", 4, 1, {'x'}, "(ab)x", "1..1.", 5, true},
     {"insert beyond the end fills blanks", "ab", 5, 1, {'x'}, "ab   x", "......", 6, true},
@@ -72,15 +80,45 @@ const std::vector<InLineCase> in_line_cases = {
     {"Backspace beyond the end only steps left", "ab", 4, 1, {BACKSPACE}, "ab", "..", 3, false},
     {"Ctrl-Q Y in the middle", "(abcd)", 3, 1, {ctrl('Q'), 'y'}, "(ab", "1..", 3, true},
     {"Ctrl-Q Ctrl-Y beyond the end", "abc", 5, 1, {ctrl('Q'), ctrl('Y')}, "abc", "...", 5, true},
-    {"Ctrl-T removes the word and its blank", "(defun foo", 1, 1, {ctrl('T')}, "(foo", "1...", 1, true},
-    {"Ctrl-T on a parenthesis removes it", "(defun foo", 0, 1, {ctrl('T')}, "defun foo", ".........", 0, true},
+    {"Ctrl-T removes the word and its blank",
+     "(defun foo",
+     1,
+     1,
+     {ctrl('T')},
+     "(foo",
+     "1...",
+     1,
+     true},
+    {"Ctrl-T on a parenthesis removes it",
+     "(defun foo",
+     0,
+     1,
+     {ctrl('T')},
+     "defun foo",
+     ".........",
+     0,
+     true},
     {"Ctrl-T on the last word empties", "ab", 0, 1, {ctrl('T')}, "", "", 0, true},
     {"Ctrl-T at the end removes nothing", "ab", 2, 1, {ctrl('T')}, "ab", "..", 2, true},
     // Column 73 is the last the cursor keys reach with line numbers shown.
-    {"at the last column insert pushes right", "", 72, 1, {'x', 'y', 'z'},
-     std::string(72, ' ') + "zyx", std::string(75, '.'), 72, true},
-    {"at the last column overwrite replaces", "", 72, 0, {'x', 'y', 'z'},
-     std::string(72, ' ') + "z", std::string(73, '.'), 72, true},
+    {"at the last column insert pushes right",
+     "",
+     72,
+     1,
+     {'x', 'y', 'z'},
+     std::string(72, ' ') + "zyx",
+     std::string(75, '.'),
+     72,
+     true},
+    {"at the last column overwrite replaces",
+     "",
+     72,
+     0,
+     {'x', 'y', 'z'},
+     std::string(72, ' ') + "z",
+     std::string(73, '.'),
+     72,
+     true},
 };
 
 TEST_F(Edit, InLineTable) {
@@ -91,7 +129,8 @@ TEST_F(Edit, InLineTable) {
         insert_mode = c.insert;
         cursor_at(1, c.index);
         console::push_keys({});
-        for (int k : c.keys) console::push_keys({k});
+        for (int k : c.keys)
+            console::push_keys({k});
         run_keys({});
         Line* l = line_head->next;
         EXPECT_EQ(std::string(l->text, l->len), c.text);
@@ -191,7 +230,6 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
     check_list();
 }
 
-
 // ---- Out of memory ----
 
 // The rows in use show their lines' text (as far as the window reaches).
@@ -210,12 +248,16 @@ struct MemoryCase {
     int row;
     int32_t index;
     std::vector<int> keys;
-    std::string result;  // the document once the operation gets its memory
+    std::string result; // the document once the operation gets its memory
 };
 
 const std::vector<MemoryCase> memory_cases = {
     {"type inside", "(ab)\n(cd)\n", 1, 2, {'x'}, "(axb)\n(cd)"},
-    {"type beyond a long line grows the buffer", std::string(600, 'a') + "\n", 1, 700, {'x'},
+    {"type beyond a long line grows the buffer",
+     std::string(600, 'a') + "\n",
+     1,
+     700,
+     {'x'},
      std::string(600, 'a') + std::string(100, ' ') + "x"},
     {"type in overwrite", "(ab)\n", 1, 1, {ctrl('V'), 'x'}, "(xb)"},
     {"Del inside", "(ab)\n", 1, 1, {0, DEL}, "(b)"},
@@ -238,7 +280,8 @@ void run_memory_case(const MemoryCase& c, long fail_at, std::initializer_list<in
     cursor_at(c.row, c.index);
     alloc_reset();
     alloc_fail_at = fail_at;
-    for (int k : c.keys) console::push_keys({k});
+    for (int k : c.keys)
+        console::push_keys({k});
     console::push_keys(after);
     run_keys({});
 }
@@ -286,7 +329,7 @@ TEST_F(Edit, TheNoticeNamesTheLackOfMemory) {
     alloc_fail_at = 1;
     console::push_keys({'x'});
     try {
-        command_loop();  // stops at the notice, which waits for a key
+        command_loop(); // stops at the notice, which waits for a key
     } catch (const console::KeysExhausted&) {
     }
     EXPECT_EQ(row(25).substr(0, 73),
@@ -301,7 +344,7 @@ TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
     open_text("ab\n(cd)\n");
     cursor_at(1, 600);
     alloc_reset();
-    alloc_fail_at = 3;  // the buffer's two blocks, then the commit's text block
+    alloc_fail_at = 3; // the buffer's two blocks, then the commit's text block
     run_keys({'x', 'Q'});
     ASSERT_NE(edit_line, nullptr);
     EXPECT_EQ(line_head->next->len, 2);
@@ -325,7 +368,7 @@ TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
     // A held line is committed before another line is loaded.
     cursor_at(1, 0);
     alloc_reset();
-    alloc_fail_at = 1;  // the commit after typing on line 1
+    alloc_fail_at = 1; // the commit after typing on line 1
     run_keys({'w', 'Q'});
     ASSERT_EQ(edit_line, line_head->next);
     cursor_at(2, 0);
@@ -335,4 +378,4 @@ TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
     check_list();
 }
 
-}  // namespace
+} // namespace

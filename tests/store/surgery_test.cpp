@@ -18,7 +18,8 @@ namespace {
 
 std::string numbered(int n) {
     std::string doc;
-    for (int i = 1; i <= n; i++) doc += "(l" + std::to_string(i) + ")\n";
+    for (int i = 1; i <= n; i++)
+        doc += "(l" + std::to_string(i) + ")\n";
     return doc;
 }
 
@@ -35,11 +36,11 @@ class Surgery : public ::testing::Test {
 struct StructureCase {
     const char* name;
     const char* doc;
-    int row;  // cursor window row
+    int row; // cursor window row
     int32_t index;
     int insert;
     std::vector<int> keys;
-    const char* text;  // the document afterwards
+    const char* text; // the document afterwards
     int row_after;
     int32_t index_after;
     bool modified;
@@ -47,25 +48,97 @@ struct StructureCase {
 
 const std::vector<StructureCase> structure_cases = {
     {"Enter in the middle splits", "abcd\nz\n", 1, 2, 1, {ENTER}, "ab\ncd\nz", 2, 0, true},
-    {"Enter at column 1 moves the whole line down", "abcd\n", 1, 0, 1, {ENTER}, "\nabcd", 2, 0, true},
+    {"Enter at column 1 moves the whole line down",
+     "abcd\n",
+     1,
+     0,
+     1,
+     {ENTER},
+     "\nabcd",
+     2,
+     0,
+     true},
     {"Enter beyond the end adds an empty line", "ab\nz\n", 1, 5, 1, {ENTER}, "ab\n\nz", 2, 0, true},
     {"Enter at the end of the last line", "ab\n", 1, 2, 1, {ENTER}, "ab\n", 2, 0, true},
     {"Enter in overwrite only moves down", "abcd\nz\n", 1, 2, 0, {ENTER}, "abcd\nz", 2, 0, false},
-    {"Enter in overwrite on the last line goes to column 1", "abcd\n", 1, 2, 0, {ENTER}, "abcd", 1, 0, false},
+    {"Enter in overwrite on the last line goes to column 1",
+     "abcd\n",
+     1,
+     2,
+     0,
+     {ENTER},
+     "abcd",
+     1,
+     0,
+     false},
     {"Ctrl-N splits and the cursor stays", "abcd\n", 1, 2, 1, {ctrl('N')}, "ab\ncd", 1, 2, true},
     {"Ctrl-N at the end does nothing", "abcd\n", 1, 4, 1, {ctrl('N')}, "abcd", 1, 4, false},
-    {"Backspace at column 1 of line 1 does nothing", "ab\ncd\n", 1, 0, 1, {BACKSPACE}, "ab\ncd", 1, 0, false},
-    {"Backspace at column 1 joins with the line above", "ab\ncd\n", 2, 0, 1, {BACKSPACE}, "abcd", 1, 2, true},
-    {"Backspace joins the last line onto the one before", "a\nb\ncd\n", 3, 0, 1, {BACKSPACE}, "a\nbcd", 2, 1, true},
-    {"Backspace on an empty line removes it", "ab\n\ncd\n", 2, 0, 1, {BACKSPACE}, "ab\ncd", 1, 2, true},
+    {"Backspace at column 1 of line 1 does nothing",
+     "ab\ncd\n",
+     1,
+     0,
+     1,
+     {BACKSPACE},
+     "ab\ncd",
+     1,
+     0,
+     false},
+    {"Backspace at column 1 joins with the line above",
+     "ab\ncd\n",
+     2,
+     0,
+     1,
+     {BACKSPACE},
+     "abcd",
+     1,
+     2,
+     true},
+    {"Backspace joins the last line onto the one before",
+     "a\nb\ncd\n",
+     3,
+     0,
+     1,
+     {BACKSPACE},
+     "a\nbcd",
+     2,
+     1,
+     true},
+    {"Backspace on an empty line removes it",
+     "ab\n\ncd\n",
+     2,
+     0,
+     1,
+     {BACKSPACE},
+     "ab\ncd",
+     1,
+     2,
+     true},
     {"Del beyond the end joins directly", "ab\ncd\n", 1, 5, 1, {0, DEL}, "abcd", 1, 5, true},
     {"Ctrl-G at the end joins", "ab\ncd\n", 1, 2, 1, {ctrl('G')}, "abcd", 1, 2, true},
     {"Del joins an empty line with the next", "\ncd\n", 1, 0, 1, {0, DEL}, "cd", 1, 0, true},
     {"Del joins a line with an empty next", "ab\n\ncd\n", 1, 2, 1, {0, DEL}, "ab\ncd", 1, 2, true},
-    {"Del at the end of the last line does nothing", "ab\ncd\n", 2, 2, 1, {0, DEL}, "ab\ncd", 2, 2, false},
+    {"Del at the end of the last line does nothing",
+     "ab\ncd\n",
+     2,
+     2,
+     1,
+     {0, DEL},
+     "ab\ncd",
+     2,
+     2,
+     false},
     {"Ctrl-Y removes the cursor line", "ab\ncd\nef\n", 2, 1, 1, {ctrl('Y')}, "ab\nef", 2, 1, true},
     {"Ctrl-Y on the first line", "ab\ncd\n", 1, 0, 1, {ctrl('Y')}, "cd", 1, 0, true},
-    {"Ctrl-Y on the last line does nothing", "ab\ncd\n", 2, 0, 1, {ctrl('Y')}, "ab\ncd", 2, 0, false},
+    {"Ctrl-Y on the last line does nothing",
+     "ab\ncd\n",
+     2,
+     0,
+     1,
+     {ctrl('Y')},
+     "ab\ncd",
+     2,
+     0,
+     false},
     {"Ctrl-Y in a one-line document does nothing", "ab\n", 1, 0, 1, {ctrl('Y')}, "ab", 1, 0, false},
 };
 
@@ -77,7 +150,8 @@ TEST_F(Surgery, StructureTable) {
         insert_mode = c.insert;
         cursor_at(c.row, c.index);
         console::push_keys({});
-        for (int k : c.keys) console::push_keys({k});
+        for (int k : c.keys)
+            console::push_keys({k});
         run_keys({});
         EXPECT_EQ(document_text(), c.text);
         EXPECT_EQ(cur_row, c.row_after);
@@ -88,7 +162,8 @@ TEST_F(Surgery, StructureTable) {
         // The window shows the new structure: every row its line.
         for (int i = 0; i < rows_shown; i++) {
             Line* l = row_line[i];
-            EXPECT_EQ(row_span(i + 2, 7, 10), (std::string(l->text, l->len) + "          ").substr(0, 10))
+            EXPECT_EQ(row_span(i + 2, 7, 10),
+                      (std::string(l->text, l->len) + "          ").substr(0, 10))
                 << "window row " << i + 1;
         }
     }
@@ -107,7 +182,8 @@ TEST_F(Surgery, EnterAtTheBottomRowScrollsOntoTheNewLine) {
 
 TEST_F(Surgery, BackspaceOnTheTopRowStartsTheWindowWithTheJoinedLine) {
     open_text(numbered(40));
-    for (int i = 0; i < 9; i++) console::push_keys({ctrl('Z')});
+    for (int i = 0; i < 9; i++)
+        console::push_keys({ctrl('Z')});
     run_keys({});
     ASSERT_EQ(top_number(), 10);
     cursor_at(1, 0);
@@ -123,7 +199,8 @@ TEST_F(Surgery, BackspaceOnTheTopRowStartsTheWindowWithTheJoinedLine) {
 
 TEST_F(Surgery, CtrlYOnTheTopRowStartsTheWindowWithTheFollowingLine) {
     open_text(numbered(40));
-    for (int i = 0; i < 9; i++) console::push_keys({ctrl('Z')});
+    for (int i = 0; i < 9; i++)
+        console::push_keys({ctrl('Z')});
     run_keys({});
     cursor_at(1, 0);
     run_keys({ctrl('Y')});
@@ -187,7 +264,7 @@ TEST_F(Surgery, PrimitivesRefuseBadArguments) {
     EXPECT_EQ(document_text(), "abc");
     EXPECT_EQ(cut_range(l, 0, 3), 0);
     EXPECT_EQ(document_text(), "");
-    EXPECT_EQ(delete_line(l, 1), -1);  // the only line
+    EXPECT_EQ(delete_line(l, 1), -1); // the only line
     check_list();
 }
 
@@ -199,7 +276,7 @@ TEST_F(Surgery, SplitAndJoinCarryTheCodes) {
     Line* tail = head->next;
     ASSERT_EQ(tail->len, 4);
     EXPECT_EQ(head->attr[0], 1);
-    EXPECT_EQ(tail->attr[0], 129);  // the string's opening quote
+    EXPECT_EQ(tail->attr[0], 129); // the string's opening quote
     EXPECT_EQ(tail->attr[3], 1);
     cursor_at(1, 3);
     run_keys({0, DEL});
@@ -209,4 +286,4 @@ TEST_F(Surgery, SplitAndJoinCarryTheCodes) {
     check_list();
 }
 
-}  // namespace
+} // namespace

@@ -22,10 +22,18 @@ struct SpanCase {
 
 TEST(WordSpan, Table) {
     const SpanCase cases[] = {
-        {"defun foo", 0, 9, 6},      {"(defun", 0, 6, 1},    {"ab", 0, 2, 2},
-        {"ab  ", 0, 4, 4},           {"foo-bar", 0, 7, 4},   {"x))", 0, 3, 3},
-        {"", 0, 0, 0},               {"(setq foo)", 8, -8, -2}, {"(setq foo)", 6, -6, -5},
-        {"(setq foo)", 1, -1, -1},   {"  ", 2, -2, -2},      {"ab cd", 5, -5, -2},
+        {"defun foo", 0, 9, 6},
+        {"(defun", 0, 6, 1},
+        {"ab", 0, 2, 2},
+        {"ab  ", 0, 4, 4},
+        {"foo-bar", 0, 7, 4},
+        {"x))", 0, 3, 3},
+        {"", 0, 0, 0},
+        {"(setq foo)", 8, -8, -2},
+        {"(setq foo)", 6, -6, -5},
+        {"(setq foo)", 1, -1, -1},
+        {"  ", 2, -2, -2},
+        {"ab cd", 5, -5, -2},
         {"ab cd)", 6, -6, -3},
     };
     for (const SpanCase& c : cases) {
@@ -37,8 +45,8 @@ TEST(WordSpan, Table) {
 
 TEST(BlankSpan, Table) {
     const SpanCase cases[] = {
-        {"(defun foo (x)", 0, 13, 7}, {"(defun foo (x)", 7, 6, 4}, {"(defun foo (x)", 11, 2, 3},
-        {"(defun foo (x)", 14, -1, 0}, {"ab   ", 0, 5, 5},        {"abc", 0, 0, 0},
+        {"(defun foo (x)", 0, 13, 7},  {"(defun foo (x)", 7, 6, 4}, {"(defun foo (x)", 11, 2, 3},
+        {"(defun foo (x)", 14, -1, 0}, {"ab   ", 0, 5, 5},          {"abc", 0, 0, 0},
     };
     for (const SpanCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
@@ -60,8 +68,8 @@ struct MotionCase {
     const char* name;
     const char* doc;
     int row;
-    int32_t col;  // 1-based
-    int key;      // a control code or an extended scan code (then 0 is sent first)
+    int32_t col; // 1-based
+    int key;     // a control code or an extended scan code (then 0 is sent first)
     bool extended;
     int row_after;
     int32_t col_after;
@@ -128,4 +136,4 @@ TEST_F(Words, TabLinesUpUnderTheItemsAbove) {
     EXPECT_EQ(document_text(), "(defun foo (x)\n              y");
 }
 
-}  // namespace
+} // namespace
