@@ -51,7 +51,7 @@ bool overwrite_confirmed(const std::string& name) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void save_file() {
     bool ask = false;
@@ -84,9 +84,12 @@ void save_file() {
 int load_other_file() {
     while (!saved) {
         int key = ask_question(" File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ? ");
-        if (key == 'S') save_file();
-        else if (key == 'C') break;
-        else if (key == 'R' || key == 27) return -1;
+        if (key == 'S')
+            save_file();
+        else if (key == 'C')
+            break;
+        else if (key == 'R' || key == 27)
+            return -1;
     }
     edit_commit();
     free_lines(line_head->next);
@@ -119,9 +122,12 @@ int load_other_file() {
 void exit_editor() {
     while (!saved) {
         int key = ask_question(" File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
-        if (key == 'S') save_file();
-        else if (key == 'E') break;
-        else if (key == 'R') return;
+        if (key == 'S')
+            save_file();
+        else if (key == 'E')
+            break;
+        else if (key == 'R')
+            return;
     }
     shutdown_editor();
 }

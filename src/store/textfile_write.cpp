@@ -151,7 +151,7 @@ struct Keep {
     mode_t mode;
     uid_t uid;
     gid_t gid;
-    bool owner;  // try to set uid and gid
+    bool owner; // try to set uid and gid
 };
 
 // Makes an empty file beside path (same directory, so it can be renamed
@@ -184,8 +184,7 @@ enum class Replaced { done, failed, no_temp };
 // Writes the document into a new file beside target and renames it into
 // place, the old target becoming the backup (when backup is not empty).
 // On failure target and backup are as they were.
-Replaced replace_by_rename(const std::string& target, const std::string& backup,
-                           const Keep& keep) {
+Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep) {
     std::string temp = temp_beside(target, keep);
     if (temp.empty()) return Replaced::no_temp;
     if (write_file(temp, line_head) != 0) {
@@ -213,7 +212,7 @@ bool may_write(const std::string& path, const struct stat& st) {
 int save_over(const std::string& target, const struct stat& st) {
     if (!may_write(target, st)) return -1;
     std::string backup = backup_name(target);
-    if (backup == target) backup.clear();  // x.bak: no backup of itself
+    if (backup == target) backup.clear(); // x.bak: no backup of itself
     const Keep keep{st.st_mode, st.st_uid, st.st_gid, true};
     if (st.st_nlink == 1 && !backup.empty()) {
         Replaced r = replace_by_rename(target, backup, keep);
@@ -229,7 +228,7 @@ int save_over(const std::string& target, const struct stat& st) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int save_document(const std::string& name) {
     edit_commit();

@@ -49,7 +49,9 @@ std::string put(const std::string& leaf, const std::string& content) {
     return leaf;
 }
 
-bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
+bool exists(const std::string& p) {
+    return access(p.c_str(), F_OK) == 0;
+}
 
 // The message line showed text from column 1.
 void expect_shown(const Stopped& s, const std::string& text) {
@@ -68,7 +70,7 @@ TEST_F(Files, NamedDocumentIsWrittenAtOnceOldVersionBecomingTheBackup) {
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(read_file(p), "(old)\n");
     EXPECT_EQ(read_file("doc.bak"), "(on disk)\n");
-    EXPECT_EQ(row_span(1, 43, 1), " ");  // no modified mark
+    EXPECT_EQ(row_span(1, 43, 1), " "); // no modified mark
 
     // Without changes F2 still writes, and the backup follows.
     save_file();
@@ -97,7 +99,7 @@ TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
     reset();
     open_changed("(y)\n", "noname.lsp");
     answer("noname.lsp");
-    console::push_keys({'o'});  // open_text made the file
+    console::push_keys({'o'}); // open_text made the file
     save_file();
     EXPECT_EQ(read_file("noname.lsp"), "(y)\n");
     Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
@@ -146,7 +148,7 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
     struct Case {
         const char* what;
         std::string name;
-        bool exists;  // the typed name then gets the overwrite question
+        bool exists; // the typed name then gets the overwrite question
     };
     std::string ro = put("ro.lsp", "(read only)\n");
     ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
@@ -256,7 +258,7 @@ TEST_F(Files, OpenQuestionAnswers) {
     // C discards the changes; the file on disk stays as it was.
     reset();
     std::string p = open_changed("(mine)\n");
-    line_head->next->text[1] = 'M';  // a change only in memory
+    line_head->next->text[1] = 'M'; // a change only in memory
     console::push_keys({'c'});
     answer(next);
     EXPECT_EQ(load_other_file(), 0);
@@ -349,7 +351,7 @@ TEST_F(Files, FiltersStayAndEditingFollowsThemAfterOpening) {
     EXPECT_EQ(full_edit, 0);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
     EXPECT_EQ(row(2).substr(0, 6), "   1: ");
-    EXPECT_EQ(row(2).find("only"), std::string::npos);  // the comment line stays hidden
+    EXPECT_EQ(row(2).find("only"), std::string::npos); // the comment line stays hidden
     run_keys({0, F7});
     console::push_keys({0, F3});
     answer(next);
@@ -413,4 +415,4 @@ TEST_F(Files, ExitQuestionAnswers) {
     EXPECT_EQ(read_file("named.lsp"), "(x)\n");
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,8 @@ TEST_F(Message, PromptLineEditing) {
         {"backspace on empty", {BACKSPACE, BACKSPACE, 'x', ENTER}, "x"},
         {"escape ignored", {'a', ESC, 'b', ESC, ENTER}, "ab"},
         {"control keys and high bytes ignored", {'a', TAB, 127, 200, ctrl('Q'), 'b', ENTER}, "ab"},
-        {"extended keys ignored, scan codes not typed", {'a', 0, F1, 0, LEFT, 0, 'H', 'b', ENTER},
+        {"extended keys ignored, scan codes not typed",
+         {'a', 0, F1, 0, LEFT, 0, 'H', 'b', ENTER},
          "ab"},
     };
     for (const Case& c : cases) {
@@ -93,7 +94,7 @@ TEST_F(Message, NoticeReturnsTheKeyAndZeroForAnExtendedKey) {
     EXPECT_EQ(show_message(" Note "), 'q');
     console::push_keys({0, F3, 'z'});
     EXPECT_EQ(show_message(" Note "), 0);
-    EXPECT_EQ(console::keys_pending(), 1);  // the scan code was read, 'z' was not
+    EXPECT_EQ(console::keys_pending(), 1); // the scan code was read, 'z' was not
     EXPECT_EQ(show_message(" Note "), 'z');
     console::bells_rung = 0;
     console::push_keys({'y', 0, UP});
@@ -150,4 +151,4 @@ TEST_F(Message, LongMessageIsCutToTheLine) {
     EXPECT_EQ(fit_message("short"), "short");
 }
 
-}  // namespace
+} // namespace

@@ -103,11 +103,8 @@ TEST_F(Save, BackupNamesOnDisk) {
         std::string subdir, name, backup;
     };
     const std::vector<Row> rows = {
-        {"", "test.lsp", "test.bak"},
-        {"", "notes", "notes.bak"},
-        {"", "a.b.lsp", "a.bak"},
-        {"dir.x", "notes", "notes.bak"},
-        {"src", "test.lsp", "test.bak"},
+        {"", "test.lsp", "test.bak"},    {"", "notes", "notes.bak"},      {"", "a.b.lsp", "a.bak"},
+        {"dir.x", "notes", "notes.bak"}, {"src", "test.lsp", "test.bak"},
     };
     lines({"new"});
     for (const Row& r : rows) {
@@ -131,8 +128,8 @@ TEST_F(Save, FileNamedLikeItsBackupIsRewrittenNotDeleted) {
 
 TEST_F(Save, RoundTripsByteForByte) {
     const std::vector<std::string> files = {
-        "(a)\n(b)\n", "a\r\nb\r\n", "\0\0\n\0x\n"s, "tab\there\n\n\n", "\xff\xfe\x80 bytes\n",
-        "mixed\r\nends\n", "cr\rinside\n",
+        "(a)\n(b)\n",           "a\r\nb\r\n",      "\0\0\n\0x\n"s, "tab\there\n\n\n",
+        "\xff\xfe\x80 bytes\n", "mixed\r\nends\n", "cr\rinside\n",
     };
     for (std::size_t i = 0; i < files.size(); i++) {
         SCOPED_TRACE("row " + std::to_string(i));
@@ -236,8 +233,7 @@ TEST_F(Save, WriteToAFullDeviceFails) {
 
 // Runs f with files limited to `limit` bytes (SIGXFSZ ignored, so a write
 // past the limit fails instead of ending the process).
-template <typename F>
-void with_file_size_limit(rlim_t limit, F f) {
+template <typename F> void with_file_size_limit(rlim_t limit, F f) {
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -282,4 +278,4 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     EXPECT_EQ(after, before);
 }
 
-}  // namespace
+} // namespace
