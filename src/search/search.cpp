@@ -1,16 +1,159 @@
 #include "search/search.h"
 
+#include "analysis/lexer.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "search/scan.h"
+#include "shell/loop.h"
+#include "shell/message.h"
+#include "store/alloc.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+#include <cstring>
+
 std::string search_text;
 std::string replace_text;
 int last_search_kind = 0;
+RowlessMatch rowless_match;
 
-int find_command() { return 0; }
-int replace_command() { return -1; }
-int repeat_last() { return -1; }
-int mark_all() { return 0; }
+namespace {
+
+// The row a match in line number n goes to while the window keeps its lines:
+// the line's own row, or, for a line without one (hidden under COMPRESS),
+// the row of the next visible line.
+int row_for(int32_t n) {
+    int row = 1;
+    while (row < rows_shown && row_number[row - 1] < n)
+        row++;
+    return row;
+}
+
+// Puts the cursor on a match: inside the window's range of line numbers the
+// window stays, otherwise the match's line becomes the top row (or, when it
+// is hidden under COMPRESS, a visible line next to it).
+void show_match(const Match& found) {
+    if (found.number >= top_number() && found.number <= bottom_number()) {
+        set_col(found.index + 1);
+        set_row(row_for(found.number));
+    } else {
+        build_rows(found.line, found.number);
+        set_row(1);
+        set_col(found.index + 1);
+        refresh_view();
+    }
+    rowless_match = RowlessMatch{};
+    if (cursor_line() != found.line) rowless_match = RowlessMatch{found, cursor_number(), cur_col};
+}
+
+// The line numbered n reached from the cursor line through the links.
+Line* line_near_cursor(int32_t n) {
+    Line* l = cursor_line();
+    int32_t at = cursor_number();
+    for (; l != nullptr && at > n; at--)
+        l = l->prev;
+    for (; l != nullptr && at < n; at++)
+        l = l->next;
+    return l;
+}
+
+// Where a repeat starts: the cursor, or, while the cursor stays where a match
+// in a line without a row left it, that match (`past` characters after its
+// start), so that a repeat neither skips nor finds again what lies between.
+Match repeat_start(int32_t past) {
+    const Match& m = rowless_match.at;
+    if (m.line != nullptr && cursor_number() == rowless_match.cursor_number &&
+        cur_col == rowless_match.cursor_col && line_near_cursor(m.number) == m.line &&
+        m.index <= m.line->len)
+        return Match{m.line, m.number, m.index + past};
+    return Match{cursor_line(), cursor_number(), cur_col - 1 + past};
+}
+
+// find_next_match from a given place, also handing back where the match is.
+int find_and_show(const Match& from, Match& found) {
+    edit_commit();
+    if (!next_match(from.line, from.number, from.index, found)) {
+        show_message(" Search string not found!   Press any key to continue...");
+        return -1;
+    }
+    show_match(found);
+    return 0;
+}
+
+// Finds from a place and replaces the match in the line it was found in,
+// wherever the cursor ends.
+int replace_from(const Match& from) {
+    Match found;
+    if (find_and_show(from, found) != 0) return -1;
+    if (splice_text(found.line, found.index, static_cast<int32_t>(search_text.size()),
+                    replace_text) != 0)
+        return -1;
+    mark_modified();
+    redraw_rows();
+    last_search_kind = 2;
+    return 0;
+}
+
+} // namespace
+
+int find_next_match(Line* line, int32_t start) {
+    Match found;
+    return find_and_show(Match{line, cursor_number(), start}, found);
+}
+
+int find_command() {
+    prompt_line(" Search for: ", search_text);
+    if (search_text.empty()) return 0;
+    find_next_match(cursor_line(), cur_col - 1);
+    last_search_kind = 1;
+    return 0;
+}
+
+int replace_command() {
+    prompt_line(" Search for: ", search_text);
+    prompt_line(" Replace with: ", replace_text);
+    if (search_text.empty()) return -1;
+    return replace_from(Match{cursor_line(), cursor_number(), cur_col - 1});
+}
+
+int repeat_last() {
+    Match found;
+    if (last_search_kind == 1) return find_and_show(repeat_start(1), found);
+    if (last_search_kind == 2) return replace_from(repeat_start(0));
+    return -1;
+}
+
+int splice_text(Line* line, int32_t start, int32_t count, const std::string& text) {
+    const int32_t k = static_cast<int32_t>(text.size());
+    const int32_t rest = line->len - start - count;
+    const int32_t new_len = line->len - count + k;
+    const std::size_t size = static_cast<std::size_t>(new_len) + 1;
+    char* new_text = static_cast<char*>(mem_alloc(size));
+    auto* new_attr = new_text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
+    if (new_attr == nullptr) {
+        mem_free(new_text);
+        report_no_memory();
+        return -1;
+    }
+    std::memcpy(new_text, line->text, static_cast<std::size_t>(start));
+    std::memcpy(new_text + start, text.data(), static_cast<std::size_t>(k));
+    std::memcpy(new_text + start + k, line->text + start + count, static_cast<std::size_t>(rest));
+    new_text[new_len] = '\0';
+    std::memcpy(new_attr, line->attr, static_cast<std::size_t>(start));
+    std::memset(new_attr + start, ATTR_PLAIN, static_cast<std::size_t>(k));
+    std::memcpy(new_attr + start + k, line->attr + start + count, static_cast<std::size_t>(rest));
+    new_attr[new_len] = 0;
+    mem_free(line->text);
+    mem_free(line->attr);
+    line->text = new_text;
+    line->attr = new_attr;
+    line->len = new_len;
+    return 0;
+}
 
 void search_reset() {
     search_text.clear();
     replace_text.clear();
     last_search_kind = 0;
+    rowless_match = RowlessMatch{};
 }

@@ -1,15 +1,46 @@
 // Find, replace, repeat, and mark every match.
 #pragma once
 
+#include "search/match.h"
+#include "search/scan.h"
+
+#include <cstdint>
 #include <string>
 
-extern std::string search_text;   // the last search string
-extern std::string replace_text;  // the last replacement
-extern int last_search_kind;      // 0 none, 1 find, 2 replace
+struct Line;
 
-int find_command();
-int replace_command();
-int repeat_last();
-int mark_all();
+// The search string, its letters A-Z lowered by each search; set by the
+// " Search for: " prompt of find, replace and mark all.
+extern std::string search_text;
+extern std::string replace_text; // the replacement; set by the replace prompt
+// What Ctrl-L repeats: 0 nothing, 1 find, 2 replace; set by find, mark all and
+// a successful replace.
+extern int last_search_kind;
+
+// The last match shown in a line that has no row (hidden under COMPRESS), with
+// the cursor position it left; a repeat from that position goes on from the
+// match. at.line is null when the last match had a row. Set by every match shown.
+struct RowlessMatch {
+    Match at;
+    int32_t cursor_number = 0;
+    int cursor_col = 0;
+};
+extern RowlessMatch rowless_match;
+
+int find_command();    // Ctrl-Q F; returns 0
+int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
+int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1
+int mark_all();        // Ctrl-Q V; returns 0
+
+// Looks for search_text in `line` (the cursor line) from index `start`, then
+// in every following line from its start, hidden lines included, without
+// wrapping. On a match moves the cursor there and returns 0; otherwise says
+// so on the message line, leaves cursor and window alone and returns -1.
+int find_next_match(Line* line, int32_t start);
+// Replaces the `count` characters of `line` at `start` by `text` (codes
+// ATTR_PLAIN), in two fresh blocks of the new size. start + count must not
+// pass the line's end. Returns 0, or -1 after telling the user that memory
+// ran out (the line is then unchanged).
+int splice_text(Line* line, int32_t start, int32_t count, const std::string& text);
 
 void search_reset();

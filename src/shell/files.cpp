@@ -1,12 +1,133 @@
+// File commands: save (F2), open another file (F3), leave (Esc, Alt-X).
+// Each guards unsaved changes; the save cannot be cancelled.
 #include "shell/files.h"
 
+#include "console/console.h"
+#include "screen/rows.h"
+#include "screen/status.h"
 #include "shell/loop.h"
+#include "shell/message.h"
 #include "shell/startup.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+#include "store/save.h"
 
-void save_file() {}
+#include <cctype>
+#include <cstring>
 
-int load_other_file() { return -1; }
+namespace {
+
+// "noname.lsp" in any letter case, or no name at all.
+bool has_no_name() {
+    const std::string no_name = "noname.lsp";
+    if (file_name.size() != no_name.size()) return file_name.empty();
+    for (std::size_t i = 0; i < no_name.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(file_name[i])) != no_name[i]) return false;
+    return true;
+}
+
+// before + name + after, the name shortened to "..." and its end so the
+// whole text fits the message line and the words after it stay visible.
+std::string with_name(const char* before, const std::string& name, const char* after) {
+    const std::size_t room = static_cast<std::size_t>(message_room());
+    const std::size_t fixed = std::strlen(before) + std::strlen(after);
+    std::string shown = name;
+    if (fixed + name.size() > room) {
+        const std::string dots = "...";
+        std::size_t keep = room > fixed + dots.size() ? room - fixed - dots.size() : 0;
+        shown = dots + name.substr(name.size() - keep);
+    }
+    return before + shown + after;
+}
+
+// Asks whether an existing file may be overwritten: true for O, false for R.
+bool overwrite_confirmed(const std::string& name) {
+    const std::string question =
+        with_name(" File ", name, " already exists.  (O)verwrite or (R)ename ? ");
+    for (;;) {
+        int key = ask_question(question);
+        if (key == 'O') return true;
+        if (key == 'R') return false;
+    }
+}
+
+} // namespace
+
+void save_file() {
+    bool ask = false;
+    for (;;) {
+        if (ask || has_no_name()) {
+            std::string answer;
+            prompt_line(" Output file name? ", answer);
+            if (answer.empty()) {
+                console::bell();
+                ask = true;
+                continue;
+            }
+            ask = file_exists(answer) && !overwrite_confirmed(answer);
+            if (ask) continue;
+            dirty_name = 1;
+            file_name = answer;
+            update_status();
+        }
+        if (save_document(file_name) == 0) {
+            saved = 1;
+            dirty_modified = 1;
+            update_status();
+            return;
+        }
+        show_message(with_name(" Unable to open output file ", file_name, ".  Press any key..."));
+        ask = true;
+    }
+}
+
+int load_other_file() {
+    while (!saved) {
+        int key = ask_question(" File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ? ");
+        if (key == 'S')
+            save_file();
+        else if (key == 'C')
+            break;
+        else if (key == 'R' || key == 27)
+            return -1;
+    }
+    edit_commit();
+    free_lines(line_head->next);
+    line_tail = line_head;
+    line_count = 0;
+    // The row table pointed at the lines just released; nothing may draw
+    // from it until the new document is set up.
+    rows_shown = 0;
+    whole_window();
+    console::clrscr();
+    std::string name;
+    prompt_line(" New file name? ", name);
+    for (;;) {
+        line_count = load_file(name, line_head);
+        if (line_count != 0) break;
+        show_message(" There is not enough free memory to load this file!  Press any key... ");
+        name.clear();
+    }
+    file_name = name;
+    if (load_error) show_message("Error reading input file!  Press any key to continue...");
+    if (file_name.empty()) file_name = "noname.lsp";
+    dirty_name = 1;
+    line_tail = line_head;
+    while (line_tail->next != nullptr)
+        line_tail = line_tail->next;
+    saved = 1;
+    return 0;
+}
 
 void exit_editor() {
-    if (saved) shutdown_editor();
+    while (!saved) {
+        int key = ask_question(" File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
+        if (key == 'S')
+            save_file();
+        else if (key == 'E')
+            break;
+        else if (key == 'R')
+            return;
+    }
+    shutdown_editor();
 }

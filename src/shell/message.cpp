@@ -53,8 +53,10 @@ void close_message_line() {
 
 }  // namespace
 
+int message_room() { return std::max(message_width() - 1, 0); }
+
 std::string fit_message(const std::string& text) {
-    size_t room = static_cast<size_t>(std::max(message_width() - 1, 0));
+    size_t room = static_cast<size_t>(message_room());
     return text.size() <= room ? text : text.substr(0, room);
 }
 

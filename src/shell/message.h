@@ -20,3 +20,5 @@ int report_no_memory();
 void redraw_after_resize();
 // Shortens a message to fit the message line (79 columns).
 std::string fit_message(const std::string& text);
+// The characters a message may hold (one column is left for the cursor).
+int message_room();

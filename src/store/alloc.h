@@ -10,9 +10,10 @@ void* mem_alloc(std::size_t n);
 // Releases a block from mem_alloc; null is ignored.
 void mem_free(void* p);
 
-// Test control: when alloc_fail_at is N > 0, the N-th call of mem_alloc from
-// now on fails (and only that one); 0 means no planned failure. alloc_calls
-// counts the calls since the last alloc_reset.
+// Test control: alloc_calls counts the calls since the last alloc_reset;
+// when alloc_fail_at is N > 0, the call that brings alloc_calls to N fails
+// (and only that one), so `alloc_fail_at = alloc_calls + k` fails the k-th
+// call from now. 0 means no planned failure.
 extern long alloc_fail_at;
 extern long alloc_calls;
 void alloc_reset();

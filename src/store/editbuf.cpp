@@ -1,20 +1,224 @@
+// The edit buffer and the in-line editing commands.
+//
+// The line under the cursor is copied into the buffer, changed there, and
+// written back into two fresh blocks of exactly its size. The buffer grows to
+// the line it holds (doubling, so typing at the end of a long line stays
+// cheap); its blocks come from mem_alloc like every block of the document,
+// so the out-of-memory paths of the growth run under the allocation seam.
+//
+// The held line's length lives in edit_len, apart from its record: the
+// record's len always describes the record's own blocks, so after a failed
+// commit drawing, search and writing read the old text and nothing past it,
+// while the buffer keeps the change until a later commit succeeds.
 #include "store/editbuf.h"
 
+#include "analysis/filters.h"
+#include "console/console.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
 #include "screen/status.h"
+#include "shell/message.h"
+#include "store/alloc.h"
+#include "store/lines.h"
+#include "store/surgery.h"
+#include "store/words.h"
+
+#include <algorithm>
+#include <cstring>
 
 int insert_mode = 1;
 Line* edit_line = nullptr;
+char* edit_text = nullptr;
+unsigned char* edit_attr = nullptr;
+int32_t edit_len = 0;
+int32_t edit_cap = 0;
 
-// The in-line editing commands are bound in the key tables; until they are
-// built they refuse, so nothing is marked modified.
-int edit_ensure() { return 0; }
-int edit_load() { return 0; }
-int edit_commit() { return 0; }
-int type_char(int) { return -1; }
-int delete_char(int) { return -1; }
-int delete_to_eol() { return -1; }
-int delete_word() { return -1; }
-int redraw_edit_line() { return 0; }
+namespace {
+
+constexpr int32_t start_capacity = 512;
+
+// Makes both buffer blocks hold at least `chars` characters and a
+// terminator, keeping what they hold. -1 after the notice when memory ran out
+// (the buffer is then as it was).
+int edit_reserve(int32_t chars) {
+    if (chars < edit_cap) return 0;
+    int32_t cap = std::max(start_capacity, edit_cap);
+    while (cap <= chars)
+        cap *= 2;
+    auto* text = static_cast<char*>(mem_alloc(static_cast<std::size_t>(cap)));
+    auto* attr =
+        text ? static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(cap))) : nullptr;
+    if (attr == nullptr) {
+        mem_free(text);
+        report_no_memory();
+        return -1;
+    }
+    if (edit_line != nullptr) {
+        std::memcpy(text, edit_text, static_cast<std::size_t>(edit_len) + 1);
+        std::memcpy(attr, edit_attr, static_cast<std::size_t>(edit_len) + 1);
+    }
+    mem_free(edit_text);
+    mem_free(edit_attr);
+    edit_text = text;
+    edit_attr = attr;
+    edit_cap = cap;
+    return 0;
+}
+
+// The left step of a backspace. Where the cursor keys refuse the step
+// because the cursor stands beyond their last column, the column is lowered
+// directly, so the backspace still takes the character before the cursor.
+void step_left() {
+    int before = cur_col;
+    move_cursor(-1, 0);
+    if (cur_col == before && cur_col > 1) set_col(cur_col - 1);
+}
+
+// Backspace at column 1: the cursor line is appended to the line above.
+int join_with_previous() {
+    if (cursor_number() < 2 || !full_edit) return -1;
+    if (edit_commit() != 0) return -1;
+    Line* above = cursor_line()->prev;
+    int32_t above_len = above->len;
+    bool top_row = cur_row == 1;
+    int32_t number = cursor_number();
+    int joined = join_next(above);
+    if (joined == 0 && top_row) {
+        // The removed line was the window's first: the joined line starts it.
+        build_rows(above, number - 1);
+        cur_row = 1;
+    } else {
+        move_cursor(0, -1);
+    }
+    set_col(above_len + 1);
+    refresh_view();
+    return joined;
+}
+
+// Del at or beyond the end: the next line is appended directly after the
+// last character, whatever the cursor column.
+int join_with_next() {
+    if (!full_edit || cursor_number() >= line_count) return -1;
+    if (edit_commit() != 0) return -1;
+    if (join_next(cursor_line()) != 0) return -1;
+    refresh_view();
+    return 0;
+}
+
+} // namespace
+
+int32_t held_len(const Line* line) {
+    return line == edit_line ? edit_len : line->len;
+}
+
+int edit_ensure() {
+    if (edit_line != nullptr && edit_line == cursor_line()) return 0;
+    if (edit_commit() != 0) return -1;
+    return edit_load();
+}
+
+int edit_load() {
+    Line* line = cursor_line();
+    if (edit_reserve(line->len) != 0) return -1;
+    std::memcpy(edit_text, line->text, static_cast<std::size_t>(line->len) + 1);
+    std::memcpy(edit_attr, line->attr, static_cast<std::size_t>(line->len));
+    edit_len = line->len;
+    edit_line = line;
+    return 0;
+}
+
+int edit_commit() {
+    if (edit_line == nullptr) return 0;
+    const std::size_t size = static_cast<std::size_t>(edit_len) + 1;
+    auto* text = static_cast<char*>(mem_alloc(size));
+    if (text == nullptr) {
+        report_no_memory();
+        return -1;
+    }
+    auto* attr = static_cast<unsigned char*>(mem_alloc(size));
+    if (attr == nullptr) {
+        report_no_memory();
+        mem_free(text);
+        return -1;
+    }
+    std::memcpy(text, edit_text, size);
+    text[edit_len] = '\0';
+    std::memcpy(attr, edit_attr, size - 1);
+    attr[edit_len] = 0;
+    mem_free(edit_line->text);
+    mem_free(edit_line->attr);
+    edit_line->text = text;
+    edit_line->attr = attr;
+    edit_line->len = edit_len;
+    edit_line = nullptr;
+    return 0;
+}
+
+int type_char(int c) {
+    // Room first: a failed growth then leaves everything as it was.
+    int32_t grown = std::max(held_len(cursor_line()), col_index) + 1;
+    if (edit_reserve(grown) != 0) return -1;
+    if (edit_ensure() != 0) return -1;
+    if (edit_len <= col_index) {
+        // At or beyond the end, in either mode: the gap becomes blanks.
+        std::memset(edit_text + edit_len, ' ', static_cast<std::size_t>(col_index - edit_len + 1));
+        std::memset(edit_attr + edit_len, 0, static_cast<std::size_t>(col_index - edit_len + 1));
+        edit_len = col_index + 1;
+        edit_text[edit_len] = '\0';
+    } else if (insert_mode) {
+        const std::size_t tail = static_cast<std::size_t>(edit_len - col_index) + 1;
+        std::memmove(edit_text + col_index + 1, edit_text + col_index, tail);
+        std::memmove(edit_attr + col_index + 1, edit_attr + col_index, tail);
+        edit_len++;
+        // The left neighbour's code; at index 0 the code of the pushed character.
+        edit_attr[col_index] = edit_attr[col_index > 0 ? col_index - 1 : 1];
+    }
+    edit_text[col_index] = static_cast<char>(c);
+    redraw_edit_line();
+    move_cursor(1, 0);
+    return 0;
+}
+
+int delete_char(int mode) {
+    const int32_t len = held_len(cursor_line());
+    if (mode == 0 && col_index == 0) return join_with_previous();
+    if (mode == 1 && len <= col_index) return join_with_next();
+    if (mode == 0 && len < col_index) {
+        step_left();
+        return -1;
+    }
+    if (edit_ensure() != 0) return -1;
+    if (mode == 0) step_left();
+    const std::size_t tail = static_cast<std::size_t>(edit_len - col_index);
+    std::memmove(edit_text + col_index, edit_text + col_index + 1, tail);
+    std::memmove(edit_attr + col_index, edit_attr + col_index + 1, tail);
+    edit_len--;
+    edit_text[edit_len] = '\0';
+    redraw_edit_line();
+    return 0;
+}
+
+int delete_to_eol() {
+    if (edit_ensure() != 0) return -1;
+    if (col_index < edit_len) {
+        edit_text[col_index] = '\0';
+        edit_len = col_index;
+    }
+    return 0;
+}
+
+int delete_word() {
+    if (edit_commit() != 0) return -1;
+    Line* line = cursor_line();
+    if (col_index < line->len) {
+        int32_t n = word_span(line->text + col_index, line->len - col_index);
+        if (n > 0 && cut_range(line, col_index, col_index + n) != 0) return -1;
+    }
+    put_cursor();
+    console::clreol();
+    draw_row(line, cursor_number());
+    return 0;
+}
 
 void toggle_insert() {
     insert_mode = insert_mode ? 0 : 1;
@@ -22,7 +226,21 @@ void toggle_insert() {
     update_status();
 }
 
+int redraw_edit_line() {
+    if (edit_commit() != 0) return -1;
+    // From where the edit took place, so a shortened line leaves nothing behind.
+    console::clreol();
+    draw_row(cursor_line(), cursor_number());
+    return 0;
+}
+
 void editbuf_reset() {
     insert_mode = 1;
     edit_line = nullptr;
+    mem_free(edit_text);
+    mem_free(edit_attr);
+    edit_text = nullptr;
+    edit_attr = nullptr;
+    edit_len = 0;
+    edit_cap = 0;
 }

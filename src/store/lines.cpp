@@ -231,67 +231,6 @@ int32_t load_file(const std::string& name, Line* after) {
     return count;
 }
 
-// ---- Writing a file ----
-
-// Writes n bytes; false on failure.
-static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
-    return n == 0 || std::fwrite(s, 1, n, f) == n;
-}
-
-int write_file(const std::string& name, Line* first) {
-    edit_commit();
-    if (name.empty() || first == nullptr) return -1;
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (f == nullptr) return -1;
-    const char* eol = crlf_file ? "\r\n" : "\n";
-    const std::size_t eol_len = crlf_file ? 2 : 1;
-    bool ok = true;
-    for (Line* p = first; p != nullptr && ok; p = p->next) {
-        if (p->text == nullptr) continue;
-        ok = put_bytes(f, p->text, static_cast<std::size_t>(p->len)) && put_bytes(f, eol, eol_len);
-    }
-    ok = std::fflush(f) == 0 && ok;
-    // A special file (a terminal, /dev/null) cannot be synced; that is no failure.
-    if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) ok = false;
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : -1;
-}
-
-// ---- Names and small helpers ----
-
-void strip_eol(char* s) {
-    for (; *s != '\0'; s++) {
-        if (*s == '\r' || *s == '\n') {
-            *s = '\0';
-            return;
-        }
-    }
-}
-
-int file_exists(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "r");
-    if (f == nullptr) return 0;
-    std::fclose(f);
-    return -1;
-}
-
-std::string backup_name(const std::string& name) {
-    std::size_t slash = name.rfind('/');
-    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = name.find('.', base);
-    return name.substr(0, dot == std::string::npos ? name.size() : dot) + ".bak";
-}
-
-int make_backup(const std::string& name) {
-    struct stat st;
-    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    std::string backup = backup_name(name);
-    if (backup == name) return 0;
-    std::remove(backup.c_str());
-    std::rename(name.c_str(), backup.c_str());
-    return 0;
-}
-
 void store_reset() {
     line_head = nullptr;
     line_tail = nullptr;

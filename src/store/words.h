@@ -1,6 +1,22 @@
 // Word motion and tab alignment.
 #pragma once
 
-int word_left();
-int word_right();
-int tab_align();
+#include <cstdint>
+
+// A word character is an ASCII letter or digit.
+bool is_word_char(char c);
+// With count > 0, the offset from start of the next word start within the
+// count characters from start (count when there is none); with count < 0,
+// the (negative) offset of the start of the word that ends at or before
+// start[-1], within the -count characters before start (count when none).
+int32_t word_span(const char* start, int32_t count);
+// The offset of the first non-blank after the first run of blanks within
+// the count characters from start; count when only blanks follow, count + 1
+// when there is no blank, 0 when count <= 0.
+int32_t blank_span(const char* start, int32_t count);
+
+// The cursor commands: each commits the edit buffer first and does not move
+// when that fails (-1). They move through set_col.
+int word_left();  // start of the current or previous word; wraps up at column 1
+int word_right(); // start of the next word; wraps down at the end of the line
+int tab_align();  // beyond the end: under the next item of the line above

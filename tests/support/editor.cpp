@@ -4,7 +4,9 @@
 
 #include "screen/rows.h"
 #include "shell/loop.h"
+#include "shell/message.h"
 #include "shell/startup.h"
+#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <filesystem>
@@ -126,3 +128,28 @@ const bool release_registered = [] {
 }();
 
 }  // namespace
+
+namespace testing_support {
+
+Stopped stop_when_keys_run_out(std::initializer_list<int> keys, const std::function<void()>& run) {
+    console::push_keys(keys);
+    Stopped s;
+    try {
+        run();
+    } catch (const console::KeysExhausted&) {
+        s.ran_out = true;
+    }
+    for (int y = 1; y <= console::rows(); y++)
+        s.rows.push_back(console::row_text(y));
+    for (int x = 1; x <= console::cols(); x++)
+        s.attrs.push_back(console::cell_at(x, console::rows()).attr);
+    s.cursor_x = console::cursor_column();
+    s.cursor_y = console::cursor_row();
+    if (s.ran_out) {
+        console::push_keys({' '});
+        show_message("");
+    }
+    return s;
+}
+
+}  // namespace testing_support

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -63,8 +65,25 @@ std::string document_text();
 
 // Checks that the list is whole: line_count matches the records after the
 // sentinel, line_tail is the last one, links agree both ways, every text
-// block is NUL-terminated at len, and the row table points only at lines
-// of the list. Reports failures through gtest.
+// block is NUL-terminated at len, the text and attr blocks each hold len + 1
+// bytes, the row table points only at lines of the list, and a line held by
+// the edit buffer is in the list. Reports failures through gtest.
 void check_list();
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// The screen as it stood when a scripted run ran out of keys in the middle
+// of a message, question or prompt.
+struct Stopped {
+    bool ran_out = false;              // the keys ran out before `run` returned
+    std::vector<std::string> rows;     // rows[y - 1]: text of screen row y
+    std::vector<unsigned char> attrs;  // attributes of the last row's cells
+    int cursor_x = 0, cursor_y = 0;    // absolute cursor position
+};
+// Queues keys, calls run and catches the end of the script; the message
+// line is then handed back (one more key) so no test leaves it lent out.
+Stopped stop_when_keys_run_out(std::initializer_list<int> keys, const std::function<void()>& run);
 
 }  // namespace testing_support

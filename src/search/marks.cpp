@@ -1,0 +1,18 @@
+// Ctrl-Q V: every occurrence of a string marked in the attribute codes.
+#include "screen/rows.h"
+#include "search/scan.h"
+#include "search/search.h"
+#include "shell/message.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+// The marks stay until the analysis writes fresh codes over their lines.
+int mark_all() {
+    edit_commit();
+    prompt_line(" Search for: ", search_text);
+    if (search_text.empty()) return 0;
+    mark_matches(line_head->next);
+    refresh_view();
+    last_search_kind = 1;
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "search/scan.h"
+
+#include "analysis/lexer.h"
+#include "search/match.h"
+#include "search/search.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+
+#include <cstring>
+
+bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
+    lower_pattern(search_text);
+    int32_t s = start < 0 ? 0 : start;
+    for (; line != nullptr; line = line->next, number++, s = 0) {
+        if (line == edit_line || s > line->len) continue;
+        int32_t m = match_lowered(line->text + s, line->len - s, search_text);
+        if (m >= 0) {
+            found = Match{line, number, s + m};
+            return true;
+        }
+    }
+    return false;
+}
+
+void mark_matches(Line* first) {
+    lower_pattern(search_text);
+    const auto k = search_text.size();
+    for (Line* line = first; line != nullptr; line = line->next) {
+        if (line == edit_line) continue;
+        int32_t p = 0;
+        for (;;) {
+            int32_t m = match_lowered(line->text + p, line->len - p, search_text);
+            if (m < 0) break;
+            std::memset(line->attr + p + m, ATTR_FOUND, k);
+            p += m + 1;
+        }
+    }
+}

@@ -1,0 +1,131 @@
+// Mark all: every occurrence carries ATTR_FOUND until the next analysis.
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "search/search.h"
+#include "shell/loop.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+void mark(const std::string& reply) {
+    console::push_keys({ctrl('Q'), 'v'});
+    console::push_text(reply);
+    console::push_keys({ENTER});
+    run_keys({});
+}
+
+// The codes of line n as a string: 'F' for a mark, '.' for anything else.
+std::string marks_of(int32_t n) {
+    Line* l = nth_line(n);
+    std::string s;
+    for (int32_t i = 0; i < l->len; i++)
+        s += l->attr[i] == ATTR_FOUND ? 'F' : '.';
+    return s;
+}
+
+class Marks : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(Marks, EveryOccurrenceIsMarkedOverlappingOnesToo) {
+    open_text("(defun f)\n(DEFUN g) ; Defun\naaa\nx\n");
+    run_keys({0, DOWN, 0, RIGHT});
+    mark("defun");
+    EXPECT_EQ(marks_of(1), ".FFFFF...");
+    EXPECT_EQ(marks_of(2), ".FFFFF......FFFFF");
+    EXPECT_EQ(cur_row, 2); // the cursor stays
+    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(last_search_kind, 1);
+    mark("aa"); // a second mark all adds to the first
+    EXPECT_EQ(marks_of(3), "FFF");
+    EXPECT_EQ(marks_of(1), ".FFFFF...");
+    for (int x = 8; x <= 12; x++)
+        EXPECT_EQ(attr_at(x, 3), colour_found) << "column " << x;
+    EXPECT_EQ(attr_at(7, 3), 14); // the parenthesis keeps its depth colour
+    EXPECT_EQ(attr_at(14, 3), colour_text);
+    for (int x = 7; x <= 9; x++)
+        EXPECT_EQ(attr_at(x, 4), colour_found) << "column " << x;
+}
+
+TEST_F(Marks, RepeatAfterMarkAllGoesToTheNextOccurrence) {
+    open_text("(foo foo)\n");
+    run_keys({0, RIGHT});
+    mark("foo");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_col, 6);
+}
+
+TEST_F(Marks, EmptyReplyOrNoOccurrence) {
+    open_text("(abc)\n");
+    mark("b");
+    mark("");
+    EXPECT_EQ(search_text, "");
+    EXPECT_EQ(last_search_kind, 1);
+    search_reset();
+    mark("zz"); // nothing matches: still a redraw and a find to repeat
+    EXPECT_EQ(last_search_kind, 1);
+    EXPECT_EQ(marks_of(1), "..F..");
+    EXPECT_EQ(row(25).find("Search"), std::string::npos);
+}
+
+TEST_F(Marks, MarksSurviveMotionRedrawsAndReplacementsAndGoOnF5) {
+    std::string doc;
+    for (int i = 1; i <= 40; i++)
+        doc += "(item " + std::to_string(i) + ")\n";
+    open_text(doc);
+    mark("item");
+    run_keys({0, PGDN, 0, PGUP, 0, F6, 0, F6, 0, DOWN, 0, F1});
+    EXPECT_EQ(marks_of(1), ".FFFF...");
+    EXPECT_EQ(marks_of(40), ".FFFF....");
+    EXPECT_EQ(attr_at(8, 2), colour_found);
+    console::push_keys({ctrl('Q'), 'a'});
+    console::push_text("2)\r(x)\r");
+    run_keys({}); // an edit elsewhere in a marked line
+    EXPECT_EQ(std::string(nth_line(2)->text, nth_line(2)->len), "(item (x)");
+    EXPECT_EQ(marks_of(2), ".FFFF....");
+    check_list();
+    run_keys({0, F5});
+    for (int32_t n : {1, 2, 40})
+        EXPECT_EQ(marks_of(n).find('F'), std::string::npos) << n;
+    EXPECT_EQ(attr_at(8, 2), colour_text);
+}
+
+TEST_F(Marks, HiddenLinesAreMarkedAndShowWhenTheFilterGoes) {
+    open_text("(a)\n; a comment\n(b)\n");
+    run_keys({0, F7});
+    mark("comment");
+    EXPECT_EQ(marks_of(2), "....FFFFFFF");
+    run_keys({0, F7});
+    EXPECT_EQ(attr_at(11, 3), colour_found);
+}
+
+TEST_F(Marks, AMarkInACommentShowsUnderComAndFollowsTheColourSwitch) {
+    open_text("(a) ; note here\n");
+    run_keys({0, F7});
+    const unsigned char hidden = attr_at(13, 2); // "note", drawn invisible under COM
+    EXPECT_EQ(hidden, 0x00);
+    mark("note");
+    for (int x = 13; x <= 16; x++)
+        EXPECT_EQ(attr_at(x, 2), colour_found) << "column " << x;
+    EXPECT_EQ(attr_at(18, 2), hidden); // "here" stays invisible
+    run_keys({0, F7, 0, ALT_F5});      // colours off: marks drawn as plain text
+    EXPECT_EQ(colour_on, 0);
+    for (int x = 13; x <= 16; x++)
+        EXPECT_EQ(attr_at(x, 2), colour_text) << "column " << x;
+    EXPECT_EQ(marks_of(1), "......FFFF.....");
+    run_keys({0, ALT_F5});
+    for (int x = 13; x <= 16; x++)
+        EXPECT_EQ(attr_at(x, 2), colour_found) << "column " << x;
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// Find, replace and repeat on the in-memory console.
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "search/search.h"
+#include "shell/loop.h"
+#include "store/alloc.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+#include <string>
+
+using namespace testing_support;
+
+namespace {
+
+const std::string not_found = " Search string not found!   Press any key to continue...";
+
+// Queues Ctrl-Q, the command letter and one reply (then Enter) per prompt,
+// and runs them; `then` is queued after, e.g. the key a notice waits for.
+void quick(char letter, std::initializer_list<std::string> replies,
+           std::initializer_list<int> then = {}) {
+    console::push_keys({ctrl('Q'), letter});
+    for (const std::string& r : replies) {
+        console::push_text(r);
+        console::push_keys({ENTER});
+    }
+    console::push_keys(then);
+    run_keys({});
+}
+
+std::string line_text(int32_t n) {
+    Line* l = nth_line(n);
+    return std::string(l->text, l->len);
+}
+
+// n lines "(l1)", "(l2)", ..., with `special` put in as the given lines.
+std::string numbered(int n, std::initializer_list<std::pair<int, std::string>> special = {}) {
+    std::string doc;
+    for (int i = 1; i <= n; i++) {
+        std::string line = "(l" + std::to_string(i) + ")";
+        for (const auto& s : special)
+            if (s.first == i) line = s.second;
+        doc += line + "\n";
+    }
+    return doc;
+}
+
+class Search : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+const char* const four_lines = "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n(bar)\n";
+
+TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
+    open_text(four_lines);
+    quick('f', {"FOO"});
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(row_span(1, 1, 8), "   1:8  ");
+    EXPECT_EQ(last_search_kind, 1);
+    quick('F', {"foo"}); // the match under the cursor is found again
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_col, 8);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_col, 4);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_row, 3);
+    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(document_text(), "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n(bar)");
+}
+
+TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
+    open_text(four_lines);
+    run_keys({0, DOWN, 0, DOWN, 0, RIGHT, 0, RIGHT, 0, RIGHT}); // line 3, after its FOO
+    std::string window = row(2) + row(3) + row(4);
+    quick(ctrl('F'), {"foo"}); // no wrap-around to lines 1 and 2; the notice waits
+    EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
+    EXPECT_EQ(cur_row, 3);
+    EXPECT_EQ(cur_col, 4);
+    EXPECT_EQ(row(2) + row(3) + row(4), window);
+    quick('f', {"foo"}, {' '});     // again, with the key the notice waits for
+    EXPECT_EQ(last_search_kind, 1); // set whether or not there was a match
+    EXPECT_EQ(row(25).find("Search string"), std::string::npos);
+    EXPECT_EQ(cur_row, 3);
+    EXPECT_EQ(cur_col, 4);
+}
+
+TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
+    open_text(four_lines);
+    quick('f', {"foo"});
+    quick('f', {""});
+    EXPECT_EQ(search_text, "");
+    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(last_search_kind, 1);
+    console::push_keys({ctrl('L')});
+    run_keys({});
+    EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
+}
+
+TEST_F(Search, RepeatBeforeAnySearchDoesNothing) {
+    open_text(four_lines);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(row(25).find("Search"), std::string::npos);
+}
+
+TEST_F(Search, StartPastTheEndOfTheLineGoesOnWithTheNextLine) {
+    // Line 1 is "ab" in a block of three bytes: a sanitizer build catches a
+    // read of the cursor line past its terminator.
+    open_text("ab\nxab\n");
+    for (int i = 0; i < 6; i++)
+        console::push_keys({0, RIGHT});
+    run_keys({});
+    quick('f', {"ab"});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_col, 2);
+    run_keys({0, HOME, 0, UP, 0, END}); // right after the last character
+    ASSERT_EQ(cur_col, 3);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_col, 2);
+}
+
+TEST_F(Search, NulBytesInALineAreMatchedOver) {
+    open_text(std::string("a\0b\0foo\n", 8));
+    quick('f', {"FOO"});
+    EXPECT_EQ(cur_col, 5);
+}
+
+TEST_F(Search, MatchInsideTheWindowKeepsIt) {
+    open_text(numbered(50, {{10, "(find me)"}, {23, "(me too)"}}));
+    quick('f', {"me"});
+    EXPECT_EQ(top_number(), 1);
+    EXPECT_EQ(cur_row, 10);
+    EXPECT_EQ(cur_col, 7);
+    run_keys({ctrl('L')}); // the last window row is inside too
+    EXPECT_EQ(top_number(), 1);
+    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cur_col, 2);
+}
+
+TEST_F(Search, MatchBelowTheWindowBecomesTheTopRow) {
+    open_text(numbered(60, {{24, "(just below)"}, {55, "(far below)"}}));
+    quick('f', {"below"});
+    EXPECT_EQ(top_number(), 24);
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_col, 7);
+    EXPECT_EQ(row_span(2, 1, 18), "  24: (just below)");
+    EXPECT_EQ(row_span(3, 1, 11), "  25: (l25)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(top_number(), 55);
+    EXPECT_EQ(rows_shown, 6); // the window runs to the end of the document
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(row_span(2, 1, 17), "  55: (far below)");
+    EXPECT_EQ(row_span(1, 1, 8), "  55:6  ");
+}
+
+TEST_F(Search, HiddenLinesAreSearchedAndKeepTheirRowsWithoutCompress) {
+    open_text("(a)\n; find\n(b)\n");
+    run_keys({0, F7}); // COM hides line 2, which still takes its row
+    quick('f', {"find"});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cursor_number(), 2);
+}
+
+// Under COM and COMPRESS the comment lines 2, 3, 5 and 40 have no rows: the
+// window shows lines 1, 4, 6, 7, ... on rows 1, 2, 3, 4, ...
+std::string compressed_doc() {
+    return numbered(60, {{2, "; c2 target"},
+                         {3, "; c3 target"},
+                         {4, "(x target)"},
+                         {5, "; c5"},
+                         {40, "; hidden target"},
+                         {41, "(l41 target)"}});
+}
+
+TEST_F(Search, UnderCompressAVisibleMatchGetsItsOwnRow) {
+    open_text(compressed_doc());
+    run_keys({0, F7, 0, F9});
+    ASSERT_EQ(row_number[1], 4);
+    quick('f', {"(x"});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cursor_number(), 4);
+    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(top_number(), 1);
+}
+
+TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
+    open_text(compressed_doc());
+    run_keys({0, F7, 0, F9});
+    quick('f', {"target"}); // found in hidden line 2, inside the window's range
+    EXPECT_EQ(top_number(), 1);
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cursor_number(), 4);
+    EXPECT_EQ(cur_col, 6);
+    // Repeats go on from the hidden match, so hidden line 3 and the start of
+    // line 4 are not skipped.
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(rowless_match.at.number, 3);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cursor_number(), 4);
+    EXPECT_EQ(cur_col, 4);
+    run_keys({ctrl('L')}); // hidden line 40, below the window
+    EXPECT_EQ(top_number(), 41);
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cursor_number(), 41);
+    EXPECT_EQ(cur_col, 10);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cursor_number(), 41);
+    EXPECT_EQ(cur_col, 6);
+    run_keys({0, HOME, ctrl('L')}); // the cursor moved: the repeat starts from it
+    EXPECT_EQ(cur_col, 6);
+}
+
+TEST_F(Search, UnderCompressAHiddenLastMatchIsNotFoundAgain) {
+    open_text("(a)\n(b)\n; end target\n");
+    run_keys({0, F7, 0, F9});
+    quick('f', {"target"}); // no visible line after it: the window ends on line 2
+    EXPECT_EQ(cursor_number(), 2);
+    EXPECT_GE(cur_row, 1);
+    EXPECT_LE(cur_row, rows_shown);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
+}
+
+TEST_F(Search, UnderCompressTheReplacementGoesIntoTheHiddenFoundLine) {
+    open_text(compressed_doc());
+    run_keys({0, F7, 0, F9});
+    quick('a', {"target", "goal"});
+    EXPECT_EQ(line_text(2), "; c2 goal");
+    EXPECT_EQ(line_text(3), "; c3 target");
+    EXPECT_EQ(cursor_number(), 4);
+    EXPECT_EQ(saved, 0);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(line_text(3), "; c3 goal");
+    EXPECT_EQ(line_text(4), "(x target)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(line_text(4), "(x goal)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(line_text(40), "; hidden goal");
+    EXPECT_EQ(line_text(41), "(l41 target)");
+    EXPECT_EQ(cursor_number(), 41);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(line_text(41), "(l41 goal)");
+    check_list();
+}
+
+TEST_F(Search, ReplaceFooByFoobarAndRepeatGivesFoobarbar) {
+    open_text("(x foo y)\n(foo)\n");
+    run_keys({0, RIGHT});
+    quick('a', {"FOO", "foobar"});
+    EXPECT_EQ(line_text(1), "(x foobar y)");
+    EXPECT_EQ(cur_col, 4); // on the first character of the replacement
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(last_search_kind, 2);
+    EXPECT_EQ(row_span(1, 43, 1), "*");
+    EXPECT_EQ(row_span(2, 7, 12), "(x foobar y)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(line_text(1), "(x foobarbar y)");
+    EXPECT_EQ(row_span(2, 7, 15), "(x foobarbar y)");
+    EXPECT_EQ(line_text(2), "(foo)");
+    check_list();
+}
+
+TEST_F(Search, ReplaceFooByFooRepeatedStaysInPlace) {
+    open_text("Foo Foo\n");
+    quick('a', {"Foo", "foo"});
+    EXPECT_EQ(line_text(1), "foo Foo");
+    run_keys({ctrl('L'), ctrl('L')});
+    EXPECT_EQ(line_text(1), "foo Foo"); // the match under the cursor, again and again
+    EXPECT_EQ(cur_col, 1);
+    check_list();
+}
+
+TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
+    open_text("(a (foo) b)\n");
+    Line* l = nth_line(1);
+    const int16_t no_code = l->no_code;
+    const int32_t drop = l->depth_drop;
+    quick('a', {"foo", "(z)"});
+    l = nth_line(1);
+    ASSERT_EQ(std::string(l->text, l->len), "(a ((z)) b)");
+    const unsigned char expected[] = {1, 0, 0, 2, 0, 0, 0, 2, 0, 0, 1};
+    for (int i = 0; i < 11; i++)
+        EXPECT_EQ(l->attr[i], expected[i]) << "index " << i;
+    EXPECT_EQ(l->no_code, no_code);
+    EXPECT_EQ(l->depth_drop, drop);
+    run_keys({0, F5}); // the analysis gives the new parentheses their depths
+    EXPECT_EQ(nth_line(1)->attr[4], 3);
+}
+
+TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
+    open_text("(abc)\n");
+    quick('a', {"zz", "y"}, {' '});
+    EXPECT_EQ(line_text(1), "(abc)");
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(last_search_kind, 0);
+    EXPECT_EQ(replace_text, "y");
+    quick('a', {"", "y"}); // both prompts are shown; an empty search string stops
+    EXPECT_EQ(line_text(1), "(abc)");
+    EXPECT_EQ(last_search_kind, 0);
+}
+
+TEST_F(Search, ReplaceToAnEmptyTextDeletesTheMatch) {
+    open_text("(a bc d)\n");
+    quick('a', {"bc ", ""});
+    EXPECT_EQ(line_text(1), "(a d)");
+    EXPECT_EQ(nth_line(1)->attr[0], 1);
+    EXPECT_EQ(nth_line(1)->attr[4], 1);
+    check_list();
+}
+
+TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
+    for (long fail_at : {1L, 2L}) {
+        SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
+        reset();
+        open_text("(foo)\n");
+        alloc_fail_at = alloc_calls + fail_at; // counted since the last alloc_reset
+        quick('a', {"foo", "bar"});
+        EXPECT_NE(row(25).find("There is not enough memory"), std::string::npos);
+        run_keys({2});  // an unbound code: nothing after the abandoned notice
+        alloc_fail_at = 0;
+        EXPECT_EQ(line_text(1), "(foo)");
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(last_search_kind, 0);
+        check_list();
+    }
+}
+
+TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
+    open_text(std::string(600, 'x') + "foo\n(next)\n");
+    const std::string longer = "foo" + std::string(60, 'y');
+    run_keys({0, END});
+    quick('s', {}); // Ctrl-Q S: back to column 1
+    quick('a', {"foo", longer});
+    for (int i = 0; i < 10; i++)
+        console::push_keys({ctrl('L')});
+    run_keys({});
+    Line* l = nth_line(1);
+    EXPECT_EQ(l->len, 600 + 11 * 60 + 3);
+    std::string expected = std::string(600, 'x') + "foo";
+    for (int i = 0; i < 11; i++)
+        expected += std::string(60, 'y');
+    EXPECT_EQ(std::string(l->text, l->len), expected);
+    EXPECT_EQ(line_text(2), "(next)");
+    EXPECT_EQ(cur_col, 601);
+    check_list();
+}
+
+TEST_F(Search, SearchingDoesNotMarkTheText) {
+    open_text(four_lines);
+    quick('f', {"foo"});
+    run_keys({ctrl('L')});
+    for (Line* l = line_head->next; l != nullptr; l = l->next)
+        for (int32_t i = 0; i < l->len; i++)
+            EXPECT_NE(l->attr[i], ATTR_FOUND);
+}
+
+} // namespace

@@ -1,0 +1,418 @@
+// The file commands with scripted answers: saving (F2), opening another
+// file (F3) and leaving (Esc, Alt-X), each checked on disk.
+#include "analysis/filters.h"
+#include "screen/rows.h"
+#include "shell/files.h"
+#include "shell/loop.h"
+#include "shell/message.h"
+#include "store/alloc.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+// Runs in the test's own directory, so names typed at prompts are short.
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset();
+        console::bells_rung = 0;
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        home = buf;
+        ASSERT_EQ(chdir(temp_path("").c_str()), 0);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(home.c_str()), 0); }
+    // Opens a document from a file holding content and marks it changed.
+    std::string open_changed(const std::string& content, const std::string& leaf = "doc.lsp") {
+        open_text(content, leaf);
+        file_name = leaf;
+        mark_modified();
+        console::bells_rung = 0;
+        return leaf;
+    }
+    std::string home;
+    static void answer(const std::string& text) {
+        console::push_text(text);
+        console::push_keys({ENTER});
+    }
+};
+
+// Writes a file in the test's directory; returns its (relative) name.
+std::string put(const std::string& leaf, const std::string& content) {
+    write_temp(leaf, content);
+    return leaf;
+}
+
+bool exists(const std::string& p) {
+    return access(p.c_str(), F_OK) == 0;
+}
+
+// The message line showed text from column 1.
+void expect_shown(const Stopped& s, const std::string& text) {
+    EXPECT_TRUE(s.ran_out);
+    EXPECT_EQ(s.rows[24].substr(0, text.size()), text);
+}
+
+// ---- F2 ----
+
+TEST_F(Files, NamedDocumentIsWrittenAtOnceOldVersionBecomingTheBackup) {
+    std::string p = open_changed("(old)\n");
+    put("doc.lsp", "(on disk)\n");
+    save_file();
+    EXPECT_EQ(console::keys_pending(), 0);
+    EXPECT_EQ(console::bells_rung, 0);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read_file(p), "(old)\n");
+    EXPECT_EQ(read_file("doc.bak"), "(on disk)\n");
+    EXPECT_EQ(row_span(1, 43, 1), " "); // no modified mark
+
+    // Without changes F2 still writes, and the backup follows.
+    save_file();
+    EXPECT_EQ(read_file("doc.bak"), "(old)\n");
+}
+
+TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
+    for (const char* name : {"noname.lsp", "NoName.LSP", ""}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        reset();
+        open_changed("(x)\n");
+        file_name = name;
+        std::string target = "given.lsp";
+        ::unlink(target.c_str());
+        Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
+        ASSERT_TRUE(s.ran_out);
+        expect_shown(s, " Output file name? ");
+        answer(target);
+        save_file();
+        EXPECT_EQ(file_name, target);
+        EXPECT_EQ(read_file(target), "(x)\n");
+        EXPECT_EQ(saved, 1);
+        EXPECT_NE(row(1).find("given.lsp"), std::string::npos) << row(1);
+    }
+    // Saved under "noname.lsp" itself: F2 asks again all the same.
+    reset();
+    open_changed("(y)\n", "noname.lsp");
+    answer("noname.lsp");
+    console::push_keys({'o'}); // open_text made the file
+    save_file();
+    EXPECT_EQ(read_file("noname.lsp"), "(y)\n");
+    Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
+    EXPECT_TRUE(s.ran_out);
+}
+
+TEST_F(Files, EmptyAnswerRingsOnceAndAsksAgain) {
+    open_changed("(x)\n");
+    file_name = "noname.lsp";
+    console::push_keys({ENTER, ENTER});
+    answer("out.lsp");
+    save_file();
+    EXPECT_EQ(console::bells_rung, 2);
+    EXPECT_EQ(console::keys_pending(), 0);
+    EXPECT_EQ(read_file("out.lsp"), "(x)\n");
+}
+
+TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
+    open_changed("(mine)\n");
+    file_name = "noname.lsp";
+    std::string other = put("other.lsp", "(theirs)\n");
+
+    // The question, two bells per asking; a key it does not list asks again.
+    answer(other);
+    Stopped s = stop_when_keys_run_out({'x'}, [] { save_file(); });
+    ASSERT_TRUE(s.ran_out);
+    expect_shown(s, " File other.lsp already exists.  (O)verwrite or (R)ename ? ");
+    EXPECT_EQ(console::bells_rung, 4);
+    EXPECT_EQ(read_file(other), "(theirs)\n");
+    EXPECT_EQ(saved, 0);
+
+    // R: the name prompt again; then O on the same name overwrites it.
+    answer(other);
+    console::push_keys({'r'});
+    answer(other);
+    console::push_keys({'o'});
+    save_file();
+    EXPECT_EQ(console::keys_pending(), 0);
+    EXPECT_EQ(file_name, other);
+    EXPECT_EQ(read_file(other), "(mine)\n");
+    EXPECT_EQ(read_file("other.bak"), "(theirs)\n");
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool exists; // the typed name then gets the overwrite question
+    };
+    std::string ro = put("ro.lsp", "(read only)\n");
+    ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+    ASSERT_EQ(mkdir("a-dir.lsp", 0700), 0);
+    const Case cases[] = {
+        {"missing directory", "nowhere/x.lsp", false},
+        {"read-only file", ro, true},
+        {"directory", "a-dir.lsp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        ::unlink("good.lsp");
+        open_changed("(text)\n");
+        file_name = c.name;
+        expect_shown(stop_when_keys_run_out({}, [] { save_file(); }),
+                     " Unable to open output file " + c.name + ".  Press any key...");
+        reset();
+        open_changed("(text)\n");
+        file_name = c.name;
+        expect_shown(stop_when_keys_run_out({'k'}, [] { save_file(); }), " Output file name? ");
+        EXPECT_EQ(saved, 0);
+
+        // The same name may be given again (and fails again), then a good one.
+        reset();
+        open_changed("(text)\n");
+        file_name = c.name;
+        console::push_keys({'k'});
+        answer(c.name);
+        if (c.exists) console::push_keys({'o'});
+        console::push_keys({'k'});
+        answer("good.lsp");
+        save_file();
+        EXPECT_EQ(console::keys_pending(), 0);
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(read_file("good.lsp"), "(text)\n");
+    }
+    EXPECT_EQ(read_file(ro), "(read only)\n");
+    EXPECT_FALSE(exists("ro.bak"));
+    struct stat st;
+    EXPECT_EQ(stat("a-dir.lsp", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(Files, LongNamesAreShortenedKeepingTheAnswerKeys) {
+    open_changed("(x)\n");
+    // The longest name the name prompt takes: the question would need 110 columns.
+    std::string existing = put(std::string(56, 'n') + ".lsp", "(was)\n");
+    file_name = "noname.lsp";
+    answer(existing);
+    Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
+    ASSERT_TRUE(s.ran_out);
+    const std::string head = " File ...";
+    const std::string tail = " already exists.  (O)verwrite or (R)ename ? ";
+    const std::size_t kept = 79 - head.size() - tail.size();
+    EXPECT_EQ(s.rows[24], head + existing.substr(existing.size() - kept) + tail + " ");
+    EXPECT_EQ(s.cursor_x, 80);
+
+    // The failure notice keeps its "Press any key...".
+    reset();
+    open_changed("(x)\n");
+    file_name = std::string(80, 'm') + "/x.lsp";
+    s = stop_when_keys_run_out({}, [] { save_file(); });
+    const std::string end = "/x.lsp.  Press any key...";
+    EXPECT_EQ(s.rows[24].substr(0, 31), " Unable to open output file ...") << s.rows[24];
+    EXPECT_EQ(s.rows[24].substr(79 - end.size()), end + " ") << s.rows[24];
+}
+
+// ---- F3 ----
+
+TEST_F(Files, OpenAnotherFileWhenSaved) {
+    open_text("(first)\n");
+    std::string next = put("next.lsp", "(a)\n(b)\n(c)\n");
+    console::push_keys({0, F3});
+    answer(next);
+    run_keys({});
+    EXPECT_EQ(console::bells_rung, 0);
+    EXPECT_EQ(file_name, next);
+    EXPECT_EQ(line_count, 3);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(document_text(), "(a)\n(b)\n(c)");
+    EXPECT_EQ(row_span(2, 1, 9), "   1: (a)");
+    EXPECT_EQ(row_span(4, 1, 9), "   3: (c)");
+    EXPECT_NE(row(1).find("next.lsp"), std::string::npos);
+    check_list();
+    // The new document counts as saved: leaving asks nothing.
+    Ending e = run_to_exit({ESC});
+    EXPECT_TRUE(e.ended);
+    EXPECT_EQ(e.status, 0);
+}
+
+TEST_F(Files, OpenQuestionAnswers) {
+    std::string next = put("next.lsp", "(next)\n");
+    // R and Esc return to editing with nothing changed.
+    for (int key : {int('r'), int('R'), int(ESC)}) {
+        SCOPED_TRACE(key);
+        reset();
+        std::string p = open_changed("(mine)\n");
+        console::push_keys({'?', key});
+        EXPECT_EQ(load_other_file(), -1);
+        EXPECT_EQ(console::bells_rung, 4);
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(document_text(), "(mine)");
+        EXPECT_EQ(file_name, p);
+        check_list();
+    }
+    // C discards the changes; the file on disk stays as it was.
+    reset();
+    std::string p = open_changed("(mine)\n");
+    line_head->next->text[1] = 'M'; // a change only in memory
+    console::push_keys({'c'});
+    answer(next);
+    EXPECT_EQ(load_other_file(), 0);
+    reload_document();
+    EXPECT_EQ(document_text(), "(next)");
+    EXPECT_EQ(read_file(p), "(mine)\n");
+    EXPECT_EQ(saved, 1);
+    // S saves first, then opens.
+    reset();
+    p = open_changed("(mine)\n");
+    line_head->next->text[1] = 'M';
+    console::push_keys({'s'});
+    answer(next);
+    EXPECT_EQ(load_other_file(), 0);
+    reload_document();
+    EXPECT_EQ(read_file(p), "(Mine)\n");
+    EXPECT_EQ(read_file("doc.bak"), "(mine)\n");
+    EXPECT_EQ(document_text(), "(next)");
+    check_list();
+}
+
+TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
+    open_text("(first)\n");
+    answer("");
+    ASSERT_EQ(load_other_file(), 0);
+    reload_document();
+    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(document_text(), "");
+
+    std::string missing = "new.lsp";
+    answer(missing);
+    ASSERT_EQ(load_other_file(), 0);
+    reload_document();
+    EXPECT_EQ(file_name, missing);
+    EXPECT_EQ(document_text(), "");
+    // Saved at once under that name, without a question.
+    mark_modified();
+    save_file();
+    EXPECT_EQ(read_file(missing), "\n");
+
+    std::string big = put("big.lsp", "(a)\n(b)\n");
+    answer(big);
+    alloc_reset();
+    alloc_fail_at = 1;
+    Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
+    ASSERT_TRUE(s.ran_out);
+    expect_shown(s, " There is not enough free memory to load this file!  Press any key... ");
+    // Again, with the notice answered.
+    reset();
+    open_text("(first)\n");
+    answer(big);
+    alloc_reset();
+    alloc_fail_at = 1;
+    console::push_keys({'k'});
+    ASSERT_EQ(load_other_file(), 0);
+    reload_document();
+    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(document_text(), "");
+    check_list();
+}
+
+TEST_F(Files, ReadErrorNoticeAfterOpening) {
+    open_text("(first)\n");
+    std::string dir = "adir";
+    mkdir(dir.c_str(), 0700);
+    answer(dir);
+    Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
+    ASSERT_TRUE(s.ran_out);
+    expect_shown(s, "Error reading input file!  Press any key to continue...");
+    reset();
+    open_text("(first)\n");
+    answer(dir);
+    console::push_keys({'k'});
+    ASSERT_EQ(load_other_file(), 0);
+    EXPECT_EQ(console::keys_pending(), 0);
+    reload_document();
+    EXPECT_EQ(line_count, 1);
+}
+
+TEST_F(Files, FiltersStayAndEditingFollowsThemAfterOpening) {
+    open_text(";; c\n(a)\n");
+    std::string next = put("next.lsp", ";; only a comment\n(b\n)\n");
+    run_keys({0, F7});
+    ASSERT_EQ(hide_comments, 1);
+    console::push_keys({0, F3});
+    answer(next);
+    run_keys({});
+    EXPECT_EQ(hide_comments, 1);
+    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
+    EXPECT_EQ(row(2).substr(0, 6), "   1: ");
+    EXPECT_EQ(row(2).find("only"), std::string::npos); // the comment line stays hidden
+    run_keys({0, F7});
+    console::push_keys({0, F3});
+    answer(next);
+    run_keys({});
+    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
+}
+
+// ---- Esc, Alt-X ----
+
+TEST_F(Files, LeavingWithoutChangesEndsAtOnce) {
+    for (int scan : {0, int(ALT_X)}) {
+        SCOPED_TRACE(scan);
+        reset();
+        open_text("(a)\n");
+        Ending e = scan ? run_to_exit({0, scan}) : run_to_exit({ESC});
+        ASSERT_TRUE(e.ended);
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(e.output, "Thank you for using Tessaly Ver. 1.0.\n");
+        EXPECT_EQ(console::bells_rung, 0);
+    }
+}
+
+TEST_F(Files, ExitQuestionAnswers) {
+    // R returns to editing; Esc and unlisted keys only ask again.
+    std::string p = open_changed("(mine)\n");
+    Ending e = run_to_exit({ESC, ESC, 'x', 0, UP, 'r'});
+    EXPECT_FALSE(e.ended);
+    EXPECT_EQ(console::bells_rung, 8);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(document_text(), "(mine)");
+    EXPECT_EQ(console::keys_pending(), 0);
+    Stopped s = stop_when_keys_run_out({}, [] { exit_editor(); });
+    expect_shown(s, " File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
+
+    // E leaves without saving.
+    line_head->next->text[1] = 'M';
+    e = run_to_exit({0, ALT_X, 'e'});
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(read_file(p), "(mine)\n");
+    EXPECT_FALSE(exists("doc.bak"));
+
+    // S saves, then leaves.
+    reset();
+    p = open_changed("(mine)\n");
+    line_head->next->text[1] = 'M';
+    e = run_to_exit({ESC, 's'});
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(read_file(p), "(Mine)\n");
+    EXPECT_EQ(read_file("doc.bak"), "(mine)\n");
+
+    // S on an unnamed document runs the whole save, prompt included.
+    reset();
+    open_changed("(x)\n");
+    file_name = "noname.lsp";
+    console::push_keys({ESC, 's', ENTER});
+    answer("named.lsp");
+    e = run_to_exit({});
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(read_file("named.lsp"), "(x)\n");
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// Saving the document: backups, kept modes and links, and failed writes
+// that leave the disk as it was.
+#include "store/alloc.h"
+#include "store/lines.h"
+#include "store/save.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+class Save : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store_reset();
+        alloc_reset();
+        line_head = new_line_rec();
+        ASSERT_NE(line_head, nullptr);
+        init_list(line_head, nullptr);
+        line_tail = line_head;
+        char tmpl[] = "/tmp/tessaly-save-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        free_lines(line_head);
+        store_reset();
+        chmod(dir.c_str(), 0700);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static struct stat stat_of(const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
+        return st;
+    }
+
+    // The document becomes these lines.
+    void lines(const std::vector<std::string>& texts) {
+        free_lines(line_head->next);
+        line_tail = line_head;
+        for (const std::string& t : texts)
+            link_after(line_tail, make_line(t.data(), static_cast<int32_t>(t.size())));
+        line_count = static_cast<int32_t>(texts.size());
+    }
+
+    // Names in the directory (no stray temporary files may stay behind).
+    std::set<std::string> listing() const {
+        std::set<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name != "."s && e->d_name != ".."s) names.insert(e->d_name);
+        closedir(d);
+        return names;
+    }
+
+    std::string dir;
+};
+
+TEST_F(Save, OldVersionBecomesTheBackup) {
+    put(path("prog.lsp"), "old\n");
+    put(path("prog.bak"), "older\n");
+    lines({"(new)", "text"});
+    ASSERT_EQ(save_document(path("prog.lsp")), 0);
+    EXPECT_EQ(get(path("prog.lsp")), "(new)\ntext\n");
+    EXPECT_EQ(get(path("prog.bak")), "old\n");
+    EXPECT_EQ(listing(), (std::set<std::string>{"prog.lsp", "prog.bak"}));
+
+    // A new file: no backup, and an existing backup of its stem stays.
+    put(path("fresh.bak"), "keep\n");
+    ASSERT_EQ(save_document(path("fresh.lsp")), 0);
+    EXPECT_EQ(get(path("fresh.lsp")), "(new)\ntext\n");
+    EXPECT_EQ(get(path("fresh.bak")), "keep\n");
+}
+
+TEST_F(Save, BackupNamesOnDisk) {
+    struct Row {
+        std::string subdir, name, backup;
+    };
+    const std::vector<Row> rows = {
+        {"", "test.lsp", "test.bak"},    {"", "notes", "notes.bak"},      {"", "a.b.lsp", "a.bak"},
+        {"dir.x", "notes", "notes.bak"}, {"src", "test.lsp", "test.bak"},
+    };
+    lines({"new"});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.subdir + "/" + r.name);
+        std::string where = r.subdir.empty() ? dir : path(r.subdir);
+        mkdir(where.c_str(), 0700);
+        put(where + "/" + r.name, "was\n");
+        ASSERT_EQ(save_document(where + "/" + r.name), 0);
+        EXPECT_EQ(get(where + "/" + r.name), "new\n");
+        EXPECT_EQ(get(where + "/" + r.backup), "was\n");
+    }
+}
+
+TEST_F(Save, FileNamedLikeItsBackupIsRewrittenNotDeleted) {
+    put(path("x.bak"), "before\n");
+    lines({"after"});
+    ASSERT_EQ(save_document(path("x.bak")), 0);
+    EXPECT_EQ(get(path("x.bak")), "after\n");
+    EXPECT_EQ(listing(), std::set<std::string>{"x.bak"});
+}
+
+TEST_F(Save, RoundTripsByteForByte) {
+    const std::vector<std::string> files = {
+        "(a)\n(b)\n",           "a\r\nb\r\n",      "\0\0\n\0x\n"s, "tab\there\n\n\n",
+        "\xff\xfe\x80 bytes\n", "mixed\r\nends\n", "cr\rinside\n",
+    };
+    for (std::size_t i = 0; i < files.size(); i++) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        put(path("trip.lsp"), files[i]);
+        free_lines(line_head->next);
+        line_tail = line_head;
+        ASSERT_GT(load_file(path("trip.lsp"), line_head), 0);
+        ASSERT_EQ(save_document(path("trip.lsp")), 0);
+        EXPECT_EQ(get(path("trip.lsp")), files[i]);
+        EXPECT_EQ(get(path("trip.bak")), files[i]);
+    }
+}
+
+TEST_F(Save, ModeAndOwnerCarryOver) {
+    put(path("run.sh"), "#!/bin/sh\n");
+    ASSERT_EQ(chmod(path("run.sh").c_str(), 0750), 0);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path("run.sh").c_str(), 1234, 2345), 0);
+    }
+    lines({"#!/bin/sh", "echo hi"});
+    ASSERT_EQ(save_document(path("run.sh")), 0);
+    struct stat st = stat_of(path("run.sh"));
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 2345u);
+    }
+    // A private file's copy-made backup stays private too.
+    put(path("secret.lsp"), "pw\n");
+    ASSERT_EQ(chmod(path("secret.lsp").c_str(), 0600), 0);
+    ASSERT_EQ(link(path("secret.lsp").c_str(), path("other-name").c_str()), 0);
+    ASSERT_EQ(save_document(path("secret.lsp")), 0);
+    EXPECT_EQ(stat_of(path("secret.bak")).st_mode & 07777, 0600u);
+    EXPECT_EQ(stat_of(path("secret.lsp")).st_mode & 07777, 0600u);
+}
+
+TEST_F(Save, SymbolicLinkIsSavedThrough) {
+    ASSERT_EQ(mkdir(path("real").c_str(), 0700), 0);
+    put(path("real/target.lsp"), "old\n");
+    ASSERT_EQ(symlink("real/target.lsp", path("link.lsp").c_str()), 0);
+    lines({"new"});
+    ASSERT_EQ(save_document(path("link.lsp")), 0);
+    EXPECT_TRUE(S_ISLNK(stat_of(path("link.lsp")).st_mode));
+    EXPECT_EQ(get(path("link.lsp")), "new\n");
+    EXPECT_EQ(get(path("real/target.lsp")), "new\n");
+    EXPECT_EQ(get(path("real/target.bak")), "old\n");
+    EXPECT_EQ(listing(), (std::set<std::string>{"real", "link.lsp"}));
+
+    // A link to a file not made yet makes it; a loop of links is refused.
+    ASSERT_EQ(symlink("real/later.lsp", path("ahead.lsp").c_str()), 0);
+    ASSERT_EQ(save_document(path("ahead.lsp")), 0);
+    EXPECT_EQ(get(path("real/later.lsp")), "new\n");
+    ASSERT_EQ(symlink("loop2", path("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", path("loop2").c_str()), 0);
+    EXPECT_EQ(save_document(path("loop1")), -1);
+    EXPECT_TRUE(S_ISLNK(stat_of(path("loop1")).st_mode));
+}
+
+TEST_F(Save, HardLinkedFileIsWrittenInPlace) {
+    put(path("shared.lsp"), "old\n");
+    ASSERT_EQ(link(path("shared.lsp").c_str(), path("alias.lsp").c_str()), 0);
+    const ino_t inode = stat_of(path("shared.lsp")).st_ino;
+    lines({"new"});
+    ASSERT_EQ(save_document(path("shared.lsp")), 0);
+    EXPECT_EQ(get(path("alias.lsp")), "new\n");
+    EXPECT_EQ(stat_of(path("shared.lsp")).st_ino, inode);
+    EXPECT_EQ(stat_of(path("shared.lsp")).st_nlink, 2u);
+    EXPECT_EQ(get(path("shared.bak")), "old\n");
+    EXPECT_EQ(stat_of(path("shared.bak")).st_nlink, 1u);
+}
+
+TEST_F(Save, RefusedTargetsLeaveTheDiskAlone) {
+    lines({"new"});
+    // A directory that does not exist.
+    EXPECT_EQ(save_document(path("no-such-dir/x.lsp")), -1);
+    EXPECT_EQ(listing(), std::set<std::string>{});
+
+    // A read-only file, also for root: the owner's write bit counts.
+    put(path("ro.lsp"), "keep\n");
+    ASSERT_EQ(chmod(path("ro.lsp").c_str(), 0444), 0);
+    EXPECT_EQ(save_document(path("ro.lsp")), -1);
+    EXPECT_EQ(get(path("ro.lsp")), "keep\n");
+
+    // A directory and a FIFO are never renamed or written.
+    ASSERT_EQ(mkdir(path("d.lsp").c_str(), 0700), 0);
+    EXPECT_EQ(save_document(path("d.lsp")), -1);
+    EXPECT_TRUE(S_ISDIR(stat_of(path("d.lsp")).st_mode));
+    ASSERT_EQ(mkfifo(path("f.lsp").c_str(), 0600), 0);
+    EXPECT_EQ(save_document(path("f.lsp")), -1);
+    EXPECT_TRUE(S_ISFIFO(stat_of(path("f.lsp")).st_mode));
+    EXPECT_EQ(listing(), (std::set<std::string>{"ro.lsp", "d.lsp", "f.lsp"}));
+    EXPECT_EQ(save_document(""), -1);
+}
+
+TEST_F(Save, WriteToAFullDeviceFails) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    lines({"some", "text"});
+    EXPECT_EQ(write_file("/dev/full", line_head), -1);
+}
+
+// Runs f with files limited to `limit` bytes (SIGXFSZ ignored, so a write
+// past the limit fails instead of ending the process).
+template <typename F> void with_file_size_limit(rlim_t limit, F f) {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+}
+
+TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
+    const std::string old = "(old text)\n";
+    put(path("single.lsp"), old);
+    put(path("single.bak"), "older\n");
+    put(path("linked.lsp"), old);
+    ASSERT_EQ(link(path("linked.lsp").c_str(), path("linked-too").c_str()), 0);
+    put(path("self.bak"), old);
+    lines({std::string(300, 'x'), "more"});
+    const std::set<std::string> before = listing();
+
+    int single = 0, linked = 0, self = 0, fresh = 0;
+    with_file_size_limit(100, [&] {
+        single = save_document(path("single.lsp"));
+        linked = save_document(path("linked.lsp"));
+        self = save_document(path("self.bak"));
+        fresh = save_document(path("fresh.lsp"));
+    });
+    EXPECT_EQ(single, -1);
+    EXPECT_EQ(linked, -1);
+    EXPECT_EQ(self, -1);
+    EXPECT_EQ(fresh, -1);
+    EXPECT_EQ(get(path("single.lsp")), old);
+    EXPECT_EQ(get(path("single.bak")), "older\n");
+    EXPECT_EQ(get(path("linked.lsp")), old);
+    EXPECT_EQ(get(path("linked-too")), old);
+    EXPECT_EQ(get(path("self.bak")), old);
+    // The hard-linked file's backup copy fits under the limit and is made
+    // before the write; everything else is as it was.
+    std::set<std::string> after = listing();
+    after.erase("linked.bak");
+    EXPECT_EQ(after, before);
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// Line structure on the in-memory console: joins at both ends of lines and
+// of the document, Enter, Ctrl-N and Ctrl-Y, and their refusal under the
+// hiding filters.
+#include "analysis/filters.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/loop.h"
+#include "store/editbuf.h"
+#include "store/lines.h"
+#include "store/surgery.h"
+#include "support/editor.h"
+
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+std::string numbered(int n) {
+    std::string doc;
+    for (int i = 1; i <= n; i++)
+        doc += "(l" + std::to_string(i) + ")\n";
+    return doc;
+}
+
+void cursor_at(int row, int32_t index) {
+    set_row(row);
+    set_col(index + 1);
+}
+
+class Surgery : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+struct StructureCase {
+    const char* name;
+    const char* doc;
+    int row; // cursor window row
+    int32_t index;
+    int insert;
+    std::vector<int> keys;
+    const char* text; // the document afterwards
+    int row_after;
+    int32_t index_after;
+    bool modified;
+};
+
+const std::vector<StructureCase> structure_cases = {
+    {"Enter in the middle splits", "abcd\nz\n", 1, 2, 1, {ENTER}, "ab\ncd\nz", 2, 0, true},
+    {"Enter at column 1 moves the whole line down",
+     "abcd\n",
+     1,
+     0,
+     1,
+     {ENTER},
+     "\nabcd",
+     2,
+     0,
+     true},
+    {"Enter beyond the end adds an empty line", "ab\nz\n", 1, 5, 1, {ENTER}, "ab\n\nz", 2, 0, true},
+    {"Enter at the end of the last line", "ab\n", 1, 2, 1, {ENTER}, "ab\n", 2, 0, true},
+    {"Enter in overwrite only moves down", "abcd\nz\n", 1, 2, 0, {ENTER}, "abcd\nz", 2, 0, false},
+    {"Enter in overwrite on the last line goes to column 1",
+     "abcd\n",
+     1,
+     2,
+     0,
+     {ENTER},
+     "abcd",
+     1,
+     0,
+     false},
+    {"Ctrl-N splits and the cursor stays", "abcd\n", 1, 2, 1, {ctrl('N')}, "ab\ncd", 1, 2, true},
+    {"Ctrl-N at the end does nothing", "abcd\n", 1, 4, 1, {ctrl('N')}, "abcd", 1, 4, false},
+    {"Backspace at column 1 of line 1 does nothing",
+     "ab\ncd\n",
+     1,
+     0,
+     1,
+     {BACKSPACE},
+     "ab\ncd",
+     1,
+     0,
+     false},
+    {"Backspace at column 1 joins with the line above",
+     "ab\ncd\n",
+     2,
+     0,
+     1,
+     {BACKSPACE},
+     "abcd",
+     1,
+     2,
+     true},
+    {"Backspace joins the last line onto the one before",
+     "a\nb\ncd\n",
+     3,
+     0,
+     1,
+     {BACKSPACE},
+     "a\nbcd",
+     2,
+     1,
+     true},
+    {"Backspace on an empty line removes it",
+     "ab\n\ncd\n",
+     2,
+     0,
+     1,
+     {BACKSPACE},
+     "ab\ncd",
+     1,
+     2,
+     true},
+    {"Del beyond the end joins directly", "ab\ncd\n", 1, 5, 1, {0, DEL}, "abcd", 1, 5, true},
+    {"Ctrl-G at the end joins", "ab\ncd\n", 1, 2, 1, {ctrl('G')}, "abcd", 1, 2, true},
+    {"Del joins an empty line with the next", "\ncd\n", 1, 0, 1, {0, DEL}, "cd", 1, 0, true},
+    {"Del joins a line with an empty next", "ab\n\ncd\n", 1, 2, 1, {0, DEL}, "ab\ncd", 1, 2, true},
+    {"Del at the end of the last line does nothing",
+     "ab\ncd\n",
+     2,
+     2,
+     1,
+     {0, DEL},
+     "ab\ncd",
+     2,
+     2,
+     false},
+    {"Ctrl-Y removes the cursor line", "ab\ncd\nef\n", 2, 1, 1, {ctrl('Y')}, "ab\nef", 2, 1, true},
+    {"Ctrl-Y on the first line", "ab\ncd\n", 1, 0, 1, {ctrl('Y')}, "cd", 1, 0, true},
+    {"Ctrl-Y on the last line does nothing",
+     "ab\ncd\n",
+     2,
+     0,
+     1,
+     {ctrl('Y')},
+     "ab\ncd",
+     2,
+     0,
+     false},
+    {"Ctrl-Y in a one-line document does nothing", "ab\n", 1, 0, 1, {ctrl('Y')}, "ab", 1, 0, false},
+};
+
+TEST_F(Surgery, StructureTable) {
+    for (const StructureCase& c : structure_cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        open_text(c.doc);
+        insert_mode = c.insert;
+        cursor_at(c.row, c.index);
+        console::push_keys({});
+        for (int k : c.keys)
+            console::push_keys({k});
+        run_keys({});
+        EXPECT_EQ(document_text(), c.text);
+        EXPECT_EQ(cur_row, c.row_after);
+        EXPECT_EQ(col_index, c.index_after);
+        EXPECT_EQ(saved, c.modified ? 0 : 1);
+        EXPECT_EQ(edit_line, nullptr);
+        check_list();
+        // The window shows the new structure: every row its line.
+        for (int i = 0; i < rows_shown; i++) {
+            Line* l = row_line[i];
+            EXPECT_EQ(row_span(i + 2, 7, 10),
+                      (std::string(l->text, l->len) + "          ").substr(0, 10))
+                << "window row " << i + 1;
+        }
+    }
+}
+
+TEST_F(Surgery, EnterAtTheBottomRowScrollsOntoTheNewLine) {
+    open_text(numbered(30));
+    run_keys({0, CTRL_END, 0, END, ENTER});
+    EXPECT_EQ(line_count, 31);
+    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cursor_number(), 24);
+    EXPECT_EQ(cursor_line()->len, 0);
+    EXPECT_EQ(row_number[0], 2);
+    check_list();
+}
+
+TEST_F(Surgery, BackspaceOnTheTopRowStartsTheWindowWithTheJoinedLine) {
+    open_text(numbered(40));
+    for (int i = 0; i < 9; i++)
+        console::push_keys({ctrl('Z')});
+    run_keys({});
+    ASSERT_EQ(top_number(), 10);
+    cursor_at(1, 0);
+    run_keys({BACKSPACE});
+    EXPECT_EQ(top_number(), 9);
+    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cursor_number(), 9);
+    EXPECT_EQ(std::string(cursor_line()->text), "(l9)(l10)");
+    EXPECT_EQ(col_index, 4);
+    EXPECT_EQ(row_span(2, 1, 15), "   9: (l9)(l10)");
+    check_list();
+}
+
+TEST_F(Surgery, CtrlYOnTheTopRowStartsTheWindowWithTheFollowingLine) {
+    open_text(numbered(40));
+    for (int i = 0; i < 9; i++)
+        console::push_keys({ctrl('Z')});
+    run_keys({});
+    cursor_at(1, 0);
+    run_keys({ctrl('Y')});
+    EXPECT_EQ(top_number(), 10);
+    EXPECT_EQ(std::string(top_line()->text), "(l11)");
+    EXPECT_EQ(line_count, 39);
+    check_list();
+}
+
+TEST_F(Surgery, JoinsRedrawTheWindow) {
+    open_text("ab\ncd\nef\n");
+    console::gotoxy(70, 3);
+    console::putch('#');
+    put_cursor();
+    cursor_at(2, 0);
+    run_keys({BACKSPACE});
+    EXPECT_EQ(ch_at(70, 4), ' ');
+    EXPECT_EQ(row_span(3, 1, 8), "   2: ef");
+}
+
+// Line-structure keys under COM or MAT; both lines stay visible.
+TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
+    const int filters[] = {F7, F8};
+    for (int filter : filters) {
+        SCOPED_TRACE(filter == F7 ? "COM" : "MAT");
+        reset();
+        open_text("(a\nb)\n");
+        run_keys({0, filter});
+        ASSERT_EQ(full_edit, 0);
+        ASSERT_EQ(rows_shown, 2);
+        cursor_at(1, 1);
+        run_keys({ENTER, ctrl('N'), ctrl('Y')});
+        cursor_at(1, 2);
+        run_keys({0, DEL, ctrl('G')});
+        cursor_at(2, 0);
+        run_keys({BACKSPACE, 127});
+        EXPECT_EQ(document_text(), "(a\nb)");
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_row, 2);
+        // Edits within a line still work.
+        run_text("x");
+        run_keys({0, DEL, ctrl('T')});
+        cursor_at(1, 1);
+        run_keys({BACKSPACE});
+        EXPECT_EQ(document_text(), "a\nx");
+        EXPECT_EQ(saved, 0);
+        check_list();
+    }
+}
+
+TEST_F(Surgery, PrimitivesRefuseBadArguments) {
+    open_text("abc\n");
+    Line* l = line_head->next;
+    EXPECT_EQ(split_line(l, 3), -1);
+    EXPECT_EQ(split_line(l, -1), -1);
+    EXPECT_EQ(join_next(l), -1);
+    EXPECT_EQ(cut_range(l, 1, 1), -1);
+    EXPECT_EQ(cut_range(l, 1, 4), -1);
+    EXPECT_EQ(cut_range(l, -1, 2), -1);
+    EXPECT_EQ(cut_range(nullptr, 0, 1), -1);
+    EXPECT_EQ(document_text(), "abc");
+    EXPECT_EQ(cut_range(l, 0, 3), 0);
+    EXPECT_EQ(document_text(), "");
+    EXPECT_EQ(delete_line(l, 1), -1); // the only line
+    check_list();
+}
+
+TEST_F(Surgery, SplitAndJoinCarryTheCodes) {
+    open_text("(a \"s\")\n");
+    cursor_at(1, 3);
+    run_keys({ctrl('N')});
+    Line* head = line_head->next;
+    Line* tail = head->next;
+    ASSERT_EQ(tail->len, 4);
+    EXPECT_EQ(head->attr[0], 1);
+    EXPECT_EQ(tail->attr[0], 129); // the string's opening quote
+    EXPECT_EQ(tail->attr[3], 1);
+    cursor_at(1, 3);
+    run_keys({0, DEL});
+    EXPECT_EQ(document_text(), "(a \"s\")");
+    EXPECT_EQ(head->attr[3], 129);
+    EXPECT_EQ(head->attr[6], 1);
+    check_list();
+}
+
+} // namespace

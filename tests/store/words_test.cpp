@@ -1,0 +1,139 @@
+// Word spans, blank spans, word motion across lines and Tab alignment.
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/loop.h"
+#include "store/lines.h"
+#include "store/words.h"
+#include "support/editor.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+struct SpanCase {
+    const char* text;
+    int32_t from;
+    int32_t count;
+    int32_t result;
+};
+
+TEST(WordSpan, Table) {
+    const SpanCase cases[] = {
+        {"defun foo", 0, 9, 6},
+        {"(defun", 0, 6, 1},
+        {"ab", 0, 2, 2},
+        {"ab  ", 0, 4, 4},
+        {"foo-bar", 0, 7, 4},
+        {"x))", 0, 3, 3},
+        {"", 0, 0, 0},
+        {"(setq foo)", 8, -8, -2},
+        {"(setq foo)", 6, -6, -5},
+        {"(setq foo)", 1, -1, -1},
+        {"  ", 2, -2, -2},
+        {"ab cd", 5, -5, -2},
+        {"ab cd)", 6, -6, -3},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from) + " count " +
+                     std::to_string(c.count));
+        EXPECT_EQ(word_span(c.text + c.from, c.count), c.result);
+    }
+}
+
+TEST(BlankSpan, Table) {
+    const SpanCase cases[] = {
+        {"(defun foo (x)", 0, 13, 7},  {"(defun foo (x)", 7, 6, 4}, {"(defun foo (x)", 11, 2, 3},
+        {"(defun foo (x)", 14, -1, 0}, {"ab   ", 0, 5, 5},          {"abc", 0, 0, 0},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
+        EXPECT_EQ(blank_span(c.text + c.from, c.count), c.result);
+    }
+}
+
+void cursor_at(int row, int32_t index) {
+    set_row(row);
+    set_col(index + 1);
+}
+
+class Words : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+struct MotionCase {
+    const char* name;
+    const char* doc;
+    int row;
+    int32_t col; // 1-based
+    int key;     // a control code or an extended scan code (then 0 is sent first)
+    bool extended;
+    int row_after;
+    int32_t col_after;
+};
+
+const std::vector<MotionCase> motion_cases = {
+    {"right from d to f", "(defun foo-bar (x))\n", 1, 2, ctrl('F'), false, 1, 8},
+    {"right across the hyphen", "(defun foo-bar (x))\n", 1, 8, 116, true, 1, 12},
+    {"right to x", "(defun foo-bar (x))\n", 1, 12, ctrl('F'), false, 1, 17},
+    {"right past the last word", "(defun foo-bar (x))\n", 1, 17, ctrl('F'), false, 1, 20},
+    {"right wraps onto a parenthesis", "ab\n  (let\n", 1, 3, ctrl('F'), false, 2, 4},
+    {"right wraps past a first word", "ab\nsetq x\n", 1, 3, ctrl('F'), false, 2, 6},
+    {"right wraps onto an empty line", "ab\n\ncd\n", 1, 3, ctrl('F'), false, 2, 1},
+    {"right at the end of the last line stays", "ab\n", 1, 3, ctrl('F'), false, 1, 3},
+    {"right beyond the end of the last line comes back", "ab\n", 1, 9, ctrl('F'), false, 1, 3},
+    {"left in a word goes to its start", "(setq foo)\n", 1, 9, ctrl('A'), false, 1, 7},
+    {"left on a word start goes to the previous", "(setq foo)\n", 1, 7, 115, true, 1, 2},
+    {"left at column 1 wraps up", "(ab)\n(cd)\n", 2, 1, ctrl('A'), false, 1, 5},
+    {"left at column 1 of line 1 stays", "(ab)\n", 1, 1, ctrl('A'), false, 1, 1},
+    {"left far beyond the end", "(a b)\n", 1, 40, ctrl('A'), false, 1, 4},
+    {"left over leading blanks to column 1", "  (\n", 1, 3, ctrl('A'), false, 1, 1},
+    {"tab on line 1 does nothing", "\n", 1, 1, TAB, false, 1, 1},
+    {"tab inside the line does nothing", "(defun foo (x)\nab\n", 2, 2, TAB, false, 2, 2},
+};
+
+TEST_F(Words, MotionTable) {
+    for (const MotionCase& c : motion_cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        open_text(c.doc);
+        set_row(c.row);
+        set_col(c.col);
+        if (c.extended)
+            run_keys({0, c.key});
+        else
+            run_keys({c.key});
+        EXPECT_EQ(cur_row, c.row_after);
+        EXPECT_EQ(cur_col, c.col_after);
+        EXPECT_EQ(col_index, c.col_after - 1);
+        EXPECT_EQ(saved, 1);
+    }
+}
+
+TEST_F(Words, LeftFromColumnOneOfLineSevenEndsAfterLineSix) {
+    open_text("1\n2\n3\n4\n5\n(six 6)\n(seven)\n");
+    cursor_at(7, 0);
+    run_keys({ctrl('A')});
+    EXPECT_EQ(cursor_number(), 6);
+    EXPECT_EQ(cur_col, 8);
+}
+
+TEST_F(Words, TabLinesUpUnderTheItemsAbove) {
+    open_text("(defun foo (x)\n\n");
+    cursor_at(2, 0);
+    std::vector<int> seen;
+    for (int i = 0; i < 4; i++) {
+        run_keys({TAB});
+        seen.push_back(cur_col);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{8, 12, 15, 15}));
+    EXPECT_EQ(document_text(), "(defun foo (x)\n");
+    EXPECT_EQ(saved, 1);
+    run_text("y");
+    EXPECT_EQ(document_text(), "(defun foo (x)\n              y");
+}
+
+} // namespace

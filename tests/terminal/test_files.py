@@ -1,0 +1,181 @@
+"""The file commands in a real terminal: F2 with its backup and questions,
+F3 to another file, leaving with unsaved changes, paging a long file."""
+
+import os
+import stat
+import time
+
+from run_terminal_tests import check
+from test_editor import Editor
+
+
+def write(ctx, leaf, text):
+    path = os.path.join(ctx.workdir, leaf)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def read(ctx, leaf):
+    with open(os.path.join(ctx.workdir, leaf)) as f:
+        return f.read()
+
+
+def wait_for_file(ctx, leaf, text, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            if read(ctx, leaf) == text:
+                return
+        except FileNotFoundError:
+            pass
+        time.sleep(0.02)
+    check(False, "%s never held %r" % (leaf, text))
+
+
+def changed(e, timeout=1.0):
+    """Types one character; True once the status line shows the modified mark."""
+    e.keys("x")
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if e.rows()[0][42] == "*":
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def skip(name, why):
+    print("SKIP %s: %s" % (name, why))
+
+
+def test_f2_saves_and_the_old_file_becomes_the_backup(ctx):
+    path = write(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
+    os.chmod(path, 0o750)
+    e = Editor(ctx, "prog.lsp", cwd=ctx.workdir)
+    # What is on disk changes behind the editor: F2 writes the document
+    # over it and keeps the disk's version as the backup.
+    write(ctx, "prog.lsp", "(on disk)\n")
+    os.chmod(path, 0o750)
+    e.keys("F2")
+    wait_for_file(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
+    check(read(ctx, "prog.bak") == "(on disk)\n", "backup: %r" % read(ctx, "prog.bak"))
+    check(stat.S_IMODE(os.stat(path).st_mode) == 0o750, "mode not kept")
+    check(e.rows()[24][29:43] == "Editing: FULL ", "mode line after F2: %r" % e.rows()[24])
+    check(not any(n.startswith(".tessaly-save") for n in os.listdir(ctx.workdir)),
+          "a temporary file stayed behind")
+
+
+def test_f2_asks_a_name_and_about_an_existing_file(ctx):
+    write(ctx, "taken.lsp", "(theirs)\n")
+    e = Editor(ctx, cwd=ctx.workdir)
+    e.keys("F2", wait_for=" Output file name?")
+    e.keys("Enter")  # an empty answer asks again
+    time.sleep(0.2)
+    check(e.rows()[24].startswith(" Output file name?"), "prompt gone: %r" % e.rows()[24])
+    e.keys("taken.lsp", "Enter",
+           wait_for=" File taken.lsp already exists.  (O)verwrite or (R)ename ?")
+    e.keys("x")  # not an answer: the question stays
+    time.sleep(0.2)
+    check("(R)ename ?" in e.rows()[24], "question gone after x: %r" % e.rows()[24])
+    e.keys("r", wait_for=" Output file name?")
+    check(read(ctx, "taken.lsp") == "(theirs)\n", "written before O")
+    e.keys("taken.lsp", "Enter", wait_for="(O)verwrite")
+    e.keys("o")
+    wait_for_file(ctx, "taken.lsp", "\n")
+    check(read(ctx, "taken.bak") == "(theirs)\n", "backup: %r" % read(ctx, "taken.bak"))
+    e.session.wait_screen("taken.lsp")
+    check(e.rows()[0][44:].startswith("taken.lsp"), "status name: %r" % e.rows()[0])
+
+
+def test_f2_that_cannot_write_says_so_and_asks_again(ctx):
+    e = Editor(ctx, "nowhere/x.lsp", cwd=ctx.workdir)
+    e.keys("F2", wait_for=" Unable to open output file nowhere/x.lsp.  Press any key...")
+    e.keys("Space", wait_for=" Output file name?")
+    e.keys("here.lsp", "Enter")
+    wait_for_file(ctx, "here.lsp", "\n")
+
+
+def test_f3_opens_another_file(ctx):
+    write(ctx, "first.lsp", "(first)\n")
+    write(ctx, "second.lsp", ";; second\n(a\n  (b))\n")
+    e = Editor(ctx, "first.lsp", cwd=ctx.workdir)
+    e.keys("F3", wait_for=" New file name?")
+    e.keys("second.lsp", "Enter", wait_for="   3:   (b))")
+    rows = e.rows()
+    check(rows[1].startswith("   1: ;; second"), "first row: %r" % rows[1])
+    check(rows[0].startswith("   1:1  "), "cursor not on line 1: %r" % rows[0])
+    check(rows[0][44:].startswith("second.lsp"), "status name: %r" % rows[0])
+    check(rows[24][29:43] == "Editing: FULL ", "mode line: %r" % rows[24])
+    # An empty name gives an empty document called noname.lsp.
+    e.keys("F3", wait_for=" New file name?")
+    e.keys("Enter", wait_for="noname.lsp")
+    check(e.rows()[1].rstrip() == "   1:", "not one empty line: %r" % e.rows()[1])
+
+
+def test_paging_through_a_long_file(ctx):
+    write(ctx, "long.lsp", "".join("(line %d)\n" % n for n in range(1, 501)))
+    e = Editor(ctx, "long.lsp", cwd=ctx.workdir)
+    e.keys("NPage")
+    e.session.wait_screen("  23: (line 23)")
+    check(e.rows()[1].startswith("  23: (line 23)"), "PgDn top row: %r" % e.rows()[1])
+    e.keys("NPage", "NPage")
+    e.session.wait_screen("  67: (line 67)")
+    e.keys("PPage")
+    e.session.wait_screen("  45: (line 45)")
+    check(e.rows()[1].startswith("  45: "), "PgUp top row: %r" % e.rows()[1])
+    e.keys("C-End")  # the bottom of the window
+    e.session.wait_screen("  67:1  ")
+    e.keys("C-NPage")  # the end of the document
+    e.session.wait_screen(" 500: (line 500)")
+    check(e.rows()[0].startswith(" 500:1  "), "Ctrl-PgDn status: %r" % e.rows()[0])
+    e.keys("C-PPage")
+    e.session.wait_screen("   1: (line 1)")
+    check(e.rows()[0].startswith("   1:1  "), "Ctrl-PgUp status: %r" % e.rows()[0])
+
+
+def test_leaving_with_unsaved_changes(ctx):
+    # Needs typing to make a change; until typing is built, say so and stop.
+    write(ctx, "doc.lsp", "(a)\n")
+    e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
+    if not changed(e):
+        skip("test_leaving_with_unsaved_changes", "typing does not change the document yet")
+        return
+    question = " File not saved. (S)ave, (E)xit, or (R)eturn to editing?"
+    e.keys("Escape", wait_for=question)
+    e.keys("Escape")  # Esc only asks again
+    time.sleep(0.2)
+    check(question in e.rows()[24], "question gone after Esc: %r" % e.rows()[24])
+    e.keys("r")
+    e.session.wait_screen("Editing: FULL ")
+    e.keys("M-x", wait_for=question)
+    e.keys("e")
+    check(e.session.exit_status() == 0, "E did not leave")
+    check(read(ctx, "doc.lsp") == "(a)\n", "E saved the change")
+
+    e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
+    check(changed(e), "no change made")
+    e.keys("Escape", wait_for=question)
+    e.keys("s")
+    check(e.session.exit_status() == 0, "S did not leave")
+    check(read(ctx, "doc.lsp") != "(a)\n", "S did not save")
+    check(read(ctx, "doc.bak") == "(a)\n", "no backup after S")
+
+
+def test_f3_with_unsaved_changes(ctx):
+    write(ctx, "doc.lsp", "(a)\n")
+    write(ctx, "next.lsp", "(next)\n")
+    e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
+    if not changed(e):
+        skip("test_f3_with_unsaved_changes", "typing does not change the document yet")
+        return
+    question = " File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ?"
+    e.keys("F3", wait_for=question)
+    e.keys("Escape")
+    e.session.wait_screen("Editing: FULL ")
+    check(e.rows()[0][42] == "*", "Esc lost the change")
+    e.keys("F3", wait_for=question)
+    e.keys("c", wait_for=" New file name?")
+    e.keys("next.lsp", "Enter", wait_for="   1: (next)")
+    check(read(ctx, "doc.lsp") == "(a)\n", "C saved the change")
+    e.keys("Escape")  # the new document counts as saved
+    check(e.session.exit_status() == 0, "leaving after C asked a question")

@@ -1,0 +1,81 @@
+"""Find, replace, repeat and mark all in a real terminal, on the sample file."""
+
+import os
+import shutil
+
+from run_terminal_tests import check
+from test_editor import Editor, sample
+
+WHITE = "\x1b[97m"   # a mark: white on black
+HIDDEN = "\x1b[30m"  # comment text under COM: black on black
+NOT_FOUND = " Search string not found!   Press any key to continue..."
+
+
+def ask(e, letter, *replies, wait_for=None):
+    """Ctrl-Q, the command letter, then one reply and Enter per prompt."""
+    e.keys("C-q", letter, wait_for="Search for:")
+    for i, reply in enumerate(replies):
+        if reply:
+            e.session.literal(reply)
+        last = i == len(replies) - 1
+        e.keys("Enter", wait_for=wait_for if last else "Replace with:")
+
+
+def copy_of_sample(ctx):
+    path = os.path.join(ctx.workdir, "shop.lsp")
+    shutil.copyfile(sample(ctx), path)
+    return path
+
+
+def test_find_and_repeat(ctx):
+    e = Editor(ctx, sample(ctx))
+    # Line 27 lies below the window: it becomes the top row, cursor on the match.
+    ask(e, "f", "ITEM-COUNT", wait_for="  27:8 ")
+    rows = e.rows()
+    check(rows[1].startswith("  27: (defun item-count (item)"), "top row: %r" % rows[1])
+    check(e.session.show("#{cursor_x},#{cursor_y}") == "13,1", "cursor not on the match")
+    # Ctrl-L goes on after the cursor; line 30 is inside the window, which stays.
+    e.keys("C-l", wait_for="  30:12 ")
+    check(e.rows()[1].startswith("  27:"), "the window moved: %r" % e.rows()[1])
+    check(e.session.show("#{cursor_x},#{cursor_y}") == "17,4", "cursor not on line 30's match")
+
+
+def test_find_without_a_match_says_so(ctx):
+    e = Editor(ctx, sample(ctx))
+    e.keys("C-x", "C-x", wait_for="   3:1 ")
+    ask(e, "f", ";;; sample", wait_for=NOT_FOUND)  # only in line 1: no wrap-around
+    e.keys("Space", wait_for="Hidden:")
+    rows = e.rows()
+    check(rows[0].startswith("   3:1 "), "the cursor moved: %r" % rows[0])
+    check(NOT_FOUND not in e.session.screen(), "the notice stayed")
+
+
+def test_replace_and_repeat(ctx):
+    e = Editor(ctx, copy_of_sample(ctx))
+    ask(e, "a", "*CASH", "*cash-x", wait_for="*cash-x*")
+    rows = e.rows()
+    check(rows[13].startswith("  13: (defvar *cash-x* 0)"), "line 13: %r" % rows[13])
+    check(rows[0][42] == "*", "no modified mark: %r" % rows[0])
+    check(rows[0].startswith("  13:9 "), "cursor not on the replacement: %r" % rows[0])
+    # The repeat searches from the first character of the replacement.
+    e.keys("C-l", wait_for="*cash-x-x*")
+    check(e.rows()[13].startswith("  13: (defvar *cash-x-x* 0)"), "line 13: %r" % e.rows()[13])
+
+
+def test_mark_all_in_white_until_f5(ctx):
+    e = Editor(ctx, sample(ctx))
+    ask(e, "v", "CASH", wait_for="Hidden:")
+    row13 = e.coloured_row(14)
+    check(WHITE + "cash" in row13, "cash not marked white: %r" % row13)
+    check(e.rows()[0].startswith("   1:1 "), "the cursor moved: %r" % e.rows()[0])
+    # A mark inside a comment stays visible under COM, the rest of it does not.
+    ask(e, "v", "till", wait_for="Hidden:")
+    e.keys("F7", wait_for="COM")
+    row13 = e.coloured_row(14)
+    check(WHITE + "till" in row13, "till not white under COM: %r" % row13)
+    check(HIDDEN + "; money in the " in row13, "comment not hidden under COM: %r" % row13)
+    e.keys("F7")
+    e.keys("F5")
+    e.session.wait_screen("Editing: FULL ")
+    row13 = e.coloured_row(14)
+    check(WHITE not in row13, "F5 left the marks: %r" % row13)
