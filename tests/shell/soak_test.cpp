@@ -2,11 +2,13 @@
 // surgery, filters, search, mark all, re-analysis) over the sample program,
 // with the line list checked after every command. TESSALY_SOAK_KEYS sets
 // the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
+#include "shell/loop.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 #include "support/editor.h"
 #include "support/list_check.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -160,6 +162,7 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
             console::getch();
         done += static_cast<long>(keys.size());
     }
+    std::printf("soak: %ld keys, %d restarts, %d lines, saved %d\n", done, restarts, line_count, saved);
     RecordProperty("keys", std::to_string(done));
     RecordProperty("restarts", std::to_string(restarts));
 }
