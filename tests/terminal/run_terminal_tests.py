@@ -353,6 +353,22 @@ def all_tests():
     return found
 
 
+def run_one(argv, tmux, workdir, fn):
+    """Runs one test; returns None when it passed, else what went wrong."""
+    ctx = Context(argv[1], argv[2], tmux, workdir)
+    try:
+        check(os.access(ctx.key_echo, os.X_OK), "key_echo not built next to tessaly")
+        fn(ctx)
+        return None
+    except Exception as e:  # a failing test reports and the run goes on
+        if not isinstance(e, AssertionError):
+            traceback.print_exc()
+        return str(e)
+    finally:
+        for s in ctx.sessions:
+            s.close()
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__.strip())
@@ -378,20 +394,19 @@ def main(argv):
     passed = failed = 0
     try:
         for name, fn in tests:
-            ctx = Context(argv[1], argv[2], tmux, workdir)
-            try:
-                check(os.access(ctx.key_echo, os.X_OK), "key_echo not built next to tessaly")
-                fn(ctx)
+            # A test is tried a second time before it counts as failed: the
+            # tests wait on a real terminal, and a loaded machine can miss a
+            # deadline once. A second failure is a real one.
+            error = run_one(argv, tmux, workdir, fn)
+            if error is not None:
+                print("RETRY %s: %s" % (name, error))
+                error = run_one(argv, tmux, workdir, fn)
+            if error is None:
                 print("PASS %s" % name)
                 passed += 1
-            except Exception as e:  # a failing test reports and the run goes on
-                print("FAIL %s: %s" % (name, e))
-                if not isinstance(e, AssertionError):
-                    traceback.print_exc()
+            else:
+                print("FAIL %s: %s" % (name, error))
                 failed += 1
-            finally:
-                for s in ctx.sessions:
-                    s.close()
             sys.stdout.flush()
     finally:
         tmux.kill_server()

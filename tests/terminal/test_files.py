@@ -44,9 +44,6 @@ def changed(e, timeout=1.0):
     return False
 
 
-def skip(name, why):
-    print("SKIP %s: %s" % (name, why))
-
 
 def test_f2_saves_and_the_old_file_becomes_the_backup(ctx):
     path = write(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
@@ -134,12 +131,9 @@ def test_paging_through_a_long_file(ctx):
 
 
 def test_leaving_with_unsaved_changes(ctx):
-    # Needs typing to make a change; until typing is built, say so and stop.
     write(ctx, "doc.lsp", "(a)\n")
     e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
-    if not changed(e):
-        skip("test_leaving_with_unsaved_changes", "typing does not change the document yet")
-        return
+    check(changed(e), "no change made")
     question = " File not saved. (S)ave, (E)xit, or (R)eturn to editing?"
     e.keys("Escape", wait_for=question)
     e.keys("Escape")  # Esc only asks again
@@ -165,9 +159,7 @@ def test_f3_with_unsaved_changes(ctx):
     write(ctx, "doc.lsp", "(a)\n")
     write(ctx, "next.lsp", "(next)\n")
     e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
-    if not changed(e):
-        skip("test_f3_with_unsaved_changes", "typing does not change the document yet")
-        return
+    check(changed(e), "no change made")
     question = " File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ?"
     e.keys("F3", wait_for=question)
     e.keys("Escape")
