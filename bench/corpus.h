@@ -18,8 +18,9 @@ struct Lcg {
     }
 };
 
-inline const char* const kWords[] = {"car",  "cdr",   "cons",  "list", "setq", "let",   "cond",   "eq",
-                              "item", "count", "total", "nil",  "t",    "apply", "mapcar", "x"};
+inline const char* const kWords[] = {"car",  "cdr",   "cons",   "list",  "setq",  "let",
+                                     "cond", "eq",    "item",   "count", "total", "nil",
+                                     "t",    "apply", "mapcar", "x"};
 
 inline void add_form(std::string& out, Lcg& rng, int depth) {
     out += '(';
@@ -67,8 +68,8 @@ struct Corpus {
     explicit Corpus(std::size_t bytes) {
         std::string text = make_corpus(bytes);
         size = text.size();
-        path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + "-" + std::to_string(bytes) +
-               ".lsp";
+        path =
+            "/tmp/tessaly-bench-" + std::to_string(getpid()) + "-" + std::to_string(bytes) + ".lsp";
         std::ofstream(path, std::ios::binary) << text;
     }
     ~Corpus() { std::remove(path.c_str()); }
@@ -80,4 +81,4 @@ inline const Corpus& corpus() {
     return c;
 }
 
-}  // namespace bench_corpus
+} // namespace bench_corpus

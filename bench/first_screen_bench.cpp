@@ -35,4 +35,4 @@ void BM_FirstScreen100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstScreen100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

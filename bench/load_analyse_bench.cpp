@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "analysis/lexer.h"
-#include "store/lines.h"
 #include "corpus.h"
+#include "store/lines.h"
 
 namespace {
 

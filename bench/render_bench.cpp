@@ -53,4 +53,4 @@ void BM_RefreshView(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshView);
 
-}  // namespace
+} // namespace

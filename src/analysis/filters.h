@@ -4,15 +4,15 @@
 
 struct Line;
 
-extern int hide_comments;  // COM; changed by toggle_com
-extern int hide_matched;   // MAT; changed by toggle_mat
-extern int compress;       // COMPRESS; changed by toggle_compress
-extern int full_edit;      // 1 exactly while neither COM nor MAT is on
+extern int hide_comments; // COM; changed by toggle_com
+extern int hide_matched;  // MAT; changed by toggle_mat
+extern int compress;      // COMPRESS; changed by toggle_compress
+extern int full_edit;     // 1 exactly while neither COM nor MAT is on
 
 // 1 when the line is shown under the filters, 0 when hidden (null: 0).
 int line_visible(const Line* line);
-void toggle_com();       // F7
-void toggle_mat();       // F8
-void toggle_compress();  // F9
+void toggle_com();      // F7
+void toggle_mat();      // F8
+void toggle_compress(); // F9
 
 void filters_reset();

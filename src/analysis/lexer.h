@@ -7,13 +7,13 @@
 struct Line;
 
 // Attribute codes, one per character.
-constexpr unsigned char ATTR_PLAIN = 0;         // code text that is no delimiter
-                                                // 1..127: depth of a parenthesis mod 128
+constexpr unsigned char ATTR_PLAIN = 0; // code text that is no delimiter
+                                        // 1..127: depth of a parenthesis mod 128
 constexpr unsigned char ATTR_COMMENT = 128;
 constexpr unsigned char ATTR_STRING = 129;
-constexpr unsigned char ATTR_BAR = 130;         // status, mode and message lines
-constexpr unsigned char ATTR_UNBALANCED = 135;  // a parenthesis at depth 0 or less
-constexpr unsigned char ATTR_FOUND = 136;       // a marked search match
+constexpr unsigned char ATTR_BAR = 130;        // status, mode and message lines
+constexpr unsigned char ATTR_UNBALANCED = 135; // a parenthesis at depth 0 or less
+constexpr unsigned char ATTR_FOUND = 136;      // a marked search match
 
 // The one-character delimiters, in the order they are tested.
 extern const char* const lexer_delimiters[7];

@@ -12,7 +12,7 @@
 
 namespace console {
 
-std::vector<Cell> cells(screen_cols * screen_rows);
+std::vector<Cell> cells(screen_cols* screen_rows);
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
 
@@ -21,7 +21,7 @@ namespace {
 int width = screen_cols;
 int height = screen_rows;
 int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
-int cur_x = 1, cur_y = 1;  // window-relative
+int cur_x = 1, cur_y = 1; // window-relative
 unsigned char attr = 0x07;
 // A scripted key, or (key < 0) a change of the screen's size to w x h.
 struct Scripted {
@@ -30,13 +30,21 @@ struct Scripted {
 };
 std::deque<Scripted> key_queue;
 
-bool on_screen(int x, int y) { return x >= 1 && x <= width && y >= 1 && y <= height; }
+bool on_screen(int x, int y) {
+    return x >= 1 && x <= width && y >= 1 && y <= height;
+}
 
-}  // namespace
+} // namespace
 
-int cols() { return width; }
-int rows() { return height; }
-Cell& cell_at(int x, int y) { return cells[(y - 1) * width + (x - 1)]; }
+int cols() {
+    return width;
+}
+int rows() {
+    return height;
+}
+Cell& cell_at(int x, int y) {
+    return cells[(y - 1) * width + (x - 1)];
+}
 
 void window(int left, int top, int right, int bottom) {
     left = std::max(left, 1);
@@ -54,7 +62,8 @@ void window(int left, int top, int right, int bottom) {
 
 void clrscr() {
     for (int y = win_top; y <= win_bottom; y++)
-        for (int x = win_left; x <= win_right; x++) cell_at(x, y) = Cell{' ', attr};
+        for (int x = win_left; x <= win_right; x++)
+            cell_at(x, y) = Cell{' ', attr};
     cur_x = 1;
     cur_y = 1;
 }
@@ -62,15 +71,22 @@ void clrscr() {
 void clreol() {
     int y = win_top + cur_y - 1;
     if (y > win_bottom) return;
-    for (int x = win_left + cur_x - 1; x <= win_right; x++) cell_at(x, y) = Cell{' ', attr};
+    for (int x = win_left + cur_x - 1; x <= win_right; x++)
+        cell_at(x, y) = Cell{' ', attr};
 }
 
-void textattr(int a) { attr = static_cast<unsigned char>(a); }
-void textcolor(int fg) { attr = static_cast<unsigned char>((attr & 0xF0) | (fg & 0x0F)); }
+void textattr(int a) {
+    attr = static_cast<unsigned char>(a);
+}
+void textcolor(int fg) {
+    attr = static_cast<unsigned char>((attr & 0xF0) | (fg & 0x0F));
+}
 void textbackground(int bg) {
     attr = static_cast<unsigned char>((attr & 0x0F) | ((bg & 0x0F) << 4));
 }
-int get_attr() { return attr; }
+int get_attr() {
+    return attr;
+}
 
 void gotoxy(int x, int y) {
     if (x < 1 || y < 1 || x > win_right - win_left + 1 || y > win_bottom - win_top + 1) return;
@@ -78,10 +94,18 @@ void gotoxy(int x, int y) {
     cur_y = y;
 }
 
-int wherex() { return cur_x; }
-int wherey() { return cur_y; }
-int cursor_column() { return win_left + cur_x - 1; }
-int cursor_row() { return win_top + cur_y - 1; }
+int wherex() {
+    return cur_x;
+}
+int wherey() {
+    return cur_y;
+}
+int cursor_column() {
+    return win_left + cur_x - 1;
+}
+int cursor_row() {
+    return win_top + cur_y - 1;
+}
 
 void putch(int c) {
     int x = win_left + cur_x - 1;
@@ -106,7 +130,8 @@ int cprintf(const char* fmt, ...) {
     va_end(ap);
     if (n < 0) return n;
     n = std::min(n, static_cast<int>(sizeof buf) - 1);
-    for (int i = 0; i < n; i++) putch(static_cast<unsigned char>(buf[i]));
+    for (int i = 0; i < n; i++)
+        putch(static_cast<unsigned char>(buf[i]));
     return n;
 }
 
@@ -177,26 +202,41 @@ void use_memory(int w, int h) {
 }
 
 void push_keys(std::initializer_list<int> keys) {
-    for (int k : keys) key_queue.push_back({k});
+    for (int k : keys)
+        key_queue.push_back({k});
 }
 
 void push_text(std::string_view text) {
-    for (unsigned char c : text) key_queue.push_back({c});
+    for (unsigned char c : text)
+        key_queue.push_back({c});
 }
 
-void push_resize(int w, int h) { key_queue.push_back({-1, w, h}); }
+void push_resize(int w, int h) {
+    key_queue.push_back({-1, w, h});
+}
 
-int keys_pending() { return static_cast<int>(key_queue.size()); }
+int keys_pending() {
+    return static_cast<int>(key_queue.size());
+}
 
-bool start_terminal() { return term::start(); }
-void end_terminal() { term::stop(); }
-bool terminal_active() { return term::active(); }
-void clear_terminal_screen() { term::clear_normal_screen(); }
+bool start_terminal() {
+    return term::start();
+}
+void end_terminal() {
+    term::stop();
+}
+bool terminal_active() {
+    return term::active();
+}
+void clear_terminal_screen() {
+    term::clear_normal_screen();
+}
 
 std::string row_text(int y) {
     std::string s;
-    for (int x = 1; x <= width; x++) s += static_cast<char>(cell_at(x, y).ch);
+    for (int x = 1; x <= width; x++)
+        s += static_cast<char>(cell_at(x, y).ch);
     return s;
 }
 
-}  // namespace console
+} // namespace console

@@ -17,8 +17,8 @@ namespace console {
 // the terminal's size within these limits.
 constexpr int screen_cols = 80;
 constexpr int screen_rows = 25;
-constexpr int min_cols = 20;   // narrower than this the editor only says what it needs
-constexpr int min_rows = 3;    // status line, one text row, mode line
+constexpr int min_cols = 20; // narrower than this the editor only says what it needs
+constexpr int min_rows = 3;  // status line, one text row, mode line
 constexpr int max_cols = 1024;
 constexpr int max_rows = 1024;
 
@@ -34,25 +34,25 @@ struct Cell {
 // the operations below.
 extern std::vector<Cell> cells;
 
-int cols();                   // width of the cell screen
-int rows();                   // height of the cell screen
-Cell& cell_at(int x, int y);  // 1-based screen column and row
+int cols();                  // width of the cell screen
+int rows();                  // height of the cell screen
+Cell& cell_at(int x, int y); // 1-based screen column and row
 
 // Current window (1-based, inclusive screen coordinates); the cursor is
 // relative to it.
 void window(int left, int top, int right, int bottom);
-void clrscr();   // blank the window in the current attribute, cursor to its top left
-void clreol();   // blank from the cursor to the window's right edge; the cursor stays
+void clrscr(); // blank the window in the current attribute, cursor to its top left
+void clreol(); // blank from the cursor to the window's right edge; the cursor stays
 void textattr(int attr);
 void textcolor(int fg);
 void textbackground(int bg);
 int get_attr();
-void gotoxy(int x, int y);   // window-relative; outside the window: ignored
-int wherex();                // window-relative cursor column
-int wherey();                // window-relative cursor row
-int cursor_column();         // the cursor's absolute screen column
-int cursor_row();            // the cursor's absolute screen row
-void putch(int c);           // at the cursor in the current attribute, then advance
+void gotoxy(int x, int y); // window-relative; outside the window: ignored
+int wherex();              // window-relative cursor column
+int wherey();              // window-relative cursor row
+int cursor_column();       // the cursor's absolute screen column
+int cursor_row();          // the cursor's absolute screen row
+void putch(int c);         // at the cursor in the current attribute, then advance
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Copies (right - left + 1) * (bottom - top + 1) cells to the rectangle, in
 // absolute screen coordinates; parts that fall off the screen are dropped.
@@ -120,4 +120,4 @@ extern void (*terminate_hook)(int sig);
 // Text of row y (1-based) as a string of cols() bytes; for tests.
 std::string row_text(int y);
 
-}  // namespace console
+} // namespace console

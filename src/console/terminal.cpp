@@ -69,7 +69,7 @@ int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
 
 volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
-std::string clear_bytes;  // the terminal's clear-screen string, for after leaving
+std::string clear_bytes;                  // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
 size_t reset_length = 0;
 struct sigaction old_actions[signal_count];

@@ -3,12 +3,12 @@
 
 namespace console::term {
 
-bool start();      // raw mode, keypad, colours; false when no terminal
-void stop();       // restore the terminal's normal mode (idempotent)
+bool start(); // raw mode, keypad, colours; false when no terminal
+void stop();  // restore the terminal's normal mode (idempotent)
 bool active();
-void clear_normal_screen();  // after stop(): clear the normal screen, cursor home
-void flush();      // hand the changed cells to the terminal
-int read_key();    // one PC key code (0 then scan code for extended keys)
+void clear_normal_screen(); // after stop(): clear the normal screen, cursor home
+void flush();               // hand the changed cells to the terminal
+int read_key();             // one PC key code (0 then scan code for extended keys)
 void bell();
 
-}  // namespace console::term
+} // namespace console::term

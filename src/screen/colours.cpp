@@ -7,16 +7,16 @@
 #include "store/lines.h"
 
 // Colour settings (PC text palette numbers).
-const int text_fg = 2;           // plain text: green
-const int text_bg = 0;           // background of text and depth colours
-const int screen_fg = 7;         // clearing colour of the screen set-up
+const int text_fg = 2;   // plain text: green
+const int text_bg = 0;   // background of text and depth colours
+const int screen_fg = 7; // clearing colour of the screen set-up
 const int screen_bg = 0;
-const int hidden_number_fg = 8;  // gutter number of a hidden line
+const int hidden_number_fg = 8; // gutter number of a hidden line
 const int hidden_number_bg = 0;
 const int string_fg = 7;
 const int comment_fg = 8;
-const int number_fg = 1;         // gutter number of a visible line
-const int number_bg = 0;         // shared by numbers, strings and comments
+const int number_fg = 1; // gutter number of a visible line
+const int number_bg = 0; // shared by numbers, strings and comments
 const int bar_fg = 7;
 const int bar_bg = 1;
 // Depth colours from depth 0 mod 9 on: white, yellow, light blue, light red,
@@ -33,9 +33,11 @@ unsigned char attr_scratch[scratch_cells];
 
 namespace {
 
-unsigned char make_attr(int bg, int fg) { return static_cast<unsigned char>(bg * 16 + fg); }
+unsigned char make_attr(int bg, int fg) {
+    return static_cast<unsigned char>(bg * 16 + fg);
+}
 
-}  // namespace
+} // namespace
 
 void init_colours() {
     colour_text = make_attr(text_bg, text_fg);
@@ -49,15 +51,22 @@ void init_colours() {
 unsigned char code_colour(unsigned char code) {
     if (!colour_on) return colour_text;
     switch (code) {
-    case ATTR_PLAIN: return colour_text;
+    case ATTR_PLAIN:
+        return colour_text;
     // Under COM, comments left on code lines are drawn in the background
     // colour: they keep their columns but cannot be seen.
-    case ATTR_COMMENT: return hide_comments ? make_attr(text_bg, 0) : colour_comment;
-    case ATTR_STRING: return colour_string;
-    case ATTR_BAR: return colour_bar;
-    case ATTR_UNBALANCED: return colour_unbalanced;
-    case ATTR_FOUND: return colour_found;
-    default: break;
+    case ATTR_COMMENT:
+        return hide_comments ? make_attr(text_bg, 0) : colour_comment;
+    case ATTR_STRING:
+        return colour_string;
+    case ATTR_BAR:
+        return colour_bar;
+    case ATTR_UNBALANCED:
+        return colour_unbalanced;
+    case ATTR_FOUND:
+        return colour_found;
+    default:
+        break;
     }
     if (code < 128)
         return static_cast<unsigned char>(depth_palette[code % depth_palette_len] + text_bg * 16);

@@ -16,10 +16,10 @@ extern const int depth_palette[depth_palette_len];
 // Attributes computed once by init_colours.
 extern unsigned char colour_text, colour_number, colour_hidden_number, colour_string,
     colour_comment, colour_bar;
-constexpr unsigned char colour_unbalanced = 0x8F;  // white on black, blinking
-constexpr unsigned char colour_found = 0x0F;       // white on black
+constexpr unsigned char colour_unbalanced = 0x8F; // white on black, blinking
+constexpr unsigned char colour_found = 0x0F;      // white on black
 
-extern int colour_on;  // 1: codes shown in their colours; changed by toggle_colour
+extern int colour_on; // 1: codes shown in their colours; changed by toggle_colour
 
 // Scratch rows shared by the bars, the message line and the text window.
 constexpr int scratch_cells = 512;
@@ -35,6 +35,6 @@ void render_cells(console::Cell* dest, const char* chars, const unsigned char* c
                   int32_t count);
 // Renders the first count characters of a line.
 void render_cells(const Line* line, console::Cell* dest, int32_t count);
-void toggle_colour();  // Alt-F5
+void toggle_colour(); // Alt-F5
 
 void colours_reset();

@@ -1,10 +1,10 @@
 // The cursor in the text window, its motion, and scrolling.
 #include "screen/cursor.h"
 
+#include "analysis/filters.h"
 #include "console/console.h"
 #include "screen/rows.h"
 #include "screen/status.h"
-#include "analysis/filters.h"
 #include "shell/message.h"
 #include "store/lines.h"
 
@@ -15,7 +15,9 @@ int cur_row = 1;
 int cur_col = 1;
 int col_index = 0;
 
-void put_cursor() { console::gotoxy(cur_col + gutter, cur_row); }
+void put_cursor() {
+    console::gotoxy(cur_col + gutter, cur_row);
+}
 
 void place_cursor() {
     if (cur_row > rows_shown) cur_row = rows_shown;
@@ -91,9 +93,11 @@ void scroll_down_one() {
 
 // The highest text column the cursor keys reach: the cursor never moves
 // into the last screen column.
-int column_limit() { return right_edge - gutter; }
+int column_limit() {
+    return right_edge - gutter;
+}
 
-}  // namespace
+} // namespace
 
 void move_cursor(int dx, int dy) {
     if (dy != 0 && cur_row + dy < 1) {
@@ -120,12 +124,14 @@ void scroll_rows(int32_t count) {
     console::clrscr();
     if (count < 0) {
         Line* before = row_line[0];
-        for (int32_t i = 0; i < -count; i++) step_up(row_line[0], row_number[0]);
+        for (int32_t i = 0; i < -count; i++)
+            step_up(row_line[0], row_number[0]);
         build_rows(row_line[0], row_number[0]);
         redraw_rows();
         if (row_line[0] == before) cur_row = 1;
     } else {
-        for (int32_t i = 0; i < count; i++) step_down(row_line[0], row_number[0]);
+        for (int32_t i = 0; i < count; i++)
+            step_down(row_line[0], row_number[0]);
         build_rows(row_line[0], row_number[0]);
         redraw_rows();
     }
@@ -163,7 +169,8 @@ void goto_top() {
 void goto_bottom() {
     row_line[0] = line_tail;
     row_number[0] = line_count;
-    for (int i = 0; i < text_rows - 1; i++) step_up(row_line[0], row_number[0]);
+    for (int i = 0; i < text_rows - 1; i++)
+        step_up(row_line[0], row_number[0]);
     refresh_view();
     cur_row = rows_shown;
     place_cursor();

@@ -5,11 +5,11 @@
 
 struct Line;
 
-extern int cur_row;    // window row, 1..rows_shown
-extern int cur_col;    // text column from 1; may lie past the end of the line
-extern int col_index;  // cur_col - 1, the character index edits use
+extern int cur_row;   // window row, 1..rows_shown
+extern int cur_col;   // text column from 1; may lie past the end of the line
+extern int col_index; // cur_col - 1, the character index edits use
 
-void place_cursor();  // clamps cur_row, puts the cursor, refreshes the position
+void place_cursor(); // clamps cur_row, puts the cursor, refreshes the position
 void set_col(int col);
 void set_row(int row);
 // Puts the console cursor at text column cur_col of window row cur_row.

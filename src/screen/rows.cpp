@@ -21,8 +21,12 @@ std::vector<Line*> row_line(console::screen_rows);
 std::vector<int32_t> row_number(console::screen_rows);
 int rows_shown = 0;
 
-void text_window() { console::window(1, 2, right_edge, text_rows + 1); }
-void whole_window() { console::window(1, 1, console::cols(), console::rows()); }
+void text_window() {
+    console::window(1, 2, right_edge, text_rows + 1);
+}
+void whole_window() {
+    console::window(1, 1, console::cols(), console::rows());
+}
 
 int build_rows(Line* line, int32_t number) {
     if (compress && !line_visible(line)) {
@@ -131,13 +135,27 @@ void toggle_numbers() {
     redraw_rows();
 }
 
-Line* top_line() { return row_line[0]; }
-int32_t top_number() { return row_number[0]; }
-int32_t bottom_number() { return row_number[rows_shown > 0 ? rows_shown - 1 : 0]; }
-Line* cursor_line() { return row_line[cur_row > 0 ? cur_row - 1 : 0]; }
-int32_t cursor_number() { return row_number[cur_row > 0 ? cur_row - 1 : 0]; }
-int cursor_col() { return cur_col; }
-int cursor_row() { return cur_row; }
+Line* top_line() {
+    return row_line[0];
+}
+int32_t top_number() {
+    return row_number[0];
+}
+int32_t bottom_number() {
+    return row_number[rows_shown > 0 ? rows_shown - 1 : 0];
+}
+Line* cursor_line() {
+    return row_line[cur_row > 0 ? cur_row - 1 : 0];
+}
+int32_t cursor_number() {
+    return row_number[cur_row > 0 ? cur_row - 1 : 0];
+}
+int cursor_col() {
+    return cur_col;
+}
+int cursor_row() {
+    return cur_row;
+}
 
 void fit_to_console() {
     text_rows = std::max(console::rows() - 2, 1);

@@ -6,11 +6,11 @@
 
 struct Line;
 
-extern int text_rows;     // rows of the text window (screen height less two)
-extern int right_edge;    // rightmost screen column text may occupy
-extern int show_numbers;  // 1: line numbers in a gutter; changed by toggle_numbers
-extern int gutter_width;  // the gutter's width when numbers are shown
-extern int gutter;        // current gutter width: gutter_width or 0
+extern int text_rows;    // rows of the text window (screen height less two)
+extern int right_edge;   // rightmost screen column text may occupy
+extern int show_numbers; // 1: line numbers in a gutter; changed by toggle_numbers
+extern int gutter_width; // the gutter's width when numbers are shown
+extern int gutter;       // current gutter width: gutter_width or 0
 
 // Window row i + 1 shows row_line[i], line number row_number[i]; the first
 // rows_shown entries are in use.
@@ -19,11 +19,11 @@ extern std::vector<int32_t> row_number;
 extern int rows_shown;
 
 int build_rows(Line* line, int32_t number);
-void redraw_rows();                        // clears the window, draws every row in use
-int draw_row(Line* line, int32_t number);  // draws one row on window row cur_row
-void refresh_view();                       // rebuilds from the top row and redraws all
+void redraw_rows();                       // clears the window, draws every row in use
+int draw_row(Line* line, int32_t number); // draws one row on window row cur_row
+void refresh_view();                      // rebuilds from the top row and redraws all
 void setup_screen(Line* first);
-void toggle_numbers();  // F6
+void toggle_numbers(); // F6
 
 Line* top_line();
 int32_t top_number();

@@ -26,7 +26,7 @@ int dirty_mode_bar = 1;
 int dirty_com = 1;
 int dirty_mat = 1;
 int dirty_compress = 1;
-int dirty_edit_mode = 1;  // never cleared: the editing mode is redrawn at every mode-bar update
+int dirty_edit_mode = 1; // never cleared: the editing mode is redrawn at every mode-bar update
 
 namespace {
 
@@ -44,17 +44,18 @@ void draw_field(int col, int row, std::string_view text, int width) {
 
 // Runs a drawing step with depth colouring forced on, so the bars keep
 // their colour when colouring is off.
-template <typename F>
-void with_colour(F draw) {
+template <typename F> void with_colour(F draw) {
     int saved_colour = colour_on;
     colour_on = 1;
     draw();
     colour_on = saved_colour;
 }
 
-int mode_row() { return text_rows + 2; }
+int mode_row() {
+    return text_rows + 2;
+}
 
-}  // namespace
+} // namespace
 
 void mark_all_dirty() {
     dirty_status_bar = dirty_position = dirty_name = dirty_insert = dirty_modified = 1;
@@ -110,8 +111,11 @@ void update_mode_bar() {
             draw_field(66, row, compress ? "COMPRESS" : "", 8);
             dirty_compress = 0;
         }
-        if (dirty_edit_mode) draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
+        if (dirty_edit_mode)
+            draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
     });
 }
 
-void status_reset() { mark_all_dirty(); }
+void status_reset() {
+    mark_all_dirty();
+}

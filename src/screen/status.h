@@ -7,7 +7,7 @@ extern int dirty_status_bar, dirty_position, dirty_name, dirty_insert, dirty_mod
 
 // Sets every refresh flag.
 void mark_all_dirty();
-void update_status();    // draws the flagged status-line fields
-void update_mode_bar();  // draws the flagged mode-line fields
+void update_status();   // draws the flagged status-line fields
+void update_mode_bar(); // draws the flagged mode-line fields
 
 void status_reset();

@@ -33,22 +33,54 @@ void modified_if_done(int result) {
 }
 
 // A page keeps one row of the old one in view; a window of one row pages by one.
-int32_t page() { return text_rows > 1 ? text_rows - 1 : 1; }
-void page_forward() { scroll_rows(page()); }
-void page_back() { scroll_rows(-page()); }
-void cursor_up() { move_cursor(0, -1); }
-void cursor_down() { move_cursor(0, 1); }
-void cursor_left() { move_cursor(-1, 0); }
-void cursor_right() { move_cursor(1, 0); }
-void delete_at_cursor() { modified_if_done(delete_char(1)); }
-void delete_before_cursor() { modified_if_done(delete_char(0)); }
-void enter_key() { modified_if_done(break_line()); }
-void remove_word() { modified_if_done(delete_word()); }
-void ignore_result_word_left() { word_left(); }
-void ignore_result_word_right() { word_right(); }
-void ignore_result_tab() { tab_align(); }
-void ignore_result_repeat() { repeat_last(); }
-void ignore_result_quick() { quick_command(); }
+int32_t page() {
+    return text_rows > 1 ? text_rows - 1 : 1;
+}
+void page_forward() {
+    scroll_rows(page());
+}
+void page_back() {
+    scroll_rows(-page());
+}
+void cursor_up() {
+    move_cursor(0, -1);
+}
+void cursor_down() {
+    move_cursor(0, 1);
+}
+void cursor_left() {
+    move_cursor(-1, 0);
+}
+void cursor_right() {
+    move_cursor(1, 0);
+}
+void delete_at_cursor() {
+    modified_if_done(delete_char(1));
+}
+void delete_before_cursor() {
+    modified_if_done(delete_char(0));
+}
+void enter_key() {
+    modified_if_done(break_line());
+}
+void remove_word() {
+    modified_if_done(delete_word());
+}
+void ignore_result_word_left() {
+    word_left();
+}
+void ignore_result_word_right() {
+    word_right();
+}
+void ignore_result_tab() {
+    tab_align();
+}
+void ignore_result_repeat() {
+    repeat_last();
+}
+void ignore_result_quick() {
+    quick_command();
+}
 
 // Ctrl-N: split the cursor line in place; the cursor stays.
 void split_in_place() {
@@ -94,13 +126,27 @@ void analyse_again() {
     refresh_view();
 }
 
-void leave() { exit_editor(); }
-void show_mode_bar() { update_mode_bar(); }
-void numbers() { toggle_numbers(); }
-void to_bol() { cursor_to_bol(); }
-void to_eol() { cursor_to_eol(); }
-void insert_toggle() { toggle_insert(); }
-void save() { save_file(); }
+void leave() {
+    exit_editor();
+}
+void show_mode_bar() {
+    update_mode_bar();
+}
+void numbers() {
+    toggle_numbers();
+}
+void to_bol() {
+    cursor_to_bol();
+}
+void to_eol() {
+    cursor_to_eol();
+}
+void insert_toggle() {
+    toggle_insert();
+}
+void save() {
+    save_file();
+}
 
 struct KeyBinding {
     int code;
@@ -136,32 +182,32 @@ const KeyBinding control_keys[] = {
 
 // Extended keys by scan code (F4, F10 and the rest are not bound).
 const KeyBinding extended_keys[] = {
-    {45, leave},                   // Alt-X
-    {59, show_mode_bar},           // F1
-    {60, save},                    // F2
-    {61, open_other},              // F3
-    {63, analyse_again},           // F5
-    {64, numbers},                 // F6
-    {65, toggle_com},              // F7
-    {66, toggle_mat},              // F8
-    {67, toggle_compress},         // F9
-    {71, to_bol},                  // Home
-    {72, cursor_up},               // Up
-    {73, page_back},               // PgUp
-    {75, cursor_left},             // Left
-    {77, cursor_right},            // Right
-    {79, to_eol},                  // End
-    {80, cursor_down},             // Down
-    {81, page_forward},            // PgDn
-    {82, insert_toggle},           // Ins
-    {83, delete_at_cursor},        // Del
-    {108, toggle_colour},          // Alt-F5
+    {45, leave},                     // Alt-X
+    {59, show_mode_bar},             // F1
+    {60, save},                      // F2
+    {61, open_other},                // F3
+    {63, analyse_again},             // F5
+    {64, numbers},                   // F6
+    {65, toggle_com},                // F7
+    {66, toggle_mat},                // F8
+    {67, toggle_compress},           // F9
+    {71, to_bol},                    // Home
+    {72, cursor_up},                 // Up
+    {73, page_back},                 // PgUp
+    {75, cursor_left},               // Left
+    {77, cursor_right},              // Right
+    {79, to_eol},                    // End
+    {80, cursor_down},               // Down
+    {81, page_forward},              // PgDn
+    {82, insert_toggle},             // Ins
+    {83, delete_at_cursor},          // Del
+    {108, toggle_colour},            // Alt-F5
     {115, ignore_result_word_left},  // Ctrl-Left
     {116, ignore_result_word_right}, // Ctrl-Right
-    {117, cursor_to_bottom_row},   // Ctrl-End
-    {118, goto_bottom},            // Ctrl-PgDn
-    {119, cursor_to_top_row},      // Ctrl-Home
-    {132, goto_top},               // Ctrl-PgUp
+    {117, cursor_to_bottom_row},     // Ctrl-End
+    {118, goto_bottom},              // Ctrl-PgDn
+    {119, cursor_to_top_row},        // Ctrl-Home
+    {132, goto_top},                 // Ctrl-PgUp
 };
 
 void delete_to_end_of_line() {
@@ -169,19 +215,27 @@ void delete_to_end_of_line() {
     redraw_edit_line();
     mark_modified();
 }
-void ignore_result_find() { find_command(); }
-void ignore_result_replace() { replace_command(); }
-void ignore_result_mark_all() { mark_all(); }
-void ignore_result_goto() { goto_line(); }
+void ignore_result_find() {
+    find_command();
+}
+void ignore_result_replace() {
+    replace_command();
+}
+void ignore_result_mark_all() {
+    mark_all();
+}
+void ignore_result_goto() {
+    goto_line();
+}
 
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
-    {'a', ignore_result_replace},  // replace
+    {'a', ignore_result_replace}, // replace
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
-    {'f', ignore_result_find},     // find
-    {'g', ignore_result_goto},     // go to line
+    {'f', ignore_result_find}, // find
+    {'g', ignore_result_goto}, // go to line
     {'r', goto_top},
     {'s', to_bol},
     {'v', ignore_result_mark_all}, // mark all
@@ -189,8 +243,7 @@ const KeyBinding quick_keys[] = {
     {'y', delete_to_end_of_line},
 };
 
-template <size_t N>
-void run_binding(const KeyBinding (&table)[N], int code) {
+template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
     for (const KeyBinding& b : table)
         if (b.code == code) {
             b.run();
@@ -198,7 +251,7 @@ void run_binding(const KeyBinding (&table)[N], int code) {
         }
 }
 
-}  // namespace
+} // namespace
 
 void dispatch_key(int k) {
     if (k == 0) {
@@ -211,7 +264,8 @@ void dispatch_key(int k) {
 }
 
 void command_loop() {
-    for (;;) dispatch_key(console::getch());
+    for (;;)
+        dispatch_key(console::getch());
 }
 
 int quick_command() {
@@ -240,4 +294,6 @@ void reload_document() {
     analyse_lines(first_line, 0, 0);
 }
 
-void loop_reset() { saved = 1; }
+void loop_reset() {
+    saved = 1;
+}

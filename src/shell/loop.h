@@ -1,7 +1,7 @@
 // The command loop and the key tables.
 #pragma once
 
-extern int saved;  // 1 when there is no unsaved change
+extern int saved; // 1 when there is no unsaved change
 
 [[noreturn]] void command_loop();
 // Runs the command bound to one key already read (k; for an extended key

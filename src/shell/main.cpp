@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 static void print_usage(FILE* out) {
-    std::fprintf(out,
-                 "Usage: tessaly [FILE]\n"
-                 "A full-screen editor for LISP source that colours every parenthesis by its\n"
-                 "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
-                 "  --help     show this text and exit\n"
-                 "  --version  show the version and exit\n");
+    std::fprintf(out, "Usage: tessaly [FILE]\n"
+                      "A full-screen editor for LISP source that colours every parenthesis by its\n"
+                      "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
+                      "  --help     show this text and exit\n"
+                      "  --version  show the version and exit\n");
 }
 
 int main(int argc, char** argv) {

@@ -20,8 +20,12 @@ bool message_up = false;
 std::string message_shown;
 const std::string* prompt_reply = nullptr;
 
-int message_row() { return text_rows + 2; }
-int message_width() { return std::min(console::cols(), scratch_cells); }
+int message_row() {
+    return text_rows + 2;
+}
+int message_width() {
+    return std::min(console::cols(), scratch_cells);
+}
 
 // Draws the blank bar and the text on the message row, makes the whole
 // screen the window and leaves the cursor just after the text.
@@ -51,9 +55,11 @@ void close_message_line() {
     update_mode_bar();
 }
 
-}  // namespace
+} // namespace
 
-int message_room() { return std::max(message_width() - 1, 0); }
+int message_room() {
+    return std::max(message_width() - 1, 0);
+}
 
 std::string fit_message(const std::string& text) {
     size_t room = static_cast<size_t>(message_room());
@@ -138,5 +144,6 @@ void redraw_after_resize() {
 }
 
 int report_no_memory() {
-    return show_message(" There is not enough memory to complete this function!  Press any key... ");
+    return show_message(
+        " There is not enough memory to complete this function!  Press any key... ");
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-constexpr int prompt_max = 63;  // characters a prompt reply holds
+constexpr int prompt_max = 63; // characters a prompt reply holds
 
 // Shows text on the message line, waits for a key and returns it (0 for an
 // extended key, whose scan code is read and dropped). Restores the mode line.

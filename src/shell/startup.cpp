@@ -77,7 +77,8 @@ static void load_document(const char* name) {
     if (load_error) show_message("Error reading input file!  Press any key to continue...");
     if (!name_given) file_name = "noname.lsp";
     line_tail = line_head;
-    while (line_tail->next != nullptr) line_tail = line_tail->next;
+    while (line_tail->next != nullptr)
+        line_tail = line_tail->next;
     first_line = line_head->next;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-extern const char* const farewell_text;  // "Thank you for using Tessaly Ver. 1.0."
+extern const char* const farewell_text; // "Thank you for using Tessaly Ver. 1.0."
 extern const char* const version_text;
 
 // Runs the start-up sequence for the optional file name, up to the first
@@ -21,14 +21,14 @@ void start_editor(const char* name);
 [[noreturn]] void end_program(int status);
 struct ProgramExit {
     int status;
-    std::string output;  // what was written to standard output on the way out
+    std::string output; // what was written to standard output on the way out
 };
-extern int exit_throws;  // 1 in tests: end_program throws ProgramExit
+extern int exit_throws; // 1 in tests: end_program throws ProgramExit
 
 // Writes text to standard output (after the terminal was restored, or into
 // the test's capture).
 void write_stdout(const std::string& text);
-extern std::string stdout_capture;  // tests: what write_stdout wrote
+extern std::string stdout_capture; // tests: what write_stdout wrote
 
 // Puts every module back to its start values and releases the document;
 // for tests.

@@ -11,7 +11,9 @@ void* mem_alloc(std::size_t n) {
     return std::malloc(n == 0 ? 1 : n);
 }
 
-void mem_free(void* p) { std::free(p); }
+void mem_free(void* p) {
+    std::free(p);
+}
 
 void alloc_reset() {
     alloc_fail_at = 0;

@@ -11,18 +11,18 @@
 struct Line {
     Line* prev = nullptr;
     Line* next = nullptr;
-    char* text = nullptr;           // null only in the sentinel
-    unsigned char* attr = nullptr;  // one attribute code per character
+    char* text = nullptr;          // null only in the sentinel
+    unsigned char* attr = nullptr; // one attribute code per character
     int32_t len = 0;
-    int16_t no_code = 0;     // analysis: the line holds no code
-    int32_t depth_drop = 0;  // analysis: depth at line start minus depth at its end
+    int16_t no_code = 0;    // analysis: the line holds no code
+    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
 };
 
-extern Line* line_head;      // the sentinel; its next is line 1. Made at start-up.
-extern Line* line_tail;      // the last line; kept by link_after and unlink_line
-extern int32_t line_count;   // number of lines; kept by whoever adds or removes lines
-extern Line* first_line;     // line 1 as taken after a load
-extern std::string file_name;  // the document's name, any length
+extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
+extern Line* line_tail;       // the last line; kept by link_after and unlink_line
+extern int32_t line_count;    // number of lines; kept by whoever adds or removes lines
+extern Line* first_line;      // line 1 as taken after a load
+extern std::string file_name; // the document's name, any length
 // 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
 extern int crlf_file;
 // Set by load_file when the file exists but could not be read whole (no
@@ -30,12 +30,12 @@ extern int crlf_file;
 extern int load_error;
 
 Line* init_list(Line* head, Line* first);
-Line* new_line_rec();  // a zeroed record, or null when memory ran out
+Line* new_line_rec(); // a zeroed record, or null when memory ran out
 int link_after(Line* p, Line* q);
 int unlink_line(Line* p);
 int free_line(Line* p);
 int free_lines(Line* p);
-Line* nth_line(int32_t n);  // 0: the sentinel; past line_count: null
+Line* nth_line(int32_t n); // 0: the sentinel; past line_count: null
 // Makes a record holding n bytes of text (attr codes zeroed); null when
 // memory ran out (nothing is left allocated then).
 Line* make_line(const char* text, int32_t n);

@@ -16,9 +16,9 @@ TEST(Filters, LineVisible) {
         int com, mat, no_code, depth_drop, visible;
     };
     const std::vector<Row> rows = {
-        {0, 0, 1, 0, 1},  {0, 0, 0, 0, 1},  {1, 0, 1, 0, 0},  {1, 0, 1, 2, 0},
-        {1, 0, 0, 0, 1},  {0, 1, 0, 0, 0},  {0, 1, 0, 1, 1},  {0, 1, 0, -3, 1},
-        {0, 1, 1, 0, 1},  {1, 1, 0, 0, 0},  {1, 1, 1, 0, 0},  {1, 1, 0, -1, 1},
+        {0, 0, 1, 0, 1}, {0, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {1, 0, 1, 2, 0},
+        {1, 0, 0, 0, 1}, {0, 1, 0, 0, 0}, {0, 1, 0, 1, 1}, {0, 1, 0, -3, 1},
+        {0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, -1, 1},
     };
     for (const Row& r : rows) {
         filters_reset();
@@ -47,9 +47,9 @@ TEST(Filters, TogglesKeepFullEdit) {
     toggle_mat();
     EXPECT_EQ(hide_matched, 1);
     EXPECT_EQ(full_edit, 0);
-    toggle_com();  // MAT still on
+    toggle_com(); // MAT still on
     EXPECT_EQ(full_edit, 0);
-    toggle_mat();  // the last one off
+    toggle_mat(); // the last one off
     EXPECT_EQ(full_edit, 1);
     toggle_compress();
     EXPECT_EQ(compress, 1);

@@ -26,7 +26,7 @@ class Cursor : public ::testing::Test {
 
 TEST_F(Cursor, ArrowsMoveWithinTheWindowAndRefuseTheEdges) {
     open_text(numbered(5));
-    run_keys({0, UP, 0, LEFT});  // on line 1, column 1: nothing moves
+    run_keys({0, UP, 0, LEFT}); // on line 1, column 1: nothing moves
     EXPECT_EQ(cur_row, 1);
     EXPECT_EQ(cur_col, 1);
     run_keys({0, DOWN, 0, DOWN, 0, RIGHT, ctrl('D')});
@@ -37,17 +37,19 @@ TEST_F(Cursor, ArrowsMoveWithinTheWindowAndRefuseTheEdges) {
     EXPECT_EQ(console::wherex(), 9);
     EXPECT_EQ(console::wherey(), 3);
     run_keys({ctrl('X'), ctrl('X'), ctrl('X'), ctrl('E'), ctrl('S')});
-    EXPECT_EQ(cur_row, 4);  // line 5 is the last: the third Down was refused
+    EXPECT_EQ(cur_row, 4); // line 5 is the last: the third Down was refused
     EXPECT_EQ(cur_col, 2);
 }
 
 TEST_F(Cursor, RightStopsShortOfTheLastColumn) {
     open_text("x\n");
-    for (int i = 0; i < 100; i++) console::push_keys({0, RIGHT});
+    for (int i = 0; i < 100; i++)
+        console::push_keys({0, RIGHT});
     run_keys({});
     EXPECT_EQ(cur_col, 73);
     run_keys({0, F6});
-    for (int i = 0; i < 10; i++) console::push_keys({0, RIGHT});
+    for (int i = 0; i < 10; i++)
+        console::push_keys({0, RIGHT});
     run_keys({});
     EXPECT_EQ(cur_col, 79);
 }
@@ -58,7 +60,7 @@ TEST_F(Cursor, EndPastTheEdgeRefusesLeftAndRightUntilHome) {
     EXPECT_EQ(cur_col, 81);
     EXPECT_EQ(col_index, 80);
     run_keys({0, LEFT});
-    EXPECT_EQ(cur_col, 81);  // 80 is past the column limit too
+    EXPECT_EQ(cur_col, 81); // 80 is past the column limit too
     run_keys({0, HOME, 0, RIGHT});
     EXPECT_EQ(cur_col, 2);
 }
@@ -72,7 +74,7 @@ TEST_F(Cursor, DownOffTheBottomScrollsOneLineAndDrawsTheNewRow) {
     EXPECT_EQ(cur_row, 23);
     EXPECT_EQ(row_number[0], 2);
     EXPECT_EQ(row_number[22], 24);
-    EXPECT_EQ(row(2), row3);  // the rows moved up on the screen
+    EXPECT_EQ(row(2), row3); // the rows moved up on the screen
     EXPECT_EQ(row_span(24, 1, 11), "  24: (l24)");
     EXPECT_EQ(row_span(1, 1, 8), "  24:1  ");
     run_keys({0, CTRL_HOME, 0, UP});
@@ -82,7 +84,7 @@ TEST_F(Cursor, DownOffTheBottomScrollsOneLineAndDrawsTheNewRow) {
 
 TEST_F(Cursor, ScrollingStepsOverHiddenLines) {
     open_text(numbered(40, "; c"));
-    run_keys({0, F7});  // every third line hidden, COMPRESS off
+    run_keys({0, F7}); // every third line hidden, COMPRESS off
     run_keys({0, CTRL_END, 0, DOWN});
     // The bottom row was line 23; the next visible line is 25 (24 is hidden).
     EXPECT_EQ(row_number[22], 25);
@@ -95,7 +97,7 @@ TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7, 0, F9});
     EXPECT_EQ(row_number[0], 3);
-    run_keys({0, UP});  // compress: rebuilt at the same lines
+    run_keys({0, UP}); // compress: rebuilt at the same lines
     EXPECT_EQ(row_number[0], 3);
     EXPECT_EQ(cur_row, 1);
     reset();
@@ -103,7 +105,7 @@ TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     run_keys({0, F7});
     build_rows(nth_line(3), 3);
     redraw_rows();
-    run_keys({0, UP});  // compress off: rebuilt from line 1
+    run_keys({0, UP}); // compress off: rebuilt from line 1
     EXPECT_EQ(row_number[0], 1);
     EXPECT_EQ(cursor_number(), 1);
 }
@@ -114,12 +116,12 @@ TEST_F(Cursor, PagingNearTheEndsClampsTheCursor) {
     EXPECT_EQ(row_number[0], 23);
     EXPECT_EQ(rows_shown, 8);
     EXPECT_EQ(cur_row, 3);
-    run_keys({0, PGDN});  // the last line becomes the top row
+    run_keys({0, PGDN}); // the last line becomes the top row
     EXPECT_EQ(row_number[0], 30);
     EXPECT_EQ(cur_row, 1);
     run_keys({0, PGUP, 0, PGUP, 0, DOWN, 0, PGUP});
     EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(cur_row, 1);  // the window did not move: the cursor goes to row 1
+    EXPECT_EQ(cur_row, 1); // the window did not move: the cursor goes to row 1
 }
 
 TEST_F(Cursor, TopBottomAndOneLineScrolls) {
@@ -127,15 +129,15 @@ TEST_F(Cursor, TopBottomAndOneLineScrolls) {
     run_keys({0, CTRL_PGDN});
     EXPECT_EQ(row_number[0], 28);
     EXPECT_EQ(cursor_number(), 50);
-    run_keys({ctrl('Z')});  // the last line is already shown: nothing
+    run_keys({ctrl('Z')}); // the last line is already shown: nothing
     EXPECT_EQ(row_number[0], 28);
     run_keys({0, UP, ctrl('W')});
     EXPECT_EQ(row_number[0], 27);
-    EXPECT_EQ(cursor_number(), 49);  // the cursor keeps its line
+    EXPECT_EQ(cursor_number(), 49); // the cursor keeps its line
     run_keys({ctrl('Q'), 'r'});
     EXPECT_EQ(row_number[0], 1);
     EXPECT_EQ(cursor_number(), 1);
-    run_keys({ctrl('W')});  // line 1 at the top: nothing
+    run_keys({ctrl('W')}); // line 1 at the top: nothing
     EXPECT_EQ(row_number[0], 1);
     run_keys({0, DOWN, ctrl('Z')});
     EXPECT_EQ(row_number[0], 2);
@@ -171,4 +173,4 @@ TEST_F(Cursor, GotoLine) {
     EXPECT_EQ(row_span(1, 1, 4), " 100");
 }
 
-}  // namespace
+} // namespace

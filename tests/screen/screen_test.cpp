@@ -21,13 +21,12 @@ constexpr unsigned char HIDDEN_NUMBER = 0x08;
 
 // Line kinds for the filters: 1 and 5 are comments/blank, 2 and 4 are
 // balanced one-line forms, 3 opens a form that 6 closes.
-const char* const filter_doc =
-    "; header comment\n"   // 1 no code
-    "(setq a 1)\n"         // 2 matched
-    "(defun f (x)\n"       // 3 opens
-    "  (print x))\n"       // 4 closes one level... depth 1 -> 0: drop 1
-    "\n"                   // 5 blank
-    "(g 2)\n";             // 6 matched
+const char* const filter_doc = "; header comment\n" // 1 no code
+                               "(setq a 1)\n"       // 2 matched
+                               "(defun f (x)\n"     // 3 opens
+                               "  (print x))\n"     // 4 closes one level... depth 1 -> 0: drop 1
+                               "\n"                 // 5 blank
+                               "(g 2)\n";           // 6 matched
 
 class Screen : public ::testing::Test {
   protected:
@@ -42,23 +41,25 @@ TEST_F(Screen, FirstScreenLaysOutBarsGutterAndText) {
     EXPECT_EQ(row_span(1, 20, 6), "Insert");
     EXPECT_EQ(ch_at(43, 1), ' ');
     EXPECT_EQ(row_span(1, 45, 32), path.substr(0, 32));
-    for (int x = 1; x <= 80; x++) EXPECT_EQ(attr_at(x, 1), BAR) << "status column " << x;
+    for (int x = 1; x <= 80; x++)
+        EXPECT_EQ(attr_at(x, 1), BAR) << "status column " << x;
     // Mode line.
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
     EXPECT_EQ(row_span(25, 50, 7), "Hidden:");
     EXPECT_EQ(row_span(25, 58, 16), std::string(16, ' '));
-    for (int x = 1; x <= 80; x++) EXPECT_EQ(attr_at(x, 25), BAR) << "mode column " << x;
+    for (int x = 1; x <= 80; x++)
+        EXPECT_EQ(attr_at(x, 25), BAR) << "mode column " << x;
     // Text window: gutter "%4i:" in the number colour, text from column 7.
     EXPECT_EQ(row_span(2, 1, 6), "   1: ");
     EXPECT_EQ(attr_at(1, 2), NUMBER);
     EXPECT_EQ(row_span(2, 7, 22), "(defun sq (x) (* x x))");
-    EXPECT_EQ(attr_at(7, 2), 14);        // depth 1: yellow
-    EXPECT_EQ(attr_at(8, 2), TEXT);      // plain code
-    EXPECT_EQ(attr_at(17, 2), 9);        // depth 2: light blue
-    EXPECT_EQ(attr_at(28, 2), 14);       // closing depth 1
-    EXPECT_EQ(attr_at(7, 3), 0x08);      // comment
-    EXPECT_EQ(attr_at(7, 4), 0x07);      // string
-    EXPECT_EQ(row_span(5, 1, 6), "      ");  // beyond the document: blank
+    EXPECT_EQ(attr_at(7, 2), 14);           // depth 1: yellow
+    EXPECT_EQ(attr_at(8, 2), TEXT);         // plain code
+    EXPECT_EQ(attr_at(17, 2), 9);           // depth 2: light blue
+    EXPECT_EQ(attr_at(28, 2), 14);          // closing depth 1
+    EXPECT_EQ(attr_at(7, 3), 0x08);         // comment
+    EXPECT_EQ(attr_at(7, 4), 0x07);         // string
+    EXPECT_EQ(row_span(5, 1, 6), "      "); // beyond the document: blank
     // The cursor waits on line 1, column 1 of the text.
     EXPECT_EQ(console::wherex(), 7);
     EXPECT_EQ(console::wherey(), 1);
@@ -88,12 +89,23 @@ TEST_F(Screen, ColourMapping) {
         int colour_on, com;
         unsigned char want;
     } cases[] = {
-        {ATTR_PLAIN, 1, 0, TEXT},      {1, 1, 0, 14},           {9, 1, 0, 15},
-        {10, 1, 0, 14},                {127, 1, 0, 14},          {ATTR_COMMENT, 1, 0, 0x08},
-        {ATTR_COMMENT, 1, 1, 0x00},    {ATTR_STRING, 1, 0, 0x07}, {ATTR_BAR, 1, 0, BAR},
-        {ATTR_UNBALANCED, 1, 0, 0x8F}, {ATTR_FOUND, 1, 0, 0x0F}, {131, 1, 0, TEXT},
-        {200, 1, 0, TEXT},             {5, 0, 0, TEXT},         {ATTR_COMMENT, 0, 1, TEXT},
-        {ATTR_BAR, 0, 0, TEXT},        {ATTR_UNBALANCED, 0, 0, TEXT},
+        {ATTR_PLAIN, 1, 0, TEXT},
+        {1, 1, 0, 14},
+        {9, 1, 0, 15},
+        {10, 1, 0, 14},
+        {127, 1, 0, 14},
+        {ATTR_COMMENT, 1, 0, 0x08},
+        {ATTR_COMMENT, 1, 1, 0x00},
+        {ATTR_STRING, 1, 0, 0x07},
+        {ATTR_BAR, 1, 0, BAR},
+        {ATTR_UNBALANCED, 1, 0, 0x8F},
+        {ATTR_FOUND, 1, 0, 0x0F},
+        {131, 1, 0, TEXT},
+        {200, 1, 0, TEXT},
+        {5, 0, 0, TEXT},
+        {ATTR_COMMENT, 0, 1, TEXT},
+        {ATTR_BAR, 0, 0, TEXT},
+        {ATTR_UNBALANCED, 0, 0, TEXT},
     };
     for (const Case& c : cases) {
         colour_on = c.colour_on;
@@ -103,7 +115,7 @@ TEST_F(Screen, ColourMapping) {
     }
     console::Cell dest[2] = {{'x', 0x55}, {'y', 0x55}};
     render_cells(dest, "ab", reinterpret_cast<const unsigned char*>("\0\0"), 0);
-    EXPECT_EQ(dest[0].ch, 'x');  // a count of 0 writes nothing
+    EXPECT_EQ(dest[0].ch, 'x'); // a count of 0 writes nothing
 }
 
 TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
@@ -116,11 +128,11 @@ TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
     EXPECT_EQ(rows_shown, 6);
     EXPECT_EQ(row(2).substr(0, 6), "   1: ");
     EXPECT_EQ(attr_at(1, 2), HIDDEN_NUMBER);
-    EXPECT_EQ(row(2).substr(6), std::string(74, ' '));  // hidden: number only
+    EXPECT_EQ(row(2).substr(6), std::string(74, ' ')); // hidden: number only
     EXPECT_EQ(attr_at(4, 3), NUMBER);
     EXPECT_EQ(row_span(3, 7, 10), "(setq a 1)");
 
-    run_keys({0, F9});  // COMPRESS closes the gaps
+    run_keys({0, F9}); // COMPRESS closes the gaps
     EXPECT_EQ(row_span(25, 66, 8), "COMPRESS");
     ASSERT_EQ(rows_shown, 4);
     EXPECT_EQ(row_number[0], 2);
@@ -130,7 +142,7 @@ TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
     EXPECT_EQ(row_span(2, 1, 6), "   2: ");
     EXPECT_EQ(row_span(5, 1, 6), "   6: ");
 
-    run_keys({0, F6});  // numbers off: text starts in column 1
+    run_keys({0, F6}); // numbers off: text starts in column 1
     EXPECT_EQ(gutter, 0);
     EXPECT_EQ(row_span(2, 1, 10), "(setq a 1)");
     run_keys({0, F6});
@@ -142,16 +154,16 @@ TEST_F(Screen, MatKeepsOnlyLinesThatChangeTheDepth) {
     run_keys({0, F8, 0, F9});
     EXPECT_EQ(row_span(25, 62, 3), "MAT");
     ASSERT_EQ(rows_shown, 4);
-    EXPECT_EQ(row_number[0], 1);  // comments stay under MAT
+    EXPECT_EQ(row_number[0], 1); // comments stay under MAT
     EXPECT_EQ(row_number[1], 3);
     EXPECT_EQ(row_number[2], 4);
     EXPECT_EQ(row_number[3], 5);
-    run_keys({0, F7});  // both: only code lines that change the depth
+    run_keys({0, F7}); // both: only code lines that change the depth
     ASSERT_EQ(rows_shown, 2);
     EXPECT_EQ(row_number[0], 3);
     EXPECT_EQ(row_number[1], 4);
     run_keys({0, F7});
-    EXPECT_EQ(full_edit, 0);  // MAT is still on
+    EXPECT_EQ(full_edit, 0); // MAT is still on
     run_keys({0, F8});
     EXPECT_EQ(full_edit, 1);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
@@ -169,20 +181,21 @@ TEST_F(Screen, CompressWithNothingVisibleEndsTheProgram) {
 TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
     open_text("(a (b\n; c\n; d\n");
     run_keys({0, F7});
-    build_rows(nth_line(2), 2);  // hidden with COMPRESS off: kept
+    build_rows(nth_line(2), 2); // hidden with COMPRESS off: kept
     EXPECT_EQ(row_number[0], 2);
     compress = 1;
-    build_rows(nth_line(2), 2);  // nothing visible after: the nearest before
+    build_rows(nth_line(2), 2); // nothing visible after: the nearest before
     EXPECT_EQ(row_number[0], 1);
     EXPECT_EQ(rows_shown, 1);
 }
 
 TEST_F(Screen, ColoursOffDrawsTextPlainButKeepsBarsAndNumbers) {
     open_text("(a \"s\") ; c\n)\n");
-    EXPECT_EQ(attr_at(7, 3), 0x8F);  // surplus parenthesis blinks
+    EXPECT_EQ(attr_at(7, 3), 0x8F); // surplus parenthesis blinks
     run_keys({0, ALT_F5});
     EXPECT_EQ(colour_on, 0);
-    for (int x = 7; x <= 17; x++) EXPECT_EQ(attr_at(x, 2), TEXT) << "column " << x;
+    for (int x = 7; x <= 17; x++)
+        EXPECT_EQ(attr_at(x, 2), TEXT) << "column " << x;
     EXPECT_EQ(attr_at(7, 3), TEXT);
     EXPECT_EQ(attr_at(1, 2), NUMBER);
     EXPECT_EQ(attr_at(1, 1), BAR);
@@ -200,7 +213,8 @@ TEST_F(Screen, ComDrawsTrailingCommentsInvisibly) {
 
 TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
     std::string doc;
-    for (int i = 1; i <= 10000; i++) doc += i == 10000 ? std::string(100, 'x') + "\n" : "\n";
+    for (int i = 1; i <= 10000; i++)
+        doc += i == 10000 ? std::string(100, 'x') + "\n" : "\n";
     open_text(doc);
     build_rows(nth_line(10000), 10000);
     redraw_rows();
@@ -213,7 +227,7 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
 TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
     open_text("(a)\n(b)\n");
     Line* l = nth_line(1);
-    l->attr[0] = ATTR_PLAIN;  // as an edit leaves a provisional code
+    l->attr[0] = ATTR_PLAIN; // as an edit leaves a provisional code
     run_keys({0, F5});
     EXPECT_EQ(l->attr[0], 1);
     EXPECT_EQ(attr_at(7, 2), 14);
@@ -223,10 +237,10 @@ TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
 TEST_F(Screen, UnboundKeysDoNothing) {
     open_text("(a)\n");
     std::vector<console::Cell> before = console::cells;
-    run_keys({2, 10, 15, 16, 21, 28, 31, 200, 255, 0, F4, 0, F10, 0, 1, ctrl('K'), 0, F7,
-              ctrl('Q'), 0, F7, ctrl('K'), 'x', ctrl('Q'), 'b'});
+    run_keys({2, 10, 15,        16, 21, 28,        31, 200, 255,       0,   F4,        0,  F10,
+              0, 1,  ctrl('K'), 0,  F7, ctrl('Q'), 0,  F7,  ctrl('K'), 'x', ctrl('Q'), 'b'});
     EXPECT_EQ(console::cells, before);
-    EXPECT_EQ(hide_comments, 0);  // the F7s were taken by the prefixes
+    EXPECT_EQ(hide_comments, 0); // the F7s were taken by the prefixes
     EXPECT_EQ(saved, 1);
 }
 
@@ -240,8 +254,9 @@ TEST_F(Screen, LeavingClearsTheScreenAndSaysFarewell) {
         ASSERT_TRUE(e.ended);
         EXPECT_EQ(e.status, 0);
         EXPECT_EQ(e.output, "Thank you for using Tessaly Ver. 1.0.\n");
-        for (int y = 1; y <= 25; y++) EXPECT_EQ(row(y), std::string(80, ' ')) << "row " << y;
+        for (int y = 1; y <= 25; y++)
+            EXPECT_EQ(row(y), std::string(80, ' ')) << "row " << y;
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ namespace {
 
 std::string numbered(int n) {
     std::string doc;
-    for (int i = 1; i <= n; i++) doc += "(l" + std::to_string(i) + ") " + std::string(300, 'x') + "\n";
+    for (int i = 1; i <= n; i++)
+        doc += "(l" + std::to_string(i) + ") " + std::string(300, 'x') + "\n";
     return doc;
 }
 
@@ -49,7 +50,8 @@ TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
     run_keys({0, PGDN});
     EXPECT_EQ(top_number(), 1 + std::max(text_rows - 1, 1));
     // The cursor stops short of the last column.
-    for (int i = 0; i < w + 5; i++) console::push_keys({0, RIGHT});
+    for (int i = 0; i < w + 5; i++)
+        console::push_keys({0, RIGHT});
     run_keys({});
     EXPECT_EQ(cur_col, w - gutter - 1);
     // Down off the bottom row scrolls by one line.
@@ -130,4 +132,4 @@ TEST_F(Resize, WhileAPromptIsUpDrawsThePromptAndTheReplyAgain) {
     EXPECT_EQ(row_span(30, 50, 7), "Hidden:");
 }
 
-}  // namespace
+} // namespace

@@ -329,7 +329,7 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
         alloc_fail_at = alloc_calls + fail_at; // counted since the last alloc_reset
         quick('a', {"foo", "bar"});
         EXPECT_NE(row(25).find("There is not enough memory"), std::string::npos);
-        run_keys({2});  // an unbound code: nothing after the abandoned notice
+        run_keys({2}); // an unbound code: nothing after the abandoned notice
         alloc_fail_at = 0;
         EXPECT_EQ(line_text(1), "(foo)");
         EXPECT_EQ(saved, 1);

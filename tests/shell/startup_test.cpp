@@ -45,9 +45,9 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
     std::string path = write_temp("big.lsp", "(a)\n(b)\n");
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::string cwd = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir.c_str()), 0);  // where no file "abc" exists
-    alloc_fail_at = 3;                 // the second line's record
-    console::push_keys({'x'});         // dismisses the notice
+    ASSERT_EQ(chdir(dir.c_str()), 0); // where no file "abc" exists
+    alloc_fail_at = 3;                // the second line's record
+    console::push_keys({'x'});        // dismisses the notice
     Ending e = start(path.c_str());
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_FALSE(e.ended);
@@ -60,7 +60,7 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
 TEST_F(Startup, UnreadableFileShowsTheReadErrorAndKeepsTheName) {
     std::string dir = temp_path("a-directory");
     std::filesystem::create_directories(dir);
-    console::push_keys({0, 72});  // an extended key dismisses the notice too
+    console::push_keys({0, 72}); // an extended key dismisses the notice too
     Ending e = start(dir.c_str());
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(console::keys_pending(), 0);
@@ -70,10 +70,11 @@ TEST_F(Startup, UnreadableFileShowsTheReadErrorAndKeepsTheName) {
 
 TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     std::string doc;
-    for (int i = 0; i < 40; i++) doc += "(x)\n";
+    for (int i = 0; i < 40; i++)
+        doc += "(x)\n";
     open_text(doc);
     EXPECT_EQ(nth_line(40)->attr[0], 1);
     EXPECT_EQ(nth_line(23)->attr[0], 1);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ fs::path temp_dir() {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 void reset(int width, int height) {
     exit_throws = 1;
@@ -38,7 +38,9 @@ void reset(int width, int height) {
     reset_editor();
 }
 
-std::string temp_path(const std::string& leaf) { return (temp_dir() / leaf).string(); }
+std::string temp_path(const std::string& leaf) {
+    return (temp_dir() / leaf).string();
+}
 
 std::string write_temp(const std::string& leaf, const std::string& content) {
     std::string path = temp_path(leaf);
@@ -53,7 +55,9 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-void open_path(const char* path) { start_editor(path); }
+void open_path(const char* path) {
+    start_editor(path);
+}
 
 void open_text(const std::string& content, const std::string& leaf) {
     std::string path = write_temp(leaf, content);
@@ -91,10 +95,18 @@ Ending run_to_exit(std::initializer_list<int> keys) {
     return e;
 }
 
-std::string row(int y) { return console::row_text(y); }
-std::string row_span(int y, int x, int n) { return console::row_text(y).substr(x - 1, n); }
-unsigned char attr_at(int x, int y) { return console::cell_at(x, y).attr; }
-unsigned char ch_at(int x, int y) { return console::cell_at(x, y).ch; }
+std::string row(int y) {
+    return console::row_text(y);
+}
+std::string row_span(int y, int x, int n) {
+    return console::row_text(y).substr(x - 1, n);
+}
+unsigned char attr_at(int x, int y) {
+    return console::cell_at(x, y).attr;
+}
+unsigned char ch_at(int x, int y) {
+    return console::cell_at(x, y).ch;
+}
 
 std::string document_text() {
     std::string s;
@@ -110,7 +122,7 @@ void check_list() {
     EXPECT_EQ(fault, "") << "the line list is broken";
 }
 
-}  // namespace testing_support
+} // namespace testing_support
 
 namespace {
 
@@ -127,7 +139,7 @@ const bool release_registered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace
 
 namespace testing_support {
 
@@ -152,4 +164,4 @@ Stopped stop_when_keys_run_out(std::initializer_list<int> keys, const std::funct
     return s;
 }
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -20,13 +20,39 @@ enum Key : int {
     BACKSPACE = 8,
     TAB = 9,
 };
-constexpr int ctrl(char c) { return c & 0x1f; }
+constexpr int ctrl(char c) {
+    return c & 0x1f;
+}
 // Scan codes of extended keys (each sent as 0 followed by the code).
 enum Scan : int {
-    ALT_X = 45, F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-    HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80, PGDN = 81,
-    INS = 82, DEL = 83, ALT_F5 = 108, CTRL_LEFT = 115, CTRL_RIGHT = 116, CTRL_END = 117,
-    CTRL_PGDN = 118, CTRL_HOME = 119, CTRL_PGUP = 132,
+    ALT_X = 45,
+    F1 = 59,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    HOME = 71,
+    UP = 72,
+    PGUP = 73,
+    LEFT = 75,
+    RIGHT = 77,
+    END = 79,
+    DOWN = 80,
+    PGDN = 81,
+    INS = 82,
+    DEL = 83,
+    ALT_F5 = 108,
+    CTRL_LEFT = 115,
+    CTRL_RIGHT = 116,
+    CTRL_END = 117,
+    CTRL_PGDN = 118,
+    CTRL_HOME = 119,
+    CTRL_PGUP = 132,
 };
 
 // A fresh editor state: memory console of the given size, every module at
@@ -55,8 +81,8 @@ struct Ending {
 };
 Ending run_to_exit(std::initializer_list<int> keys);
 
-std::string row(int y);                     // text of screen row y
-std::string row_span(int y, int x, int n);  // n characters from column x
+std::string row(int y);                    // text of screen row y
+std::string row_span(int y, int x, int n); // n characters from column x
 unsigned char attr_at(int x, int y);
 unsigned char ch_at(int x, int y);
 
@@ -70,20 +96,20 @@ std::string document_text();
 // the edit buffer is in the list. Reports failures through gtest.
 void check_list();
 
-}  // namespace testing_support
+} // namespace testing_support
 
 namespace testing_support {
 
 // The screen as it stood when a scripted run ran out of keys in the middle
 // of a message, question or prompt.
 struct Stopped {
-    bool ran_out = false;              // the keys ran out before `run` returned
-    std::vector<std::string> rows;     // rows[y - 1]: text of screen row y
-    std::vector<unsigned char> attrs;  // attributes of the last row's cells
-    int cursor_x = 0, cursor_y = 0;    // absolute cursor position
+    bool ran_out = false;             // the keys ran out before `run` returned
+    std::vector<std::string> rows;    // rows[y - 1]: text of screen row y
+    std::vector<unsigned char> attrs; // attributes of the last row's cells
+    int cursor_x = 0, cursor_y = 0;   // absolute cursor position
 };
 // Queues keys, calls run and catches the end of the script; the message
 // line is then handed back (one more key) so no test leaves it lent out.
 Stopped stop_when_keys_run_out(std::initializer_list<int> keys, const std::function<void()>& run);
 
-}  // namespace testing_support
+} // namespace testing_support
