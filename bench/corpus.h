@@ -7,7 +7,23 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/console.h"
+#include "screen/colours.h"
+#include "shell/startup.h"
+#include "store/lines.h"
+
 namespace bench_corpus {
+
+// An editor with an empty list on a fresh in-memory console, ending the
+// program by a throw rather than an exit.
+inline void fresh_editor() {
+    exit_throws = 1;
+    console::use_memory();
+    reset_editor();
+    line_head = new_line_rec();
+    init_list(line_head, nullptr);
+    init_colours();
+}
 
 // A small deterministic generator, so every run measures the same text.
 struct Lcg {

@@ -14,13 +14,8 @@ namespace {
 
 void BM_FirstScreen100MB(benchmark::State& state) {
     static const bench_corpus::Corpus big(100u << 20);
-    exit_throws = 1;
     for (auto _ : state) {
-        console::use_memory();
-        reset_editor();
-        line_head = new_line_rec();
-        init_list(line_head, nullptr);
-        init_colours();
+        bench_corpus::fresh_editor();
         line_count = load_file(big.path, line_head);
         first_line = line_head->next;
         analyse_lines(first_line, 0, text_rows);

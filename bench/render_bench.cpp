@@ -1,6 +1,7 @@
 // Drawing a full text window of a coloured LISP document on the cell screen.
 #include "analysis/lexer.h"
 #include "console/console.h"
+#include "corpus.h"
 #include "screen/colours.h"
 #include "screen/rows.h"
 #include "shell/startup.h"
@@ -13,12 +14,7 @@
 namespace {
 
 void build_document(int lines) {
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    line_head = new_line_rec();
-    init_list(line_head, nullptr);
-    init_colours();
+    bench_corpus::fresh_editor();
     Line* at = line_head;
     std::string text = "  (let ((x (car items)) (y \"a string\")) ; trailing comment with words";
     for (int i = 0; i < lines; i++) {

@@ -20,12 +20,7 @@ constexpr int32_t million = 1000000;
 
 // The first million lines of the generated corpus, loaded and on screen.
 void build_document() {
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    line_head = new_line_rec();
-    init_list(line_head, nullptr);
-    init_colours();
+    bench_corpus::fresh_editor();
     const std::string text = bench_corpus::make_corpus(64u << 20);
     Line* at = line_head;
     int32_t count = 0;
