@@ -251,6 +251,7 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     put(path("single.bak"), "older\n");
     put(path("linked.lsp"), old);
     ASSERT_EQ(link(path("linked.lsp").c_str(), path("linked-too").c_str()), 0);
+    put(path("linked.bak"), "older\n");
     put(path("self.bak"), old);
     lines({std::string(300, 'x'), "more"});
     const std::set<std::string> before = listing();
@@ -271,11 +272,10 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     EXPECT_EQ(get(path("linked.lsp")), old);
     EXPECT_EQ(get(path("linked-too")), old);
     EXPECT_EQ(get(path("self.bak")), old);
-    // The hard-linked file's backup copy fits under the limit and is made
-    // before the write; everything else is as it was.
-    std::set<std::string> after = listing();
-    after.erase("linked.bak");
-    EXPECT_EQ(after, before);
+    // The hard-linked file's backup copy fits under the limit, but it takes
+    // the backup's place only once the write has succeeded.
+    EXPECT_EQ(get(path("linked.bak")), "older\n");
+    EXPECT_EQ(listing(), before);
 }
 
 } // namespace
