@@ -228,8 +228,8 @@ int save_over(const std::string& target, const struct stat& st) {
     }
     // Written in place: hard links keep sharing the file. The old bytes are
     // held so a failed write can put them back, and their backup copy
-    // replaces the previous backup only once the write has succeeded (or
-    // when the old bytes could not be put back).
+    // replaces the previous backup only once the write has succeeded, or
+    // when the old bytes are no longer in the file.
     std::string old;
     if (!read_all(target, old)) return -1;
     std::string staged = backup.empty() ? "" : stage_copy(backup, old, keep);
@@ -237,7 +237,9 @@ int save_over(const std::string& target, const struct stat& st) {
         rename_staged(staged, backup);
         return 0;
     }
-    if (put_in_place(target, old) && !staged.empty())
+    std::string now;
+    bool intact = put_in_place(target, old) || (read_all(target, now) && now == old);
+    if (intact && !staged.empty())
         ::unlink(staged.c_str());
     else
         rename_staged(staged, backup);
