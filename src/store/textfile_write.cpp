@@ -169,14 +169,22 @@ std::string temp_beside(const std::string& path, const Keep& keep) {
     return tmpl.data();
 }
 
-// Writes the bytes into a new file that then takes the name `to`.
-void copy_to(const std::string& to, const std::string& bytes, const Keep& keep) {
+// Writes the bytes, synced, into a new file beside `to` that may later take
+// its name. Returns the new file's name; empty when it could not be made.
+std::string stage_copy(const std::string& to, const std::string& bytes, const Keep& keep) {
     std::string temp = temp_beside(to, keep);
-    if (temp.empty()) return;
+    if (temp.empty()) return "";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
     bool ok = fd >= 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), to.c_str()) != 0) ::unlink(temp.c_str());
+    if (ok) return temp;
+    ::unlink(temp.c_str());
+    return "";
+}
+
+// The staged file takes the name `to`, or goes when that fails.
+void rename_staged(const std::string& staged, const std::string& to) {
+    if (!staged.empty() && ::rename(staged.c_str(), to.c_str()) != 0) ::unlink(staged.c_str());
 }
 
 enum class Replaced { done, failed, no_temp };
@@ -219,12 +227,22 @@ int save_over(const std::string& target, const struct stat& st) {
         if (r != Replaced::no_temp) return r == Replaced::done ? 0 : -1;
     }
     // Written in place: hard links keep sharing the file. The old bytes are
-    // held so a failed write can put them back.
+    // held so a failed write can put them back, and their backup copy
+    // replaces the previous backup only once the write has succeeded, or
+    // when the old bytes are no longer in the file.
     std::string old;
     if (!read_all(target, old)) return -1;
-    if (!backup.empty()) copy_to(backup, old, keep);
-    if (write_file(target, line_head) == 0) return 0;
-    put_in_place(target, old);
+    std::string staged = backup.empty() ? "" : stage_copy(backup, old, keep);
+    if (write_file(target, line_head) == 0) {
+        rename_staged(staged, backup);
+        return 0;
+    }
+    std::string now;
+    bool intact = put_in_place(target, old) || (read_all(target, now) && now == old);
+    if (intact && !staged.empty())
+        ::unlink(staged.c_str());
+    else
+        rename_staged(staged, backup);
     return -1;
 }
 

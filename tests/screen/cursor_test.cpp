@@ -93,6 +93,46 @@ TEST_F(Cursor, ScrollingStepsOverHiddenLines) {
     EXPECT_EQ(row_number[0], 34);
 }
 
+TEST_F(Cursor, CompressedWindowScrollsAndPagesOverHiddenLines) {
+    // Every third line is a comment: with COM and COMPRESS the window holds
+    // only lines 1, 2, 4, 5, 7, ...
+    open_text(numbered(90, "; c"));
+    run_keys({0, F7, 0, F9});
+    auto only_visible_rows = [] {
+        for (int i = 0; i < rows_shown; i++)
+            EXPECT_NE(row_number[i] % 3, 0)
+                << "row " << i + 1 << " shows hidden line " << row_number[i];
+    };
+    ASSERT_EQ(rows_shown, 23);
+    EXPECT_EQ(row_number[22], 34);
+    run_keys({0, CTRL_END, 0, DOWN}); // 36 is hidden: the new bottom row is 35
+    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(row_number[22], 35);
+    EXPECT_EQ(row_span(24, 1, 11), "  35: (l35)");
+    EXPECT_EQ(cursor_number(), 35);
+    only_visible_rows();
+    run_keys({0, DOWN}); // the step goes over line 36 to 37
+    EXPECT_EQ(row_number[22], 37);
+    EXPECT_EQ(row_span(1, 1, 5), "  37:");
+    run_keys({0, PGDN}); // 22 visible lines on from line 4
+    EXPECT_EQ(row_number[0], 37);
+    EXPECT_EQ(cur_row, 23);
+    only_visible_rows();
+    run_keys({0, PGUP, 0, PGUP}); // the window moved both times: the row stays
+    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_row, 23);
+    run_keys({0, CTRL_PGDN}); // 90 is hidden: the last visible line is 89
+    EXPECT_EQ(cursor_number(), 89);
+    EXPECT_EQ(cur_row, rows_shown);
+    EXPECT_EQ(rows_shown, 22); // the first of the 22 steps up reached 89
+    EXPECT_EQ(row_number[0], 58);
+    only_visible_rows();
+    run_keys({0, PGDN}); // the last visible line becomes the top row
+    EXPECT_EQ(row_number[0], 89);
+    EXPECT_EQ(rows_shown, 1);
+    EXPECT_EQ(cur_row, 1);
+}
+
 TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7, 0, F9});

@@ -11,10 +11,12 @@
 #include <dirent.h>
 #include <fstream>
 #include <set>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -251,6 +253,7 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     put(path("single.bak"), "older\n");
     put(path("linked.lsp"), old);
     ASSERT_EQ(link(path("linked.lsp").c_str(), path("linked-too").c_str()), 0);
+    put(path("linked.bak"), "older\n");
     put(path("self.bak"), old);
     lines({std::string(300, 'x'), "more"});
     const std::set<std::string> before = listing();
@@ -271,11 +274,36 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     EXPECT_EQ(get(path("linked.lsp")), old);
     EXPECT_EQ(get(path("linked-too")), old);
     EXPECT_EQ(get(path("self.bak")), old);
-    // The hard-linked file's backup copy fits under the limit and is made
-    // before the write; everything else is as it was.
-    std::set<std::string> after = listing();
-    after.erase("linked.bak");
-    EXPECT_EQ(after, before);
+    // The hard-linked file's backup copy fits under the limit, but it takes
+    // the backup's place only once the write has succeeded.
+    EXPECT_EQ(get(path("linked.bak")), "older\n");
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Save, HardLinkedFileThatCannotBeOpenedKeepsTheOldBackup) {
+    // A program that is running cannot be opened for writing (text busy),
+    // though its mode bits allow it.
+    const std::string prog = get("/bin/sleep");
+    if (prog.empty()) GTEST_SKIP() << "no /bin/sleep to run";
+    put(path("busy.lsp"), prog);
+    ASSERT_EQ(chmod(path("busy.lsp").c_str(), 0755), 0);
+    ASSERT_EQ(link(path("busy.lsp").c_str(), path("busy-too").c_str()), 0);
+    put(path("busy.bak"), "older\n");
+    const std::set<std::string> before = listing();
+    std::string exe = path("busy.lsp");
+    char arg0[] = "busy", arg1[] = "30";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    usleep(100000);
+    lines({"new"});
+    int result = save_document(exe);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(get(path("busy.lsp")) == prog) << "the program's bytes changed";
+    EXPECT_EQ(get(path("busy.bak")).substr(0, 16), "older\n"); // short: no binary dump
+    EXPECT_EQ(listing(), before);
 }
 
 } // namespace
