@@ -67,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(Screen, Sizes,
                              return std::to_string(p.param.w) + "x" + std::to_string(p.param.h);
                          });
 
+// As wide as the console gets: text, bars and the message line reach the
+// last column.
+TEST(WidestScreen, TextBarsAndMessagesReachTheLastColumn) {
+    const int w = console::max_cols, h = 6;
+    reset(w, h);
+    open_text(std::string(w + 50, 'x') + "\n");
+    ASSERT_EQ(right_edge, w);
+    EXPECT_EQ(ch_at(w, 2), 'x');
+    EXPECT_EQ(attr_at(w, 1), 0x17);
+    EXPECT_EQ(attr_at(w, h), 0x17);
+    console::push_keys({ctrl('Q'), 'g'});
+    try {
+        run_keys({});
+    } catch (const console::KeysExhausted&) {
+    }
+    EXPECT_EQ(row_span(h, 1, 13), " Goto line # ");
+    EXPECT_EQ(attr_at(w - 1, h), 0x17);
+}
+
 class Resize : public ::testing::Test {
   protected:
     void SetUp() override {
