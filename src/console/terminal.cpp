@@ -191,10 +191,15 @@ int read_escape_sequence() {
 // keys are dropped until it grows, and the document is kept meanwhile.
 void show_too_small() {
     werase(stdscr);
-    char notice[80];
-    std::snprintf(notice, sizeof notice, "Terminal too small: Tessaly needs %dx%d", min_cols,
-                  min_rows);
-    mvwaddnstr(stdscr, 0, 0, notice, std::max(COLS, 1));
+    // The longest form that fits the width, so the size needed always shows.
+    const std::string size = std::to_string(min_cols) + "x" + std::to_string(min_rows);
+    std::string notice;
+    for (const char* lead :
+         {"Terminal too small: Tessaly needs ", "Too small: needs ", "Needs ", ""}) {
+        notice = lead + size;
+        if (static_cast<int>(notice.size()) <= COLS) break;
+    }
+    mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::max(COLS, 1));
     wnoutrefresh(stdscr);
     doupdate();
 }

@@ -22,7 +22,7 @@ constexpr unsigned char colour_found = 0x0F;      // white on black
 extern int colour_on; // 1: codes shown in their colours; changed by toggle_colour
 
 // Scratch rows shared by the bars, the message line and the text window.
-constexpr int scratch_cells = 512;
+constexpr int scratch_cells = console::max_cols; // a row as wide as the console gets
 extern console::Cell cell_row[scratch_cells];
 extern char text_scratch[scratch_cells];
 extern unsigned char attr_scratch[scratch_cells];

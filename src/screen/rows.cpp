@@ -10,6 +10,7 @@
 #include "store/lines.h"
 
 #include <algorithm>
+#include <cstdio>
 
 int text_rows = console::screen_rows - 2;
 int right_edge = console::screen_cols;
@@ -84,7 +85,11 @@ int draw_row(Line* line, int32_t number) {
     if (show_numbers) {
         console::gotoxy(1, cur_row);
         console::textattr(visible ? colour_number : colour_hidden_number);
-        console::cprintf("%4i:", static_cast<int>(number));
+        // A number too long for the gutter is cut there, so nothing of it
+        // stands in the text's first column.
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%4i:", static_cast<int>(number));
+        console::cprintf("%.*s", gutter_width, digits);
         console::textattr(colour_text);
     }
     if (!visible) return -1;

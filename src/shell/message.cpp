@@ -147,3 +147,9 @@ int report_no_memory() {
     return show_message(
         " There is not enough memory to complete this function!  Press any key... ");
 }
+
+void message_reset() {
+    message_up = false;
+    message_shown.clear();
+    prompt_reply = nullptr;
+}

@@ -22,3 +22,6 @@ void redraw_after_resize();
 std::string fit_message(const std::string& text);
 // The characters a message may hold (one column is left for the cursor).
 int message_room();
+
+// Forgets a message or prompt left up (a test that stopped inside one).
+void message_reset();

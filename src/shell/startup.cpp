@@ -108,6 +108,7 @@ void reset_editor() {
     editbuf_reset();
     search_reset();
     loop_reset();
+    message_reset();
     alloc_reset();
     stdout_capture.clear();
 }

@@ -214,3 +214,61 @@ TEST_F(Cursor, GotoLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Every motion key of the three key tables, in each of its forms, from the
+// same place: top line 23, cursor on line 26 at column 5.
+TEST_F(Cursor, EveryMotionKeyReachesItsOperation) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int32_t top, line;
+        int col;
+    };
+    const std::vector<Case> cases = {
+        {"Up", {0, UP}, 23, 25, 5},
+        {"Ctrl-E", {ctrl('E')}, 23, 25, 5},
+        {"Down", {0, DOWN}, 23, 27, 5},
+        {"Ctrl-X", {ctrl('X')}, 23, 27, 5},
+        {"Left", {0, LEFT}, 23, 26, 4},
+        {"Ctrl-S", {ctrl('S')}, 23, 26, 4},
+        {"Right", {0, RIGHT}, 23, 26, 6},
+        {"Ctrl-D", {ctrl('D')}, 23, 26, 6},
+        {"PgDn", {0, PGDN}, 45, 48, 5},
+        {"Ctrl-C", {ctrl('C')}, 45, 48, 5},
+        {"PgUp", {0, PGUP}, 1, 4, 5},
+        {"Ctrl-R", {ctrl('R')}, 1, 4, 5},
+        {"Home", {0, HOME}, 23, 26, 1},
+        {"Ctrl-Q S", {ctrl('Q'), 'S'}, 23, 26, 1},
+        {"End", {0, END}, 23, 26, 6},
+        {"Ctrl-Q d", {ctrl('Q'), 'd'}, 23, 26, 6},
+        {"Ctrl-Q Ctrl-D", {ctrl('Q'), ctrl('D')}, 23, 26, 6},
+        {"Ctrl-Home", {0, CTRL_HOME}, 23, 23, 5},
+        {"Ctrl-Q e", {ctrl('Q'), 'e'}, 23, 23, 5},
+        {"Ctrl-End", {0, CTRL_END}, 23, 45, 5},
+        {"Ctrl-Q X", {ctrl('Q'), 'X'}, 23, 45, 5},
+        {"Ctrl-PgUp", {0, CTRL_PGUP}, 1, 1, 1},
+        {"Ctrl-Q r", {ctrl('Q'), 'r'}, 1, 1, 1},
+        {"Ctrl-PgDn", {0, CTRL_PGDN}, 78, 100, 5},
+        {"Ctrl-Q c", {ctrl('Q'), 'c'}, 78, 100, 5},
+        {"Ctrl-W", {ctrl('W')}, 22, 26, 5},
+        {"Ctrl-Z", {ctrl('Z')}, 24, 26, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        open_text(numbered(100));
+        run_keys({0, PGDN, 0, DOWN, 0, DOWN, 0, DOWN, 0, RIGHT, 0, RIGHT, 0, RIGHT, 0, RIGHT});
+        ASSERT_EQ(top_number(), 23);
+        ASSERT_EQ(cursor_number(), 26);
+        for (int k : c.keys)
+            console::push_keys({k});
+        run_keys({});
+        EXPECT_EQ(top_number(), c.top);
+        EXPECT_EQ(cursor_number(), c.line);
+        EXPECT_EQ(cur_col, c.col);
+    }
+}
+
+} // namespace

@@ -224,6 +224,16 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
     EXPECT_EQ(row_span(1, 1, 8), "10000:1 ");
 }
 
+TEST_F(Screen, SixDigitNumbersStayInTheGutter) {
+    open_text(std::string(100001, '\n'));
+    build_rows(nth_line(100000), 100000);
+    redraw_rows();
+    place_cursor();
+    // An empty line shows nothing in its text columns, whatever its number.
+    EXPECT_EQ(row_span(2, 1, 8), "100000  ");
+    EXPECT_EQ(row_span(3, 1, 8), "100001  ");
+}
+
 TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
     open_text("(a)\n(b)\n");
     Line* l = nth_line(1);

@@ -2,6 +2,7 @@
 // the bars, and resizing while editing and while a prompt is up.
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "shell/loop.h"
 #include "shell/message.h"
 #include "store/lines.h"
 #include "support/editor.h"
@@ -67,6 +68,25 @@ INSTANTIATE_TEST_SUITE_P(Screen, Sizes,
                              return std::to_string(p.param.w) + "x" + std::to_string(p.param.h);
                          });
 
+// As wide as the console gets: text, bars and the message line reach the
+// last column.
+TEST(WidestScreen, TextBarsAndMessagesReachTheLastColumn) {
+    const int w = console::max_cols, h = 6;
+    reset(w, h);
+    open_text(std::string(w + 50, 'x') + "\n");
+    ASSERT_EQ(right_edge, w);
+    EXPECT_EQ(ch_at(w, 2), 'x');
+    EXPECT_EQ(attr_at(w, 1), 0x17);
+    EXPECT_EQ(attr_at(w, h), 0x17);
+    console::push_keys({ctrl('Q'), 'g'});
+    try {
+        run_keys({});
+    } catch (const console::KeysExhausted&) {
+    }
+    EXPECT_EQ(row_span(h, 1, 13), " Goto line # ");
+    EXPECT_EQ(attr_at(w - 1, h), 0x17);
+}
+
 class Resize : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,6 +128,46 @@ TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
     redraw_rows();
     place_cursor();
     EXPECT_EQ(console::cells, resized);
+}
+
+TEST_F(Resize, WhileANoticeOrAQuestionIsUpDrawsItAgain) {
+    open_text(numbered(100));
+    // A notice: drawn again on the new last row, still waiting for its key.
+    console::push_resize(100, 30);
+    console::push_keys({'x'});
+    EXPECT_EQ(show_message(" Something happened.  Press any key... "), 'x');
+    EXPECT_EQ(row_span(30, 50, 7), "Hidden:");
+    console::push_resize(90, 28);
+    try {
+        show_message(" Something happened.  Press any key... ");
+    } catch (const console::KeysExhausted&) {
+    }
+    EXPECT_EQ(row_span(28, 1, 40), " Something happened.  Press any key...  ");
+    EXPECT_EQ(attr_at(90, 28), 0x17);
+    // A question across a resize: the bells ring once, the answer is taken.
+    reset();
+    console::resize_hook = redraw_after_resize;
+    open_text(numbered(100));
+    run_keys({'a', ESC});
+    EXPECT_EQ(console::bells_rung, 2);
+    console::push_resize(120, 40);
+    try {
+        run_keys({});
+    } catch (const console::KeysExhausted&) {
+    }
+    EXPECT_EQ(row_span(40, 1, 17), " File not saved. ");
+    EXPECT_EQ(console::bells_rung, 2);
+    // The same script answered after the resize: back to editing.
+    reset();
+    console::resize_hook = redraw_after_resize;
+    open_text(numbered(100));
+    console::push_keys({'a', ESC});
+    console::push_resize(120, 40);
+    run_keys({'r'});
+    EXPECT_EQ(row_span(40, 30, 14), "Editing: FULL ");
+    EXPECT_EQ(row_span(40, 50, 7), "Hidden:");
+    EXPECT_EQ(row_span(2, 1, 7), "   1: a");
+    EXPECT_EQ(saved, 0);
 }
 
 TEST_F(Resize, WhileAPromptIsUpDrawsThePromptAndTheReplyAgain) {

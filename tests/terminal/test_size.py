@@ -47,7 +47,10 @@ def test_resize_while_a_prompt_is_up(ctx):
 def test_too_small_terminal_waits_until_it_grows(ctx):
     e = Editor(ctx, sample(ctx))
     e.session.resize(15, 2)
-    e.session.wait_screen("Terminal too")
+    # However narrow, the notice says the size it needs.
+    e.session.wait_screen("Needs 20x3")
+    e.session.resize(60, 2)
+    e.session.wait_screen("Terminal too small: Tessaly needs 20x3")
     e.keys("x", "y")  # dropped while the editor cannot be seen
     e.session.resize(80, 25)
     e.session.wait_screen("Hidden:")
