@@ -12,6 +12,7 @@
 #include "support/editor.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 using namespace testing_support;
@@ -375,6 +376,36 @@ TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
     run_text("y");
     EXPECT_EQ(edit_line, nullptr);
     EXPECT_TRUE(document_text() == "w" + first + "\ny(cd)");
+    check_list();
+}
+
+} // namespace
+
+namespace {
+
+// F3 after a failed commit, answered with Continue: the held change is given
+// up with the document when its commit fails once more, and the buffer
+// holds nothing of the released lines.
+TEST_F(Edit, OpeningAnotherFileDropsAHeldLineWhoseCommitFails) {
+    open_text("ab\n(cd)\n");
+    run_text("y");
+    alloc_reset();
+    alloc_fail_at = 1; // the commit after typing
+    run_keys({'x', 'Q'});
+    ASSERT_NE(edit_line, nullptr);
+    write_temp("next.lsp", "(a)\n");
+    const std::string home = std::filesystem::current_path().string();
+    std::filesystem::current_path(temp_path(""));
+    alloc_fail_at = alloc_calls + 1; // the commit before the document goes
+    console::push_keys({0, F3, 'C', 2});
+    console::push_text("next.lsp");
+    run_keys({ENTER});
+    std::filesystem::current_path(home);
+    EXPECT_EQ(edit_line, nullptr);
+    EXPECT_EQ(document_text(), "(a)");
+    check_list();
+    run_text("z");
+    EXPECT_EQ(document_text(), "z(a)");
     check_list();
 }
 
