@@ -170,6 +170,32 @@ TEST_F(Edit, AnInLineEditRedrawsOnlyTheCursorRow) {
     EXPECT_EQ(edit_line, nullptr);
 }
 
+// Beyond the window's right edge the screen cursor cannot follow the column
+// (End on a long line, then down): an edit there redraws its own row and
+// clears nothing of the row the screen cursor was left on.
+TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
+    std::string first(100, 'a');
+    first.front() = '(';
+    first.back() = ')';
+    const std::string second = std::string(80, 'b') + " " + std::string(39, 'c');
+    const std::vector<std::vector<int>> scripts = {
+        {'x'}, {BACKSPACE}, {0, DEL}, {ctrl('T')}, {ctrl('Q'), 'y'}};
+    for (const std::vector<int>& keys : scripts) {
+        SCOPED_TRACE("first key " + std::to_string(keys[0] ? keys[0] : keys[1]));
+        reset();
+        open_text(first + "\n" + second + "\n");
+        run_keys({0, END, 0, DOWN});
+        ASSERT_EQ(cur_col, 101);
+        for (int k : keys)
+            console::push_keys({k});
+        run_keys({});
+        EXPECT_EQ(row_span(2, 7, 74), first.substr(0, 74));
+        const Line* l = line_head->next->next;
+        EXPECT_EQ(row_span(3, 7, 74), std::string(l->text, 74));
+        EXPECT_NE(document_text(), first + "\n" + second);
+    }
+}
+
 TEST_F(Edit, TheModifiedMarkAppearsAfterTheFirstChange) {
     open_text("(ab)\n");
     EXPECT_EQ(row_span(1, 43, 1), " ");
