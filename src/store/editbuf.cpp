@@ -65,6 +65,15 @@ int edit_reserve(int32_t chars) {
     return 0;
 }
 
+// Clears the cursor row from the edit's column to the window's right edge,
+// so a shortened line leaves nothing behind. The screen cursor is put there
+// first: beyond the right edge it cannot follow the column and may still
+// stand on another row.
+void clear_from_edit() {
+    console::gotoxy(std::min(cur_col + gutter, right_edge), cur_row);
+    console::clreol();
+}
+
 // The left step of a backspace. Where the cursor keys refuse the step
 // because the cursor stands beyond their last column, the column is lowered
 // directly, so the backspace still takes the character before the cursor.
@@ -214,8 +223,7 @@ int delete_word() {
         int32_t n = word_span(line->text + col_index, line->len - col_index);
         if (n > 0 && cut_range(line, col_index, col_index + n) != 0) return -1;
     }
-    put_cursor();
-    console::clreol();
+    clear_from_edit();
     draw_row(line, cursor_number());
     return 0;
 }
@@ -228,8 +236,7 @@ void toggle_insert() {
 
 int redraw_edit_line() {
     if (edit_commit() != 0) return -1;
-    // From where the edit took place, so a shortened line leaves nothing behind.
-    console::clreol();
+    clear_from_edit();
     draw_row(cursor_line(), cursor_number());
     return 0;
 }

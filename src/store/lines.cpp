@@ -56,8 +56,10 @@ int unlink_line(Line* p) {
     return 0;
 }
 
-// Releases a record that is linked nowhere, with its blocks.
+// Releases a record that is linked nowhere, with its blocks. A change still
+// held for it in the edit buffer (its commit failed) goes with it.
 static void release_record(Line* p) {
+    if (p == edit_line) edit_line = nullptr;
     mem_free(p->text);
     mem_free(p->attr);
     p->~Line();

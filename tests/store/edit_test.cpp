@@ -12,6 +12,7 @@
 #include "support/editor.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 using namespace testing_support;
@@ -167,6 +168,32 @@ TEST_F(Edit, AnInLineEditRedrawsOnlyTheCursorRow) {
     EXPECT_EQ(document_text(), "x\n(cd)");
     EXPECT_EQ(row_span(2, 1, 12), "   1: x     ");
     EXPECT_EQ(edit_line, nullptr);
+}
+
+// Beyond the window's right edge the screen cursor cannot follow the column
+// (End on a long line, then down): an edit there redraws its own row and
+// clears nothing of the row the screen cursor was left on.
+TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
+    std::string first(100, 'a');
+    first.front() = '(';
+    first.back() = ')';
+    const std::string second = std::string(80, 'b') + " " + std::string(39, 'c');
+    const std::vector<std::vector<int>> scripts = {
+        {'x'}, {BACKSPACE}, {0, DEL}, {ctrl('T')}, {ctrl('Q'), 'y'}};
+    for (const std::vector<int>& keys : scripts) {
+        SCOPED_TRACE("first key " + std::to_string(keys[0] ? keys[0] : keys[1]));
+        reset();
+        open_text(first + "\n" + second + "\n");
+        run_keys({0, END, 0, DOWN});
+        ASSERT_EQ(cur_col, 101);
+        for (int k : keys)
+            console::push_keys({k});
+        run_keys({});
+        EXPECT_EQ(row_span(2, 7, 74), first.substr(0, 74));
+        const Line* l = line_head->next->next;
+        EXPECT_EQ(row_span(3, 7, 74), std::string(l->text, 74));
+        EXPECT_NE(document_text(), first + "\n" + second);
+    }
 }
 
 TEST_F(Edit, TheModifiedMarkAppearsAfterTheFirstChange) {
@@ -375,6 +402,36 @@ TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
     run_text("y");
     EXPECT_EQ(edit_line, nullptr);
     EXPECT_TRUE(document_text() == "w" + first + "\ny(cd)");
+    check_list();
+}
+
+} // namespace
+
+namespace {
+
+// F3 after a failed commit, answered with Continue: the held change is given
+// up with the document when its commit fails once more, and the buffer
+// holds nothing of the released lines.
+TEST_F(Edit, OpeningAnotherFileDropsAHeldLineWhoseCommitFails) {
+    open_text("ab\n(cd)\n");
+    run_text("y");
+    alloc_reset();
+    alloc_fail_at = 1; // the commit after typing
+    run_keys({'x', 'Q'});
+    ASSERT_NE(edit_line, nullptr);
+    write_temp("next.lsp", "(a)\n");
+    const std::string home = std::filesystem::current_path().string();
+    std::filesystem::current_path(temp_path(""));
+    alloc_fail_at = alloc_calls + 1; // the commit before the document goes
+    console::push_keys({0, F3, 'C', 2});
+    console::push_text("next.lsp");
+    run_keys({ENTER});
+    std::filesystem::current_path(home);
+    EXPECT_EQ(edit_line, nullptr);
+    EXPECT_EQ(document_text(), "(a)");
+    check_list();
+    run_text("z");
+    EXPECT_EQ(document_text(), "z(a)");
     check_list();
 }
 
