@@ -249,7 +249,9 @@ int save_over(const std::string& target, const struct stat& st) {
 } // namespace
 
 int save_document(const std::string& name) {
-    edit_commit();
+    // A change still held in the edit buffer would be missing from the
+    // file: a save whose commit fails is a failed save.
+    if (edit_commit() != 0) return -1;
     if (name.empty() || line_head == nullptr) return -1;
     std::string target = follow_links(name);
     if (target.empty()) return -1;

@@ -436,3 +436,29 @@ TEST_F(Edit, OpeningAnotherFileDropsAHeldLineWhoseCommitFails) {
 }
 
 } // namespace
+
+namespace {
+
+// F2 while the held change cannot be committed does not report a save that
+// lacks it: the file stays as it was and the document stays modified; the
+// next attempt, with memory back, writes the change.
+TEST_F(Edit, SavingWhileTheCommitFailsIsAFailedSave) {
+    std::string path = write_temp("held.lsp", "ab\n");
+    const std::string home = std::filesystem::current_path().string();
+    std::filesystem::current_path(temp_path(""));
+    open_path("held.lsp");
+    alloc_reset();
+    alloc_fail_at = 3;  // the commit after typing
+    run_keys({'x', 'Q'});
+    ASSERT_NE(edit_line, nullptr);
+    alloc_fail_at = alloc_calls + 1;  // the commit at the start of the save
+    console::push_keys({0, F2, 'Q', 'Q'});  // no-memory notice, then the failure notice
+    console::push_text("held.lsp");
+    run_keys({ENTER, 'O'});
+    std::filesystem::current_path(home);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read_file(path), "xab\n");
+    check_list();
+}
+
+} // namespace
