@@ -18,14 +18,19 @@ namespace {
 
 constexpr int32_t million = 1000000;
 
-// The first million lines of the generated corpus, loaded and on screen.
-void build_document() {
+// An editor on the memory console with an empty line list.
+void start_empty() {
     exit_throws = 1;
     console::use_memory();
     reset_editor();
     line_head = new_line_rec();
     init_list(line_head, nullptr);
     init_colours();
+}
+
+// The first million lines of the generated corpus, loaded and on screen.
+void build_document() {
+    start_empty();
     const std::string text = bench_corpus::make_corpus(64u << 20);
     Line* at = line_head;
     int32_t count = 0;
@@ -102,5 +107,22 @@ void BM_MarkAllMissing(benchmark::State& state) {
     reset_editor();
 }
 BENCHMARK(BM_MarkAllMissing)->Unit(benchmark::kMillisecond);
+
+// Ctrl-Q V over one 10 MB line that is a match at every byte.
+void BM_MarkAllDenseLine(benchmark::State& state) {
+    start_empty();
+    const std::string text(10u << 20, 'x');
+    link_after(line_head, make_line(text.data(), static_cast<int32_t>(text.size())));
+    line_count = 1;
+    first_line = line_head->next;
+    setup_screen(first_line);
+    for (auto _ : state) {
+        console::push_text("X\r");
+        mark_all();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    reset_editor();
+}
+BENCHMARK(BM_MarkAllDenseLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
