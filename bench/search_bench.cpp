@@ -98,4 +98,21 @@ void BM_MarkAllMissing(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkAllMissing)->Unit(benchmark::kMillisecond);
 
+// Ctrl-Q V over one 10 MB line that is a match at every byte.
+void BM_MarkAllDenseLine(benchmark::State& state) {
+    bench_corpus::fresh_editor();
+    const std::string text(10u << 20, 'x');
+    link_after(line_head, make_line(text.data(), static_cast<int32_t>(text.size())));
+    line_count = 1;
+    first_line = line_head->next;
+    setup_screen(first_line);
+    for (auto _ : state) {
+        console::push_text("X\r");
+        mark_all();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    reset_editor();
+}
+BENCHMARK(BM_MarkAllDenseLine)->Unit(benchmark::kMillisecond);
+
 } // namespace

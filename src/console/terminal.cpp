@@ -13,6 +13,7 @@
 #include <curses.h>
 
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -229,12 +230,23 @@ void resized() {
     flush();
 }
 
+// True when the terminal's input has gone for good (hung up or closed),
+// so that every further read fails at once. A terminal can vanish without
+// a hang-up signal reaching us: a program outside its session, or one
+// whose parent swallows the signal.
+bool input_gone() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // One decoded key, or unknown for input that means nothing.
 int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
         c = next_input(poll_ms);
+        // A vanished terminal ends the editor as its hang-up would.
+        if (c == ERR && input_gone()) pending_signal = SIGHUP;
         if (c == KEY_RESIZE)
             resized();
         else if (c != ERR && !too_small)

@@ -27,12 +27,8 @@ void mark_matches(Line* first) {
     const auto k = search_text.size();
     for (Line* line = first; line != nullptr; line = line->next) {
         if (line == edit_line) continue;
-        int32_t p = 0;
-        for (;;) {
-            int32_t m = match_lowered(line->text + p, line->len - p, search_text);
-            if (m < 0) break;
-            std::memset(line->attr + p + m, ATTR_FOUND, k);
-            p += m + 1;
-        }
+        MatchScan scan(line->text, line->len, search_text);
+        for (int32_t m = scan.next(0); m >= 0; m = scan.next(m + 1))
+            std::memset(line->attr + m, ATTR_FOUND, k);
     }
 }

@@ -91,14 +91,16 @@ std::string emergency_save(std::string& why) {
     return path;
 }
 
+std::string emergency_notice() {
+    if (saved) return "";
+    std::string why;
+    std::string path = emergency_save(why);
+    return path.empty() ? "tessaly: the unsaved changes could not be saved: " + why + "\n"
+                        : "tessaly: unsaved changes saved to " + path + "\n";
+}
+
 void emergency_exit(int sig) {
-    std::string notice;
-    if (!saved) {
-        std::string why;
-        std::string path = emergency_save(why);
-        notice = path.empty() ? "tessaly: the unsaved changes could not be saved: " + why + "\n"
-                              : "tessaly: unsaved changes saved to " + path + "\n";
-    }
+    std::string notice = emergency_notice();
     console::end_terminal();
     if (!notice.empty()) {
         std::fputs(notice.c_str(), stderr);

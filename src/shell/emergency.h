@@ -20,6 +20,11 @@ std::string emergency_home_name(const std::string& document, int n);
 // reason in why) when no file could be written.
 std::string emergency_save(std::string& why);
 
+// With unsaved changes, emergency_save and the line for standard error
+// that says where they went (or why they could not be saved); "" when
+// there is nothing to save.
+std::string emergency_notice();
+
 // The terminate hook: with unsaved changes, saves them as above; then
 // restores the terminal, says on standard error where the changes went, and
 // ends the program with status 128 + sig.

@@ -9,6 +9,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
@@ -40,9 +41,16 @@ void end_program(int status) {
 }
 
 void fatal_error(const char* message) {
+    // Unsaved changes are not lost with the program: they go to the
+    // emergency copy, as on a hang-up.
+    std::string notice = emergency_notice();
     console::clrscr();
     console::end_terminal();
     write_stdout(std::string(message) + "\n");
+    if (!notice.empty()) {
+        std::fputs(notice.c_str(), stderr);
+        std::fflush(stderr);
+    }
     end_program(1);
 }
 

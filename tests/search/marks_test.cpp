@@ -128,4 +128,17 @@ TEST_F(Marks, AMarkInACommentShowsUnderComAndFollowsTheColourSwitch) {
         EXPECT_EQ(attr_at(x, 2), colour_found) << "column " << x;
 }
 
+TEST_F(Marks, ALongLineFullOfOccurrencesIsMarkedWhole) {
+    // Ten million matches of a letter whose other case never comes: each
+    // match must not cost a scan of the rest of the line.
+    const int32_t n = 10 << 20;
+    open_text(std::string(n, 'x') + "\n");
+    mark("X");
+    Line* l = nth_line(1);
+    int32_t marked = 0;
+    for (int32_t i = 0; i < l->len; i++)
+        marked += l->attr[i] == ATTR_FOUND;
+    EXPECT_EQ(marked, n);
+}
+
 } // namespace

@@ -161,4 +161,30 @@ TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
     EXPECT_EQ(read_file(doc + ".save"), "xy(a)\n(b)\n");
 }
 
+TEST_F(Emergency, AFatalErrorKeepsUnsavedChanges) {
+    // COMPRESS with every line hidden ends the program; an edit made before
+    // goes to the emergency copy, and without one nothing is written.
+    for (bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "edited" : "unedited");
+        reset();
+        std::string doc = write_temp("flat.lsp", "(a)\n(b c)\n");
+        fs::remove(doc + ".save");
+        open_path(doc.c_str());
+        if (edited) run_text("q");
+        run_keys({0, F8});
+        ::testing::internal::CaptureStderr();
+        Ending e = run_to_exit({0, F9});
+        std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(e.ended);
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.output, "No visible lines left!\n");
+        EXPECT_EQ(read_file(doc), "(a)\n(b c)\n");
+        EXPECT_EQ(fs::exists(doc + ".save"), edited);
+        if (edited) {
+            EXPECT_EQ(read_file(doc + ".save"), "q(a)\n(b c)\n");
+        }
+        EXPECT_EQ(said.find(doc + ".save") != std::string::npos, edited) << said;
+    }
+}
+
 } // namespace

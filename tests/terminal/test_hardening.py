@@ -3,12 +3,13 @@ the terminal is given back, and without changes nothing is written."""
 
 import os
 import re
+import shlex
 import signal
 import subprocess
 import time
 import uuid
 
-from run_terminal_tests import check, check_terminal_restored, wait_file
+from run_terminal_tests import Session, check, check_terminal_restored, wait_file
 from test_editor import Editor
 
 
@@ -71,3 +72,30 @@ def test_signal_without_changes_writes_nothing(ctx):
         check(status == 128 + number, "exit status %d after signal %d" % (status, number))
         check_terminal_restored(e.session)
         check(not os.path.exists(path + ".save"), "a .save file appeared without changes")
+
+
+def test_a_vanished_terminal_without_a_hang_up_signal_saves(ctx):
+    # In a session of its own the editor gets no SIGHUP when the pane goes:
+    # it sees only its input closing, and must end as a hang-up would
+    # rather than spin on the dead terminal.
+    content = b"(defun f (x)\n  (* x 2))\n"
+    path = document(ctx, content)
+    command = "cd %s && setsid -w %s %s" % (
+        shlex.quote(ctx.workdir), shlex.quote(ctx.tessaly), shlex.quote(path))
+    session = Session(ctx.tmux, command, ctx.workdir)
+    ctx.sessions.append(session)
+    session.wait_screen("Hidden:")
+    session.literal("zq")
+    session.wait_screen("   1: zq(defun")
+    pid = editor_pid(ctx, path)
+    session.close()
+    try:
+        copy = wait_file(path + ".save", lambda t: t.endswith("\n")).encode()
+        check(copy == b"zq" + content, "%s.save holds %r" % (path, copy))
+        deadline = time.monotonic() + 5.0
+        while os.path.exists("/proc/%d" % pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(not os.path.exists("/proc/%d" % pid), "the editor still runs")
+    finally:
+        if os.path.exists("/proc/%d" % pid):
+            os.kill(pid, signal.SIGKILL)
