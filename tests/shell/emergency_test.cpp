@@ -187,4 +187,15 @@ TEST_F(Emergency, AFatalErrorKeepsUnsavedChanges) {
     }
 }
 
+TEST_F(Emergency, TheNoticeShowsControlBytesOfTheNameAsQuestionMarks) {
+    std::string doc = write_temp("evil\x1b]0;x\x07.lsp", "(a)\n");
+    open_path(doc.c_str());
+    run_text("z");
+    std::string said;
+    hang_up(SIGHUP, said);
+    EXPECT_EQ(read_file(doc + ".save"), "z(a)\n");
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_NE(said.find("evil?]0;x?.lsp.save"), std::string::npos) << said;
+}
+
 } // namespace
