@@ -127,27 +127,18 @@ int splice_text(Line* line, int32_t start, int32_t count, const std::string& tex
     const int32_t k = static_cast<int32_t>(text.size());
     const int32_t rest = line->len - start - count;
     const int32_t new_len = line->len - count + k;
-    const std::size_t size = static_cast<std::size_t>(new_len) + 1;
-    char* new_text = static_cast<char*>(mem_alloc(size));
-    auto* new_attr = new_text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
-    if (new_attr == nullptr) {
-        mem_free(new_text);
+    LineBlocks b;
+    if (!alloc_blocks(b, new_len)) {
         report_no_memory();
         return -1;
     }
-    std::memcpy(new_text, line->text, static_cast<std::size_t>(start));
-    std::memcpy(new_text + start, text.data(), static_cast<std::size_t>(k));
-    std::memcpy(new_text + start + k, line->text + start + count, static_cast<std::size_t>(rest));
-    new_text[new_len] = '\0';
-    std::memcpy(new_attr, line->attr, static_cast<std::size_t>(start));
-    std::memset(new_attr + start, ATTR_PLAIN, static_cast<std::size_t>(k));
-    std::memcpy(new_attr + start + k, line->attr + start + count, static_cast<std::size_t>(rest));
-    new_attr[new_len] = 0;
-    mem_free(line->text);
-    mem_free(line->attr);
-    line->text = new_text;
-    line->attr = new_attr;
-    line->len = new_len;
+    std::memcpy(b.text, line->text, static_cast<std::size_t>(start));
+    std::memcpy(b.text + start, text.data(), static_cast<std::size_t>(k));
+    std::memcpy(b.text + start + k, line->text + start + count, static_cast<std::size_t>(rest));
+    std::memcpy(b.attr, line->attr, static_cast<std::size_t>(start));
+    std::memset(b.attr + start, ATTR_PLAIN, static_cast<std::size_t>(k));
+    std::memcpy(b.attr + start + k, line->attr + start + count, static_cast<std::size_t>(rest));
+    install_blocks(line, b, new_len);
     return 0;
 }
 

@@ -138,27 +138,14 @@ int edit_load() {
 
 int edit_commit() {
     if (edit_line == nullptr) return 0;
-    const std::size_t size = static_cast<std::size_t>(edit_len) + 1;
-    auto* text = static_cast<char*>(mem_alloc(size));
-    if (text == nullptr) {
+    LineBlocks b;
+    if (!alloc_blocks(b, edit_len)) {
         report_no_memory();
         return -1;
     }
-    auto* attr = static_cast<unsigned char*>(mem_alloc(size));
-    if (attr == nullptr) {
-        report_no_memory();
-        mem_free(text);
-        return -1;
-    }
-    std::memcpy(text, edit_text, size);
-    text[edit_len] = '\0';
-    std::memcpy(attr, edit_attr, size - 1);
-    attr[edit_len] = 0;
-    mem_free(edit_line->text);
-    mem_free(edit_line->attr);
-    edit_line->text = text;
-    edit_line->attr = attr;
-    edit_line->len = edit_len;
+    std::memcpy(b.text, edit_text, static_cast<std::size_t>(edit_len));
+    std::memcpy(b.attr, edit_attr, static_cast<std::size_t>(edit_len));
+    install_blocks(edit_line, b, edit_len);
     edit_line = nullptr;
     return 0;
 }

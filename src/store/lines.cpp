@@ -91,20 +91,37 @@ Line* nth_line(int32_t n) {
     return p;
 }
 
+bool alloc_blocks(LineBlocks& b, int32_t n) {
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    b.text = static_cast<char*>(mem_alloc(size));
+    b.attr = b.text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
+    if (b.attr != nullptr) return true;
+    mem_free(b.text);
+    b.text = nullptr;
+    return false;
+}
+
+void install_blocks(Line* line, LineBlocks& b, int32_t n) {
+    b.text[n] = '\0';
+    b.attr[n] = 0;
+    mem_free(line->text);
+    mem_free(line->attr);
+    line->text = b.text;
+    line->attr = b.attr;
+    line->len = n;
+}
+
 Line* make_line(const char* text, int32_t n) {
     Line* rec = new_line_rec();
     if (rec == nullptr) return nullptr;
-    const std::size_t size = static_cast<std::size_t>(n) + 1;
-    rec->text = static_cast<char*>(mem_alloc(size));
-    rec->attr = rec->text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
-    if (rec->attr == nullptr) {
+    LineBlocks b;
+    if (!alloc_blocks(b, n)) {
         release_record(rec);
         return nullptr;
     }
-    if (n > 0) std::memcpy(rec->text, text, static_cast<std::size_t>(n));
-    rec->text[n] = '\0';
-    std::memset(rec->attr, 0, size);
-    rec->len = n;
+    if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
+    std::memset(b.attr, 0, static_cast<std::size_t>(n));
+    install_blocks(rec, b, n);
     return rec;
 }
 

@@ -40,6 +40,19 @@ Line* nth_line(int32_t n); // 0: the sentinel; past line_count: null
 // memory ran out (nothing is left allocated then).
 Line* make_line(const char* text, int32_t n);
 
+// A fresh text and attribute block for a line of n characters, each n + 1
+// bytes: filled by the caller, then installed in place of the line's old ones.
+struct LineBlocks {
+    char* text = nullptr;
+    unsigned char* attr = nullptr;
+};
+// Allocates the text block, then the attribute block. False when memory ran
+// out; nothing is left allocated then.
+bool alloc_blocks(LineBlocks& b, int32_t n);
+// Terminates the blocks at n, releases the line's old blocks and installs
+// these, so the line holds n characters.
+void install_blocks(Line* line, LineBlocks& b, int32_t n);
+
 // Reads the file into the list after `after` (the list must be empty).
 // Returns the number of lines (at least 1), or 0 when memory ran out.
 int32_t load_file(const std::string& name, Line* after);

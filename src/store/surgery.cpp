@@ -17,34 +17,13 @@
 
 namespace {
 
-// A text and an attribute block of n characters plus the terminator.
-struct Blocks {
-    char* text = nullptr;
-    unsigned char* attr = nullptr;
-};
+using Blocks = LineBlocks;
 
-// Allocates the text block, then the attribute block; on a failure shows the
-// notice, releases what it allocated and returns false.
-bool alloc_blocks(Blocks& b, int32_t n) {
-    const std::size_t size = static_cast<std::size_t>(n) + 1;
-    b.text = static_cast<char*>(mem_alloc(size));
-    b.attr = b.text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
-    if (b.attr != nullptr) return true;
-    mem_free(b.text);
-    b.text = nullptr;
+// The blocks for n characters; when memory ran out, the notice and false.
+bool blocks_or_notice(Blocks& b, int32_t n) {
+    if (alloc_blocks(b, n)) return true;
     report_no_memory();
     return false;
-}
-
-// Terminates the blocks at n, releases the line's old blocks and installs them.
-void install_blocks(Line* line, Blocks& b, int32_t n) {
-    b.text[n] = '\0';
-    b.attr[n] = 0;
-    mem_free(line->text);
-    mem_free(line->attr);
-    line->text = b.text;
-    line->attr = b.attr;
-    line->len = n;
 }
 
 // Copies n characters and their codes of `from` at index `at` into the blocks at `to`.
@@ -66,12 +45,12 @@ int split_line(Line* line, int32_t at) {
         return -1;
     }
     Blocks tail;
-    if (!alloc_blocks(tail, d)) {
+    if (!blocks_or_notice(tail, d)) {
         free_line(rec);
         return -1;
     }
     Blocks head;
-    if (!alloc_blocks(head, at)) {
+    if (!blocks_or_notice(head, at)) {
         mem_free(tail.text);
         mem_free(tail.attr);
         free_line(rec);
@@ -90,7 +69,7 @@ int join_next(Line* line) {
     Line* next = line->next;
     const int32_t s = line->len + next->len;
     Blocks joined;
-    if (!alloc_blocks(joined, s)) return -1;
+    if (!blocks_or_notice(joined, s)) return -1;
     copy_run(joined, 0, line, 0, line->len);
     copy_run(joined, line->len, next, 0, next->len);
     install_blocks(line, joined, s);
@@ -103,7 +82,7 @@ int cut_range(Line* line, int32_t from, int32_t to) {
     if (line == nullptr || from < 0 || to > line->len || from >= to) return -1;
     const int32_t n = line->len - (to - from);
     Blocks cut;
-    if (!alloc_blocks(cut, n)) return -1;
+    if (!blocks_or_notice(cut, n)) return -1;
     copy_run(cut, 0, line, 0, from);
     copy_run(cut, from, line, to, line->len - to);
     install_blocks(line, cut, n);
