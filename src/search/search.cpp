@@ -6,7 +6,6 @@
 #include "search/scan.h"
 #include "shell/loop.h"
 #include "shell/message.h"
-#include "store/alloc.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
 
