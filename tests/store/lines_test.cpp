@@ -13,45 +13,14 @@
 #include <vector>
 
 #include "store/alloc.h"
+#include "support/store_fixture.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-class LinesTest : public ::testing::Test {
+class LinesTest : public StoreFixture {
   protected:
-    void SetUp() override {
-        store_reset();
-        alloc_reset();
-        line_head = new_line_rec();
-        ASSERT_NE(line_head, nullptr);
-        init_list(line_head, nullptr);
-        line_tail = line_head;
-        char tmpl[] = "/tmp/tessaly-lines-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        alloc_reset();
-        free_lines(line_head);
-        store_reset();
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    static void put_file(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary);
-        out << bytes;
-    }
-    static std::string get_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
     // The lines of the document as byte strings; also checks each record's shape.
     static std::vector<std::string> doc_lines() {
         std::vector<std::string> out;
@@ -76,8 +45,6 @@ class LinesTest : public ::testing::Test {
         }
         line_count = n;
     }
-
-    std::string dir;
 };
 
 struct LoadCase {
@@ -104,7 +71,7 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
         empty_document();
-        put_file(path("f.lsp"), c.bytes);
+        put(path("f.lsp"), c.bytes);
         int32_t n = load_file(path("f.lsp"), line_head);
         EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
         EXPECT_EQ(doc_lines(), c.lines);
@@ -126,7 +93,7 @@ TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
 TEST_F(LinesTest, LongLineLoadsWhole) {
     std::string line(100000, 'x');
     line[50000] = '(';
-    put_file(path("long.lsp"), line + "\nend\n");
+    put(path("long.lsp"), line + "\nend\n");
     EXPECT_EQ(load_file(path("long.lsp"), line_head), 2);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{line, "end"}));
 }
@@ -144,7 +111,7 @@ TEST_F(LinesTest, SpecialFilesAreReadErrors) {
 }
 
 TEST_F(LinesTest, UnreadableFileIsAReadError) {
-    put_file(path("secret.lsp"), "(a)\n");
+    put(path("secret.lsp"), "(a)\n");
     ASSERT_EQ(chmod(path("secret.lsp").c_str(), 0), 0);
     int fd = open(path("secret.lsp").c_str(), O_RDONLY);
     if (fd >= 0) {
@@ -176,10 +143,10 @@ TEST_F(LinesTest, LoadThenWriteGivesBackTheBytes) {
     for (std::size_t i = 0; i < trips.size(); i++) {
         SCOPED_TRACE("row " + std::to_string(i));
         empty_document();
-        put_file(path("in.lsp"), trips[i].in);
+        put(path("in.lsp"), trips[i].in);
         ASSERT_GT(load_file(path("in.lsp"), line_head), 0);
         ASSERT_EQ(write_file(path("out.lsp"), line_head), 0);
-        EXPECT_EQ(get_file(path("out.lsp")), trips[i].out);
+        EXPECT_EQ(get(path("out.lsp")), trips[i].out);
     }
 }
 
@@ -193,7 +160,7 @@ TEST_F(LinesTest, WriteFailuresAreReported) {
         EXPECT_EQ(write_file("/dev/full", line_head), -1);
     }
     EXPECT_EQ(write_file(path("ok.lsp"), line_head), 0);
-    EXPECT_EQ(get_file(path("ok.lsp")), "1\n2\n3\n");
+    EXPECT_EQ(get(path("ok.lsp")), "1\n2\n3\n");
 }
 
 TEST_F(LinesTest, WriteSkipsRecordsWithoutText) {
@@ -201,11 +168,11 @@ TEST_F(LinesTest, WriteSkipsRecordsWithoutText) {
     Line* bare = new_line_rec();
     link_after(line_head->next, bare);
     EXPECT_EQ(write_file(path("out.lsp"), line_head), 0);
-    EXPECT_EQ(get_file(path("out.lsp")), "1\n2\n");
+    EXPECT_EQ(get(path("out.lsp")), "1\n2\n");
 }
 
 TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
-    put_file(path("small.lsp"), "(a)\n;; b\n\"c\"");
+    put(path("small.lsp"), "(a)\n;; b\n\"c\"");
     for (const std::string& name : {path("small.lsp"), path("missing.lsp")}) {
         SCOPED_TRACE(name);
         empty_document();
@@ -299,19 +266,19 @@ TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {
 }
 
 TEST_F(LinesTest, MakeBackupRenamesARegularFile) {
-    put_file(path("prog.lsp"), "new\n");
-    put_file(path("prog.bak"), "old backup\n");
+    put(path("prog.lsp"), "new\n");
+    put(path("prog.bak"), "old backup\n");
     EXPECT_EQ(make_backup(path("prog.lsp")), 0);
     EXPECT_FALSE(file_exists(path("prog.lsp")));
-    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+    EXPECT_EQ(get(path("prog.bak")), "new\n");
 
     // No file of that name: an existing backup stays.
     EXPECT_EQ(make_backup(path("prog.lsp")), 0);
-    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+    EXPECT_EQ(get(path("prog.bak")), "new\n");
 
     // A file named like its own backup is left alone.
     EXPECT_EQ(make_backup(path("prog.bak")), 0);
-    EXPECT_EQ(get_file(path("prog.bak")), "new\n");
+    EXPECT_EQ(get(path("prog.bak")), "new\n");
 
     // A directory is no regular file.
     ASSERT_EQ(mkdir(path("sub.d").c_str(), 0700), 0);
@@ -332,7 +299,7 @@ TEST(StripEol, CutsAtTheFirstLineEnd) {
 }
 
 TEST_F(LinesTest, FileExists) {
-    put_file(path("here.lsp"), "x");
+    put(path("here.lsp"), "x");
     EXPECT_NE(file_exists(path("here.lsp")), 0);
     EXPECT_EQ(file_exists(path("gone.lsp")), 0);
     EXPECT_EQ(file_exists(""), 0);

@@ -3,6 +3,7 @@
 #include "store/alloc.h"
 #include "store/lines.h"
 #include "store/save.h"
+#include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,38 +25,8 @@ using namespace std::string_literals;
 
 namespace {
 
-class Save : public ::testing::Test {
+class Save : public StoreFixture {
   protected:
-    void SetUp() override {
-        store_reset();
-        alloc_reset();
-        line_head = new_line_rec();
-        ASSERT_NE(line_head, nullptr);
-        init_list(line_head, nullptr);
-        line_tail = line_head;
-        char tmpl[] = "/tmp/tessaly-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        free_lines(line_head);
-        store_reset();
-        chmod(dir.c_str(), 0700);
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static struct stat stat_of(const std::string& name) {
         struct stat st {};
         EXPECT_EQ(lstat(name.c_str(), &st), 0) << name;
@@ -81,7 +52,6 @@ class Save : public ::testing::Test {
         return names;
     }
 
-    std::string dir;
 };
 
 TEST_F(Save, OldVersionBecomesTheBackup) {
