@@ -10,15 +10,6 @@ using namespace testing_support;
 
 namespace {
 
-// n lines "(l1)", "(l2)", ... so every line is code that leaves the depth alone.
-std::string numbered(int n, const char* every_third = nullptr) {
-    std::string doc;
-    for (int i = 1; i <= n; i++)
-        doc += (every_third && i % 3 == 0) ? std::string(every_third) + "\n"
-                                           : "(l" + std::to_string(i) + ")\n";
-    return doc;
-}
-
 class Cursor : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }

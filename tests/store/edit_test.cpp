@@ -34,12 +34,6 @@ std::string codes(const Line* l) {
     return s;
 }
 
-// Puts the cursor on window row `row` at character index `index`.
-void cursor_at(int row, int32_t index) {
-    set_row(row);
-    set_col(index + 1);
-}
-
 class Edit : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }

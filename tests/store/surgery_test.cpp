@@ -16,18 +16,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string numbered(int n) {
-    std::string doc;
-    for (int i = 1; i <= n; i++)
-        doc += "(l" + std::to_string(i) + ")\n";
-    return doc;
-}
-
-void cursor_at(int row, int32_t index) {
-    set_row(row);
-    set_col(index + 1);
-}
-
 class Surgery : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }

@@ -54,11 +54,6 @@ TEST(BlankSpan, Table) {
     }
 }
 
-void cursor_at(int row, int32_t index) {
-    set_row(row);
-    set_col(index + 1);
-}
-
 class Words : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }

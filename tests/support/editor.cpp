@@ -2,6 +2,7 @@
 
 #include "support/list_check.h"
 
+#include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -106,6 +107,19 @@ unsigned char attr_at(int x, int y) {
 }
 unsigned char ch_at(int x, int y) {
     return console::cell_at(x, y).ch;
+}
+
+void cursor_at(int row, int32_t index) {
+    set_row(row);
+    set_col(index + 1);
+}
+
+std::string numbered(int n, const char* every_third) {
+    std::string doc;
+    for (int i = 1; i <= n; i++)
+        doc += (every_third && i % 3 == 0) ? std::string(every_third) + "\n"
+                                           : "(l" + std::to_string(i) + ")\n";
+    return doc;
 }
 
 std::string document_text() {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ std::string row(int y);                    // text of screen row y
 std::string row_span(int y, int x, int n); // n characters from column x
 unsigned char attr_at(int x, int y);
 unsigned char ch_at(int x, int y);
+
+// Puts the cursor on window row `row` at character index `index`.
+void cursor_at(int row, int32_t index);
+// A document of n lines "(l1)", "(l2)", ...: code that leaves the depth
+// alone. With every_third, every third line is that text instead.
+std::string numbered(int n, const char* every_third = nullptr);
 
 // The text of the document, lines joined with '\n'.
 std::string document_text();
