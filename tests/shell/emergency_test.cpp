@@ -155,7 +155,7 @@ TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
     std::string doc = write_temp("doc.lsp", "(a)\n(b)\n");
     open_path(doc.c_str());
     run_text("xy");
-    if (saved) GTEST_SKIP() << "typing is not built yet";
+    ASSERT_EQ(saved, 0);
     std::string said;
     hang_up(SIGHUP, said);
     EXPECT_EQ(read_file(doc + ".save"), "xy(a)\n(b)\n");

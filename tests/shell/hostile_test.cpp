@@ -77,17 +77,13 @@ TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
         EXPECT_TRUE(read_file(f2_out) == expected_round_trip(f.content)) << "write_file changed it";
         fs::remove(temp_path("odd.bak"));
         run_keys({0, F2});
-        if (!fs::exists(temp_path("odd.bak"))) continue; // saving is not built yet
+        ASSERT_TRUE(fs::exists(temp_path("odd.bak"))) << "F2 made no backup";
         EXPECT_TRUE(read_file(path) == expected_round_trip(f.content)) << "F2 changed it";
         EXPECT_TRUE(read_file(temp_path("odd.bak")) == f.content) << "the backup differs";
     }
 }
 
 TEST(Hostile, OddFilesTakeAnEditAtTheirStart) {
-    reset();
-    open_text("(a)\n");
-    run_text("q");
-    if (saved) GTEST_SKIP() << "typing is not built yet";
     for (const OddFile& f : odd_files()) {
         SCOPED_TRACE(f.what);
         reset();
@@ -96,9 +92,8 @@ TEST(Hostile, OddFilesTakeAnEditAtTheirStart) {
         run_keys({0, CTRL_PGDN, 0, CTRL_PGUP, 0, HOME});
         run_text("q");
         check_list();
-        // A line longer than a line may grow refuses the key; then the
-        // document is unchanged.
-        std::string want = (saved ? "" : "q") + expected_round_trip(f.content);
+        EXPECT_EQ(saved, 0) << "the typed key was refused";
+        std::string want = "q" + expected_round_trip(f.content);
         run_keys({0, F2});
         std::string got = read_file(path);
         EXPECT_TRUE(got == want) << "saved " << got.size() << " bytes, not " << want.size();
