@@ -201,8 +201,8 @@ void rows_reset() {
     show_numbers = 1;
     gutter_width = 6;
     gutter = 6;
-    row_line.assign(std::max(console::rows() - 2, 1), nullptr);
-    row_number.assign(std::max(console::rows() - 2, 1), 0);
+    row_line.clear();
+    row_number.clear();
     rows_shown = 0;
     fit_to_console();
 }

@@ -133,7 +133,6 @@ void redraw_after_resize() {
     const std::string* typed = prompt_reply;
     open_message_line(message_shown);
     if (typed == nullptr) return;
-    prompt_reply = typed;
     int saved_attr = console::get_attr();
     console::textattr(colour_bar);
     int x = console::wherex();
