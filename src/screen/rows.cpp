@@ -111,20 +111,35 @@ void refresh_view() {
     update_mode_bar();
 }
 
-void setup_screen(Line* first) {
-    cur_col = 1;
-    col_index = 0;
-    cur_row = 1;
+namespace {
+
+// Clears the current console window in the screen colours, makes the text
+// window current in the text colour and builds the rows from the line.
+void clear_and_build(Line* line, int32_t number) {
     console::textcolor(screen_fg);
     console::textbackground(screen_bg);
     console::clrscr();
     text_window();
     console::textattr(colour_text);
-    build_rows(first, 1);
+    build_rows(line, number);
+}
+
+// Draws the window and both bars whole.
+void draw_everything() {
     redraw_rows();
     mark_all_dirty();
     update_status();
     update_mode_bar();
+}
+
+}  // namespace
+
+void setup_screen(Line* first) {
+    cur_col = 1;
+    col_index = 0;
+    cur_row = 1;
+    clear_and_build(first, 1);
+    draw_everything();
     put_cursor();
 }
 
@@ -181,19 +196,11 @@ void resize_view() {
     Line* at = cursor_line();
     fit_to_console();
     whole_window();
-    console::textcolor(screen_fg);
-    console::textbackground(screen_bg);
-    console::clrscr();
-    text_window();
-    console::textattr(colour_text);
-    build_rows(top, top_n);
+    clear_and_build(top, top_n);
     cur_row = rows_shown;
     for (int i = 0; i < rows_shown; i++)
         if (row_line[i] == at) cur_row = i + 1;
-    redraw_rows();
-    mark_all_dirty();
-    update_status();
-    update_mode_bar();
+    draw_everything();
     place_cursor();
 }
 
