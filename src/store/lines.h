@@ -59,12 +59,8 @@ int32_t load_file(const std::string& name, Line* after);
 // Writes every record from `first` on, each with its line end. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
 int write_file(const std::string& name, Line* first);
-// Cuts s at its first carriage return or line feed.
-void strip_eol(char* s);
 // Non-zero when a file of that name can be opened for reading.
 int file_exists(const std::string& name);
-// Renames the file to its backup name (see backup_name); returns 0.
-int make_backup(const std::string& name);
 // The backup name of a file: its directory, its base name up to the first
 // ".", then ".bak".
 std::string backup_name(const std::string& name);

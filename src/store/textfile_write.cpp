@@ -42,15 +42,6 @@ int write_file(const std::string& name, Line* first) {
 
 // ---- Names and small helpers ----
 
-void strip_eol(char* s) {
-    for (; *s != '\0'; s++) {
-        if (*s == '\r' || *s == '\n') {
-            *s = '\0';
-            return;
-        }
-    }
-}
-
 int file_exists(const std::string& name) {
     std::FILE* f = std::fopen(name.c_str(), "r");
     if (f == nullptr) return 0;
@@ -63,17 +54,6 @@ std::string backup_name(const std::string& name) {
     std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = name.find('.', base);
     return name.substr(0, dot == std::string::npos ? name.size() : dot) + ".bak";
-}
-
-int make_backup(const std::string& name) {
-    struct stat st;
-    // lstat: a symbolic link is no regular file and is never renamed.
-    if (name.empty() || ::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    std::string backup = backup_name(name);
-    if (backup == name) return 0;
-    std::remove(backup.c_str());
-    std::rename(name.c_str(), backup.c_str());
-    return 0;
 }
 
 // ---- Saving ----

@@ -265,39 +265,6 @@ TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {
         EXPECT_EQ(backup_name(name), want) << name;
 }
 
-TEST_F(LinesTest, MakeBackupRenamesARegularFile) {
-    put(path("prog.lsp"), "new\n");
-    put(path("prog.bak"), "old backup\n");
-    EXPECT_EQ(make_backup(path("prog.lsp")), 0);
-    EXPECT_FALSE(file_exists(path("prog.lsp")));
-    EXPECT_EQ(get(path("prog.bak")), "new\n");
-
-    // No file of that name: an existing backup stays.
-    EXPECT_EQ(make_backup(path("prog.lsp")), 0);
-    EXPECT_EQ(get(path("prog.bak")), "new\n");
-
-    // A file named like its own backup is left alone.
-    EXPECT_EQ(make_backup(path("prog.bak")), 0);
-    EXPECT_EQ(get(path("prog.bak")), "new\n");
-
-    // A directory is no regular file.
-    ASSERT_EQ(mkdir(path("sub.d").c_str(), 0700), 0);
-    EXPECT_EQ(make_backup(path("sub.d")), 0);
-    struct stat st;
-    EXPECT_EQ(stat(path("sub.d").c_str(), &st), 0);
-}
-
-TEST(StripEol, CutsAtTheFirstLineEnd) {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"abc\n", "abc"}, {"abc\rdef\n", "abc"}, {"\n", ""}, {"abc", "abc"}, {"a\nb\r", "a"},
-    };
-    for (const auto& [in, want] : rows) {
-        std::string buf = in;
-        strip_eol(buf.data());
-        EXPECT_STREQ(buf.c_str(), want.c_str()) << "input " << in;
-    }
-}
-
 TEST_F(LinesTest, FileExists) {
     put(path("here.lsp"), "x");
     EXPECT_NE(file_exists(path("here.lsp")), 0);
