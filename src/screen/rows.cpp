@@ -132,7 +132,7 @@ void draw_everything() {
     update_mode_bar();
 }
 
-}  // namespace
+} // namespace
 
 void setup_screen(Line* first) {
     cur_col = 1;

@@ -442,11 +442,11 @@ TEST_F(Edit, SavingWhileTheCommitFailsIsAFailedSave) {
     std::filesystem::current_path(temp_path(""));
     open_path("held.lsp");
     alloc_reset();
-    alloc_fail_at = 3;  // the commit after typing
+    alloc_fail_at = 3; // the commit after typing
     run_keys({'x', 'Q'});
     ASSERT_NE(edit_line, nullptr);
-    alloc_fail_at = alloc_calls + 1;  // the commit at the start of the save
-    console::push_keys({0, F2, 'Q', 'Q'});  // no-memory notice, then the failure notice
+    alloc_fail_at = alloc_calls + 1;       // the commit at the start of the save
+    console::push_keys({0, F2, 'Q', 'Q'}); // no-memory notice, then the failure notice
     console::push_text("held.lsp");
     run_keys({ENTER, 'O'});
     std::filesystem::current_path(home);

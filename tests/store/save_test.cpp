@@ -51,7 +51,6 @@ class Save : public StoreFixture {
         closedir(d);
         return names;
     }
-
 };
 
 TEST_F(Save, OldVersionBecomesTheBackup) {
