@@ -1,0 +1,51 @@
+// A fixture for the store's own tests: an empty document (the sentinel
+// alone) and a temporary directory of the test's own, both released after.
+#pragma once
+
+#include "store/alloc.h"
+#include "store/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+class StoreFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        store_reset();
+        alloc_reset();
+        line_head = new_line_rec();
+        ASSERT_NE(line_head, nullptr);
+        init_list(line_head, nullptr);
+        line_tail = line_head;
+        char tmpl[] = "/tmp/tessaly-store-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        alloc_reset();
+        free_lines(line_head);
+        store_reset();
+        chmod(dir.c_str(), 0700); // a test may have taken the write bit away
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string get(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string dir;
+};
