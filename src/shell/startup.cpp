@@ -9,11 +9,11 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -113,7 +113,7 @@ void reset_editor() {
     rows_reset();
     cursor_reset();
     status_reset();
-    editbuf_reset();
+    edit_reset();
     search_reset();
     loop_reset();
     message_reset();
