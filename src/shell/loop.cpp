@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "shell/edit.h"
 #include "shell/files.h"
+#include "shell/mouse.h"
 #include "store/lines.h"
 
 #include <cctype>
@@ -199,6 +200,7 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::mouse_scan, mouse_command},
 };
 
 void delete_to_end_of_line() {
