@@ -8,6 +8,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
+#include "store/history.h"
 #include "store/lines.h"
 #include "store/save.h"
 
@@ -71,6 +72,7 @@ void save_file() {
         }
         if (save_document(file_name) == 0) {
             saved = 1;
+            history_mark_saved();
             dirty_modified = 1;
             update_status();
             return;

@@ -15,6 +15,8 @@
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
+#include "shell/undo.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cctype>
@@ -139,6 +141,9 @@ void insert_toggle() {
 void save() {
     save_file();
 }
+void undo() {
+    undo_command();
+}
 
 struct KeyBinding {
     int code;
@@ -163,6 +168,7 @@ const KeyBinding control_keys[] = {
     {18, page_back},               // Ctrl-R
     {19, cursor_left},             // Ctrl-S
     {20, remove_word},             // Ctrl-T
+    {21, undo},                    // Ctrl-U
     {22, insert_toggle},           // Ctrl-V
     {23, scroll_back_one},         // Ctrl-W
     {24, cursor_down},             // Ctrl-X
@@ -218,6 +224,9 @@ void ignore_result_mark_all() {
 void ignore_result_goto() {
     goto_line();
 }
+void redo() {
+    redo_command();
+}
 
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
@@ -229,6 +238,7 @@ const KeyBinding quick_keys[] = {
     {'g', ignore_result_goto}, // go to line
     {'r', goto_top},
     {'s', to_bol},
+    {'u', redo},
     {'v', ignore_result_mark_all}, // mark all
     {'x', cursor_to_bottom_row},
     {'y', delete_to_end_of_line},
@@ -245,13 +255,17 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
-    if (k == 0) {
-        run_binding(extended_keys, console::getch());
-    } else if (k >= 32 && k <= 126) {
+    if (k >= 32 && k <= 126) {
+        // Typing keeps the undo step open, so a run of it is one step.
         if (type_char(k) == 0 && saved) mark_modified();
-    } else {
-        run_binding(control_keys, k);
+        return;
     }
+    history_close_step();
+    if (k == 0)
+        run_binding(extended_keys, console::getch());
+    else
+        run_binding(control_keys, k);
+    history_close_step();
 }
 
 void command_loop() {

@@ -14,6 +14,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -114,6 +115,7 @@ void reset_editor() {
     cursor_reset();
     status_reset();
     edit_reset();
+    history_reset();
     search_reset();
     loop_reset();
     message_reset();

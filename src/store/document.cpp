@@ -4,6 +4,7 @@
 #include "store/document.h"
 
 #include "store/alloc.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <climits>
@@ -154,17 +155,13 @@ bool doc_read(DocPos at, std::size_t n, char* out) {
     return true;
 }
 
-int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+namespace {
+
+// doc_edit once the range is known to lie in the document (it ends at `end`).
+int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
+                 std::size_t breaks, Codes codes) {
     Line* first = at.line;
-    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
-        return DOC_REFUSED;
-    if (remove == 0 && n == 0) return DOC_DONE;
-    const DocPos end = doc_advance(at, remove);
-    if (end.line == nullptr) return DOC_REFUSED;
-    const std::size_t breaks = count_breaks(text, n);
     const int32_t gone = end.number - at.number;
-    if (static_cast<int64_t>(line_count) - gone + static_cast<int64_t>(breaks) > INT32_MAX)
-        return DOC_REFUSED;
 
     // The first line keeps its record: its text up to the position, the
     // first piece of the text and, when the text holds no '\n', the rest of
@@ -227,6 +224,29 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
     return DOC_DONE;
 }
 
+} // namespace
+
+int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+    Line* first = at.line;
+    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
+        return DOC_REFUSED;
+    if (remove == 0 && n == 0) return DOC_DONE;
+    const DocPos end = doc_advance(at, remove);
+    if (end.line == nullptr) return DOC_REFUSED;
+    const std::size_t breaks = count_breaks(text, n);
+    if (static_cast<int64_t>(line_count) - (end.number - at.number) + static_cast<int64_t>(breaks) >
+        INT32_MAX)
+        return DOC_REFUSED;
+    int result = history_prepare(at, remove, text, n);
+    if (result != DOC_DONE) return result;
+    result = change_lines(at, end, remove, text, n, breaks, codes);
+    if (result == DOC_DONE)
+        history_commit();
+    else
+        history_cancel();
+    return result;
+}
+
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes) {
     return doc_edit(at, 0, bytes, n, codes);
 }
@@ -249,6 +269,10 @@ int doc_delete_line(Line* line, int32_t number) {
     if (line->next != nullptr) {
         // The record itself goes and the next line keeps its own, so nothing
         // is copied.
+        int recorded = history_prepare(DocPos{line, number, 0},
+                                       static_cast<std::size_t>(line->len) + 1, nullptr, 0);
+        if (recorded != DOC_DONE) return recorded;
+        history_commit();
         Line* next = line->next;
         free_line(line);
         line_count--;

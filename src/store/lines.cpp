@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "store/alloc.h"
+#include "store/history.h"
 
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
@@ -218,6 +219,7 @@ static bool split_into_lines(const char* data, std::size_t size, Line* after, in
 }
 
 int32_t load_file(const std::string& name, Line* after) {
+    history_clear(); // a loaded document starts a new history
     crlf_file = 0;
     load_error = 0;
     line_tail = after;

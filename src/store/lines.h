@@ -53,8 +53,9 @@ bool alloc_blocks(LineBlocks& b, int32_t n);
 // these, so the line holds n characters.
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
-// Reads the file into the list after `after` (the list must be empty).
-// Returns the number of lines (at least 1), or 0 when memory ran out.
+// Reads the file into the list after `after` (the list must be empty) and
+// starts a new undo history. Returns the number of lines (at least 1), or 0
+// when memory ran out.
 int32_t load_file(const std::string& name, Line* after);
 // Writes every record from `first` on, each with its line end. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
