@@ -25,6 +25,17 @@ inline void fresh_editor() {
     init_colours();
 }
 
+// Starts the editor on a temporary file holding `content`.
+inline void open_document(const std::string& content) {
+    std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + ".lsp";
+    std::ofstream(path, std::ios::binary) << content;
+    exit_throws = 1;
+    console::use_memory();
+    reset_editor();
+    start_editor(path.c_str());
+    std::remove(path.c_str());
+}
+
 // A small deterministic generator, so every run measures the same text.
 struct Lcg {
     uint32_t state = 12345;

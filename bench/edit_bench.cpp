@@ -8,25 +8,15 @@
 #include "shell/startup.h"
 #include "store/lines.h"
 
+#include "corpus.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// Starts the editor on a temporary file holding `content`.
-void open_document(const std::string& content) {
-    std::string path = "/tmp/tessaly-edit-bench-" + std::to_string(getpid()) + ".lsp";
-    std::ofstream(path, std::ios::binary) << content;
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    start_editor(path.c_str());
-    std::remove(path.c_str());
-}
+using bench_corpus::open_document;
 
 // One typed character and the Del that takes it away again.
 void type_and_delete(benchmark::State& state) {

@@ -1,6 +1,6 @@
 // The soak: a long seeded stream of mixed keys (typing, motion, line
-// surgery, filters, search, mark all, re-analysis) over the sample program,
-// with the line list checked after every command. TESSALY_SOAK_KEYS sets
+// surgery, undo and redo, filters, search, mark all, re-analysis) over the
+// sample program, with the line list checked after every command. TESSALY_SOAK_KEYS sets
 // the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -76,16 +76,17 @@ class KeyMix {
         }
     }
     void surgery(std::string& keys) {
-        static const char* const edits[] = {"\r",   "\b",   "\x07",  "\x14",
-                                            "\x19", "\x0e", "\x11y", "\x7f"};
-        int pick = below(12);
-        if (pick < 8) {
+        // Ctrl-U and Ctrl-Q U undo and redo.
+        static const char* const edits[] = {"\r",   "\b",    "\x07", "\x14", "\x19",
+                                            "\x0e", "\x11y", "\x7f", "\x15", "\x11u"};
+        int pick = below(14);
+        if (pick < 10) {
             keys += edits[pick];
-        } else if (pick == 8) {
-            extended(keys, 83); // Del
-        } else if (pick == 9) {
-            extended(keys, 82); // Ins
         } else if (pick == 10) {
+            extended(keys, 83); // Del
+        } else if (pick == 11) {
+            extended(keys, 82); // Ins
+        } else if (pick == 12) {
             extended(keys, 71); // join with the line above
             keys += '\b';
         } else {
