@@ -161,7 +161,8 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
 
 int getch() {
     if (term::active()) {
-        term::flush();
+        // Keys that have arrived are all applied before the next draw.
+        if (!term::input_waiting()) term::flush();
         return term::read_key();
     }
     for (;;) {

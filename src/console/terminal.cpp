@@ -349,6 +349,10 @@ bool start() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
+    // Curses would stop an update half-way for typed-ahead keys, writing
+    // the screen a row at a time to look for them; the console draws only
+    // when no input waits, so every update is written whole, at once.
+    typeahead(-1);
     setup_colours();
     setup_glyphs();
     learn_key_codes();
@@ -427,6 +431,18 @@ void flush() {
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+bool input_waiting() {
+    if (pending_scan >= 0 || pushed_back >= 0) return true;
+    // Curses may hold bytes of its own beyond what the descriptor shows, so
+    // the look-ahead is a read that does not wait, kept for the next key.
+    // Nothing is drawn into the curses screen outside flush(), so this read
+    // never refreshes it.
+    int c = next_input(0);
+    if (c == ERR) return false;
+    pushed_back = c;
+    return true;
 }
 
 int read_key() {

@@ -9,6 +9,7 @@ bool active();
 void clear_normal_screen(); // after stop(): clear the normal screen, cursor home
 void flush();               // hand the changed cells to the terminal
 int read_key();             // one PC key code (0 then scan code for extended keys)
+bool input_waiting();       // part of a key has arrived and not been read yet
 void bell();
 
 } // namespace console::term
