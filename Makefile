@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = load keys
 SOAK_KEYS ?= 3000000
 
-.PHONY: all build build-asan run test test-unit bench fuzz soak clean format
+.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format
 
 all: build
 
@@ -51,6 +51,12 @@ soak: build
 
 bench: build
 	./$(BUILD)/tessaly_bench
+
+# Tessaly against vim, mg, nano and kakoune (those installed) as whole programs
+# on a pseudo-terminal; takes minutes. PEERS_FLAGS passes options, e.g. --runs 1.
+PEERS_FLAGS ?=
+bench-peers: build
+	python3 bench/peers.py ./$(BUILD)/tessaly $(PEERS_FLAGS)
 
 format:
 	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')

@@ -11,6 +11,7 @@
 #include "screen/status.h"
 #include "search/search.h"
 #include "shell/files.h"
+#include "shell/startup.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
 #include "store/surgery.h"
@@ -289,9 +290,7 @@ void reload_document() {
     // Line-structure edits stay refused while a hiding filter is on.
     full_edit = (hide_comments || hide_matched) ? 0 : 1;
     first_line = line_head->next;
-    analyse_lines(first_line, 0, text_rows);
-    setup_screen(first_line);
-    analyse_lines(first_line, 0, 0);
+    show_document();
 }
 
 void loop_reset() {
