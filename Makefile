@@ -7,8 +7,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = load keys
 SOAK_KEYS ?= 3000000
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+BINDIR      = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR     = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format
+.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format install uninstall
 
 all: build
 
@@ -48,6 +52,15 @@ fuzz:
 # The soak with SOAK_KEYS keys (the normal suite runs a smaller one).
 soak: build
 	TESSALY_SOAK_KEYS=$(SOAK_KEYS) ./$(BUILD)/tessaly_tests --gtest_filter='Soak.*'
+
+# The binary and the manual page under PREFIX, staged below DESTDIR when given.
+install: build
+	install -d $(BINDIR) $(MAN1DIR)
+	install -m 755 $(BUILD)/tessaly $(BINDIR)/tessaly
+	install -m 644 docs/tessaly.1 $(MAN1DIR)/tessaly.1
+
+uninstall:
+	rm -f $(BINDIR)/tessaly $(MAN1DIR)/tessaly.1
 
 bench: build
 	./$(BUILD)/tessaly_bench

@@ -14,11 +14,13 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -49,7 +51,14 @@ constexpr size_t max_sequence = 64;
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int signal_count = 7;
+constexpr int signals_job[] = {SIGTSTP, SIGCONT};
+constexpr int signal_count = 9;
+
+// Mouse reporting: presses and releases (1000), motion while a button is
+// held (1002), in the SGR form (1006), whose column and row are decimal
+// numbers with no limit and whose release names its button.
+constexpr char mouse_on_bytes[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char mouse_off_bytes[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 SCREEN* screen = nullptr;     // the curses screen while the terminal is ours
 bool is_active = false;       // start() succeeded and stop() has not run
@@ -69,8 +78,11 @@ std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
 
-volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
-std::string clear_bytes;                  // the terminal's clear-screen string, for after leaving
+volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
+volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
+volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
+bool mouse_on = false;                      // the terminal was asked for mouse reports
+std::string clear_bytes;                    // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
 size_t reset_length = 0;
 struct sigaction old_actions[signal_count];
@@ -155,6 +167,19 @@ int next_input(int timeout_ms) {
     return wgetch(stdscr);
 }
 
+// A mouse report while the mouse is on, else a key. A terminal that knows
+// the mouse modes but not the SGR form sends ESC [ M and three raw bytes:
+// they are swallowed, so they are never typed into the text.
+int decode_report_or_key(const std::string& seq) {
+    if (mouse_on && keys::decode_mouse(seq, last_mouse)) return keys::extended | mouse_scan;
+    if (mouse_on && seq == "\x1b[M") {
+        for (int i = 0; i < 3; i++)
+            if (next_input(escape_delay_ms) == ERR) break;
+        return keys::unknown;
+    }
+    return keys::decode_sequence(seq);
+}
+
 // After an Esc: collects the rest of the sequence (as long as its bytes
 // keep arriving) and decodes it whole, so an unknown sequence leaves no
 // stray characters behind.
@@ -164,7 +189,7 @@ int read_escape_sequence() {
         size_t end = static_cast<size_t>(keys::sequence_end(seq));
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
-            return keys::decode_sequence(seq.substr(0, end));
+            return decode_report_or_key(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
         if (c == ERR) return keys::decode_sequence(seq);
@@ -239,11 +264,62 @@ bool input_gone() {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// Writes bytes straight to the terminal, past curses's buffer.
+void write_terminal(const char* bytes) {
+    size_t n = std::strlen(bytes);
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        bytes += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void mouse_reporting(bool on) {
+    if (mouse_on) write_terminal(on ? mouse_on_bytes : mouse_off_bytes);
+}
+
+// SIGTSTP: the terminal goes back to the mode it had before the editor
+// (the same as on leaving, without giving up the screen's cells), then the
+// editor stops. Once continued, the SIGCONT flag brings the terminal back.
+void suspend() {
+    pending_stop = 0;
+    mouse_reporting(false);
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    struct sigaction dfl {
+    }, ours{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    raise(SIGTSTP);
+    // In an orphaned process group (no job-control shell above it, as under
+    // `sh -c`) the kernel drops a stop by SIGTSTP; SIGSTOP always stops.
+    if (!pending_continue) raise(SIGSTOP);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// SIGCONT: raw mode, the screen and the mouse again, every cell redrawn,
+// at the terminal's present size.
+void resume() {
+    pending_continue = 0;
+    reset_prog_mode();
+    mouse_reporting(true);
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        is_term_resized(ws.ws_row, ws.ws_col))
+        resize_term(ws.ws_row, ws.ws_col);
+    resized();
+}
+
 // One decoded key, or unknown for input that means nothing.
 int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
+        if (pending_stop) suspend();
+        if (pending_continue) resume();
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
@@ -272,6 +348,13 @@ void on_terminate_signal(int sig) {
     pending_signal = sig;
 }
 
+void on_job_signal(int sig) {
+    if (sig == SIGTSTP)
+        pending_stop = 1;
+    else
+        pending_continue = 1;
+}
+
 // A crash: put the terminal back with async-signal-safe calls only, then
 // die as the signal would have killed us.
 void on_fatal_signal(int sig) {
@@ -298,6 +381,8 @@ void install_signals() {
         install(sig, on_terminate_signal);
     for (int sig : signals_fatal)
         install(sig, on_fatal_signal);
+    for (int sig : signals_job)
+        install(sig, on_job_signal);
 }
 
 void restore_signals() {
@@ -305,6 +390,8 @@ void restore_signals() {
     for (int sig : signals_terminate)
         sigaction(sig, &old_actions[i++], nullptr);
     for (int sig : signals_fatal)
+        sigaction(sig, &old_actions[i++], nullptr);
+    for (int sig : signals_job)
         sigaction(sig, &old_actions[i++], nullptr);
 }
 
@@ -360,12 +447,20 @@ bool start() {
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
     reset_length = 0;
+    mouse_on = mouse_reports != 0;
+    if (mouse_on) {
+        std::memcpy(reset_bytes, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        reset_length = sizeof mouse_off_bytes - 1;
+    }
     append_reset("sgr0");
     append_reset("cnorm");
     append_reset("rmkx");
     append_reset("rmcup");
     pending_signal = 0;
+    pending_stop = 0;
+    pending_continue = 0;
     install_signals();
+    mouse_reporting(true);
     static bool exit_hook = false;
     if (!exit_hook) {
         std::atexit(stop);
@@ -392,6 +487,8 @@ bool start() {
 void stop() {
     if (!is_active) return;
     is_active = false;
+    mouse_reporting(false);
+    mouse_on = false;
     endwin();
     delscreen(screen);
     screen = nullptr;

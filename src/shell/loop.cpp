@@ -11,6 +11,7 @@
 #include "screen/status.h"
 #include "search/search.h"
 #include "shell/files.h"
+#include "shell/mouse.h"
 #include "shell/startup.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
@@ -209,6 +210,7 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::mouse_scan, mouse_command},
 };
 
 void delete_to_end_of_line() {

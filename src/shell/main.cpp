@@ -1,29 +1,42 @@
 // Program entry: the command line, the terminal check, then the editor.
 #include "console/console.h"
+#include "screen/cursor.h"
+#include "shell/cmdline.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 static void print_usage(FILE* out) {
     std::fprintf(out, "Usage: tessaly [FILE]\n"
+                      "       tessaly [OPTION]... [+LINE] FILE[:LINE[:COLUMN]]\n"
                       "A full-screen editor for LISP source that colours every parenthesis by its\n"
                       "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
-                      "  --help     show this text and exit\n"
-                      "  --version  show the version and exit\n");
+                      "  +LINE            open at line LINE (past the end: the last line)\n"
+                      "  FILE:LINE[:COLUMN]\n"
+                      "                   open FILE at LINE and COLUMN, when no file of the whole\n"
+                      "                   name exists\n"
+                      "  --no-mouse       leave the mouse to the terminal\n"
+                      "  --help           show this text and exit\n"
+                      "  --version        show the version and exit\n"
+                      "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
+                      "command line.\n");
 }
 
 int main(int argc, char** argv) {
-    const char* name = argc > 1 ? argv[1] : nullptr;
-    if (name != nullptr && std::strcmp(name, "--help") == 0) {
+    CommandLine cl = parse_command_line(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "tessaly: %s (try tessaly --help)\n", cl.error.c_str());
+        return 2;
+    }
+    if (cl.help) {
         print_usage(stdout);
         return 0;
     }
-    if (name != nullptr && std::strcmp(name, "--version") == 0) {
+    if (cl.version) {
         std::printf("%s\n", version_text);
         return 0;
     }
@@ -32,11 +45,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     console::resize_hook = redraw_after_resize;
+    console::mouse_reports = cl.mouse;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;
     }
     console::terminate_hook = emergency_exit;
-    start_editor(name);
+    start_editor(cl.file ? cl.file->c_str() : nullptr);
+    goto_place(cl.line, cl.column);
     command_loop();
 }
