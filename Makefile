@@ -12,7 +12,7 @@ DESTDIR    ?=
 BINDIR      = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR     = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all build build-asan run test test-unit bench fuzz soak clean format install uninstall
+.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format install uninstall
 
 all: build
 
@@ -64,6 +64,12 @@ uninstall:
 
 bench: build
 	./$(BUILD)/tessaly_bench
+
+# Tessaly against vim, mg, nano and kakoune (those installed) as whole programs
+# on a pseudo-terminal; takes minutes. PEERS_FLAGS passes options, e.g. --runs 1.
+PEERS_FLAGS ?=
+bench-peers: build
+	python3 bench/peers.py ./$(BUILD)/tessaly $(PEERS_FLAGS)
 
 format:
 	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')

@@ -163,11 +163,14 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
         for (int x = 0; x < w; x++, i++)
             if (on_screen(dest_left + x, dest_top + y))
                 cell_at(dest_left + x, dest_top + y) = copy[i];
+    if (left == 1 && right >= width && dest_left == 1 && term::active())
+        term::rows_moved(top, bottom, dest_top);
 }
 
 int getch() {
     if (term::active()) {
-        term::flush();
+        // Keys that have arrived are all applied before the next draw.
+        if (!term::input_waiting()) term::flush();
         return term::read_key();
     }
     for (;;) {

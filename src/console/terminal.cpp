@@ -72,7 +72,19 @@ std::array<short, 256> pair_of{};
 
 std::vector<Cell> shadow; // the cells as last handed to curses
 bool repaint_all = true;  // the next flush rewrites every cell
-bool too_small = false;   // the terminal cannot hold the editor: only a notice shows
+std::vector<char> stale;  // per row: the curses row no longer matches its shadow
+
+// Whole rows the cell screen moved up or down since the last flush, in
+// order (1-based rows). The flush makes the same moves on the curses screen
+// and the shadow, so that only the rows whose cells differ afterwards are
+// drawn again, and curses scrolls the terminal for the rest.
+struct RowMove {
+    int top, bottom, dest_top;
+};
+std::vector<RowMove> row_moves;
+// More moves than this between two flushes: every row is handed over again.
+constexpr size_t max_row_moves = 64;
+bool too_small = false; // the terminal cannot hold the editor: only a notice shows
 
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
@@ -397,6 +409,46 @@ void restore_signals() {
 
 // ---- drawing ----
 
+// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
+// curses screen by shift rows (up when positive); the rows left behind are
+// stale. Curses then finds the rows it already shows, moved, and scrolls
+// the terminal (a scroll region and index or reverse index) instead of
+// writing them again.
+void scroll_rows(int top, int bottom, int shift) {
+    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
+    if (shift > 0)
+        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+    else
+        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    int vacated_top = shift > 0 ? bottom - shift + 1 : top;
+    for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
+        stale[static_cast<size_t>(y)] = 1;
+    // The cursor must stand inside a scroll region to set it.
+    wmove(stdscr, top, 0);
+    wsetscrreg(stdscr, top, bottom);
+    scrollok(stdscr, TRUE);
+    wscrl(stdscr, shift);
+    scrollok(stdscr, FALSE);
+    wsetscrreg(stdscr, 0, LINES - 1);
+}
+
+void apply_row_moves() {
+    for (const RowMove& m : row_moves) {
+        int top = std::min(m.top, m.dest_top) - 1;
+        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+        int shift = m.top - m.dest_top;
+        // A move that reaches beyond what the terminal shows leaves the
+        // rows to the row-by-row comparison.
+        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
+            std::abs(shift) > bottom - top) {
+            repaint_all = true;
+            break;
+        }
+        scroll_rows(top, bottom, shift);
+    }
+    row_moves.clear();
+}
+
 void draw_row(int y, int width) {
     static std::vector<cchar_t> row;
     row.resize(static_cast<size_t>(width));
@@ -436,6 +488,10 @@ bool start() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
+    // Curses would stop an update half-way for typed-ahead keys, writing
+    // the screen a row at a time to look for them; the console draws only
+    // when no input waits, so every update is written whole, at once.
+    typeahead(-1);
     setup_colours();
     setup_glyphs();
     learn_key_codes();
@@ -512,18 +568,45 @@ void flush() {
         shadow.assign(cells.size(), Cell{});
         repaint_all = true;
     }
+    stale.resize(static_cast<size_t>(console::rows()));
+    if (repaint_all)
+        row_moves.clear();
+    else
+        apply_row_moves();
     for (int y = 0; y < height; y++) {
         auto first = shadow.begin() + static_cast<ptrdiff_t>(y) * console::cols();
         auto source = cells.begin() + static_cast<ptrdiff_t>(y) * console::cols();
-        if (!repaint_all && std::equal(source, source + width, first)) continue;
+        if (!repaint_all && !stale[y] && std::equal(source, source + width, first)) continue;
         draw_row(y, width);
         std::copy(source, source + console::cols(), first);
+        stale[y] = 0;
     }
     repaint_all = false;
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+void rows_moved(int top, int bottom, int dest_top) {
+    if (!is_active || dest_top == top || top > bottom) return;
+    if (row_moves.size() >= max_row_moves) {
+        row_moves.clear();
+        repaint_all = true;
+    }
+    if (!repaint_all) row_moves.push_back({top, bottom, dest_top});
+}
+
+bool input_waiting() {
+    if (pending_scan >= 0 || pushed_back >= 0) return true;
+    // Curses may hold bytes of its own beyond what the descriptor shows, so
+    // the look-ahead is a read that does not wait, kept for the next key.
+    // Nothing is drawn into the curses screen outside flush(), so this read
+    // never refreshes it.
+    int c = next_input(0);
+    if (c == ERR) return false;
+    pushed_back = c;
+    return true;
 }
 
 int read_key() {
