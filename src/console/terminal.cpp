@@ -323,7 +323,12 @@ int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
-        if (pending_stop) suspend();
+        // A signal that ends the editor while it was stopped wins over
+        // taking the terminal again.
+        if (pending_stop) {
+            suspend();
+            continue;
+        }
         if (pending_continue) resume();
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
