@@ -179,14 +179,19 @@ int next_input(int timeout_ms) {
     return wgetch(stdscr);
 }
 
-// A mouse report while the mouse is on, else a key. A terminal that knows
-// the mouse modes but not the SGR form sends ESC [ M and three raw bytes:
-// they are swallowed, so they are never typed into the text.
+// A terminal that knows the mouse modes but not the SGR form reports with
+// ESC [ M and three raw bytes (button, column, row). The three are
+// swallowed, so they are never typed into the text.
+void skip_old_mouse_report() {
+    for (int i = 0; i < 3; i++)
+        if (next_input(escape_delay_ms) == ERR) break;
+}
+
+// A mouse report while the mouse is on, else a key.
 int decode_report_or_key(const std::string& seq) {
     if (mouse_on && keys::decode_mouse(seq, last_mouse)) return keys::extended | mouse_scan;
-    if (mouse_on && seq == "\x1b[M") {
-        for (int i = 0; i < 3; i++)
-            if (next_input(escape_delay_ms) == ERR) break;
+    if (seq == "\x1b[M") {
+        skip_old_mouse_report();
         return keys::unknown;
     }
     return keys::decode_sequence(seq);
@@ -330,7 +335,12 @@ int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
-        if (pending_stop) suspend();
+        // A signal that ends the editor while it was stopped wins over
+        // taking the terminal again.
+        if (pending_stop) {
+            suspend();
+            continue;
+        }
         if (pending_continue) resume();
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
@@ -339,6 +349,12 @@ int next_key() {
             resized();
         else if (c != ERR && !too_small)
             break;
+    }
+    // Terminfo names ESC [ M as the mouse key, so keypad mode hands it over
+    // decoded, ahead of its three bytes.
+    if (c == KEY_MOUSE) {
+        skip_old_mouse_report();
+        return keys::unknown;
     }
     if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();

@@ -95,6 +95,10 @@ def test_click_places_the_cursor(ctx):
     for x, y in ((30, 1), (30, 25), (3, 5)):
         e.session.raw(sgr(0, x, y) + sgr(0, x, y, release=True))
     e.keys("C-d", wait_for="  11:10 ")
+    # The older report form (ESC [ M and three bytes) is never typed into the text.
+    e.session.raw(b"\x1b[M #!")
+    e.keys("C-d", wait_for="  11:11 ")
+    check("*" not in status(e)[:44], "an old-form report was typed: %r" % e.rows()[11])
 
 
 def test_wheel_scrolls_three_lines(ctx):
