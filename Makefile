@@ -12,7 +12,7 @@ DESTDIR    ?=
 BINDIR      = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR     = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all build build-asan run test test-unit bench fuzz soak clean format install uninstall
+.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format install uninstall screenshots
 
 all: build
 
@@ -62,11 +62,22 @@ install: build
 uninstall:
 	rm -f $(BINDIR)/tessaly $(MAN1DIR)/tessaly.1
 
+# The README's pictures of the sample, drawn from the in-memory console's cells.
+screenshots: build
+	./$(BUILD)/screenshot docs/sample-full.svg examples/sample.lsp
+	./$(BUILD)/screenshot docs/sample-com-mat-compress.svg examples/sample.lsp F7 F8 F9
+
 bench: build
 	./$(BUILD)/tessaly_bench
 
+# Tessaly against vim, mg, nano and kakoune (those installed) as whole programs
+# on a pseudo-terminal; takes minutes. PEERS_FLAGS passes options, e.g. --runs 1.
+PEERS_FLAGS ?=
+bench-peers: build
+	python3 bench/peers.py ./$(BUILD)/tessaly $(PEERS_FLAGS)
+
 format:
-	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')
+	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

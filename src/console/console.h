@@ -70,7 +70,9 @@ void resize(int width, int height);
 extern void (*resize_hook)();
 
 // Waits for a key: a character key gives 1..255; an extended key gives 0 and
-// its PC scan code on the next call.
+// its PC scan code on the next call. The terminal is brought up to date with
+// the cells first, unless more input is already waiting: keys that arrive
+// faster than they can be drawn are all applied before the next draw.
 int getch();
 // Rings the terminal bell (the BEL the editor writes before questions).
 void bell();

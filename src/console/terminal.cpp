@@ -72,7 +72,19 @@ std::array<short, 256> pair_of{};
 
 std::vector<Cell> shadow; // the cells as last handed to curses
 bool repaint_all = true;  // the next flush rewrites every cell
-bool too_small = false;   // the terminal cannot hold the editor: only a notice shows
+std::vector<char> stale;  // per row: the curses row no longer matches its shadow
+
+// Whole rows the cell screen moved up or down since the last flush, in
+// order (1-based rows). The flush makes the same moves on the curses screen
+// and the shadow, so that only the rows whose cells differ afterwards are
+// drawn again, and curses scrolls the terminal for the rest.
+struct RowMove {
+    int top, bottom, dest_top;
+};
+std::vector<RowMove> row_moves;
+// More moves than this between two flushes: every row is handed over again.
+constexpr size_t max_row_moves = 64;
+bool too_small = false; // the terminal cannot hold the editor: only a notice shows
 
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
@@ -167,14 +179,19 @@ int next_input(int timeout_ms) {
     return wgetch(stdscr);
 }
 
-// A mouse report while the mouse is on, else a key. A terminal that knows
-// the mouse modes but not the SGR form sends ESC [ M and three raw bytes:
-// they are swallowed, so they are never typed into the text.
+// A terminal that knows the mouse modes but not the SGR form reports with
+// ESC [ M and three raw bytes (button, column, row). The three are
+// swallowed, so they are never typed into the text.
+void skip_old_mouse_report() {
+    for (int i = 0; i < 3; i++)
+        if (next_input(escape_delay_ms) == ERR) break;
+}
+
+// A mouse report while the mouse is on, else a key.
 int decode_report_or_key(const std::string& seq) {
     if (mouse_on && keys::decode_mouse(seq, last_mouse)) return keys::extended | mouse_scan;
-    if (mouse_on && seq == "\x1b[M") {
-        for (int i = 0; i < 3; i++)
-            if (next_input(escape_delay_ms) == ERR) break;
+    if (seq == "\x1b[M") {
+        skip_old_mouse_report();
         return keys::unknown;
     }
     return keys::decode_sequence(seq);
@@ -318,7 +335,12 @@ int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
-        if (pending_stop) suspend();
+        // A signal that ends the editor while it was stopped wins over
+        // taking the terminal again.
+        if (pending_stop) {
+            suspend();
+            continue;
+        }
         if (pending_continue) resume();
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
@@ -327,6 +349,12 @@ int next_key() {
             resized();
         else if (c != ERR && !too_small)
             break;
+    }
+    // Terminfo names ESC [ M as the mouse key, so keypad mode hands it over
+    // decoded, ahead of its three bytes.
+    if (c == KEY_MOUSE) {
+        skip_old_mouse_report();
+        return keys::unknown;
     }
     if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
@@ -397,13 +425,65 @@ void restore_signals() {
 
 // ---- drawing ----
 
+// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
+// curses screen by shift rows (up when positive); the rows left behind are
+// stale. Curses then finds the rows it already shows, moved, and scrolls
+// the terminal (a scroll region and index or reverse index) instead of
+// writing them again.
+void scroll_rows(int top, int bottom, int shift) {
+    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
+    if (shift > 0)
+        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+    else
+        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    int vacated_top = shift > 0 ? bottom - shift + 1 : top;
+    for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
+        stale[static_cast<size_t>(y)] = 1;
+    // The cursor must stand inside a scroll region to set it.
+    wmove(stdscr, top, 0);
+    wsetscrreg(stdscr, top, bottom);
+    scrollok(stdscr, TRUE);
+    wscrl(stdscr, shift);
+    scrollok(stdscr, FALSE);
+    wsetscrreg(stdscr, 0, LINES - 1);
+}
+
+void apply_row_moves() {
+    for (const RowMove& m : row_moves) {
+        int top = std::min(m.top, m.dest_top) - 1;
+        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+        int shift = m.top - m.dest_top;
+        // A move that reaches beyond what the terminal shows leaves the
+        // rows to the row-by-row comparison.
+        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
+            std::abs(shift) > bottom - top) {
+            repaint_all = true;
+            break;
+        }
+        scroll_rows(top, bottom, shift);
+    }
+    row_moves.clear();
+}
+
+// A blank shows nothing but its background, so it is drawn in the colours
+// of the cell before it when their backgrounds agree and neither blinks
+// (some terminals show blinking as a bright background): the terminal is
+// then told to change colours less often, on nearly every row.
+unsigned char shown_attr(const Cell& c, unsigned char before) {
+    bool same_look =
+        c.ch == ' ' && ((c.attr | before) & 0x80) == 0 && (c.attr & 0x70) == (before & 0x70);
+    return same_look ? before : c.attr;
+}
+
 void draw_row(int y, int width) {
     static std::vector<cchar_t> row;
     row.resize(static_cast<size_t>(width));
+    unsigned char attr = cell_at(1, y + 1).attr;
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
         wchar_t text[2] = {glyph_of[c.ch], L'\0'};
-        setcchar(&row[x], text, attrs_of[c.attr], pair_of[c.attr], nullptr);
+        attr = shown_attr(c, attr);
+        setcchar(&row[x], text, attrs_of[attr], pair_of[attr], nullptr);
     }
     // Writing a run does not move the cursor, so the bottom-right cell is
     // safe to fill.
@@ -436,6 +516,10 @@ bool start() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
+    // Curses would stop an update half-way for typed-ahead keys, writing
+    // the screen a row at a time to look for them; the console draws only
+    // when no input waits, so every update is written whole, at once.
+    typeahead(-1);
     setup_colours();
     setup_glyphs();
     learn_key_codes();
@@ -512,18 +596,45 @@ void flush() {
         shadow.assign(cells.size(), Cell{});
         repaint_all = true;
     }
+    stale.resize(static_cast<size_t>(console::rows()));
+    if (repaint_all)
+        row_moves.clear();
+    else
+        apply_row_moves();
     for (int y = 0; y < height; y++) {
         auto first = shadow.begin() + static_cast<ptrdiff_t>(y) * console::cols();
         auto source = cells.begin() + static_cast<ptrdiff_t>(y) * console::cols();
-        if (!repaint_all && std::equal(source, source + width, first)) continue;
+        if (!repaint_all && !stale[y] && std::equal(source, source + width, first)) continue;
         draw_row(y, width);
         std::copy(source, source + console::cols(), first);
+        stale[y] = 0;
     }
     repaint_all = false;
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+void rows_moved(int top, int bottom, int dest_top) {
+    if (!is_active || dest_top == top || top > bottom) return;
+    if (row_moves.size() >= max_row_moves) {
+        row_moves.clear();
+        repaint_all = true;
+    }
+    if (!repaint_all) row_moves.push_back({top, bottom, dest_top});
+}
+
+bool input_waiting() {
+    if (pending_scan >= 0 || pushed_back >= 0) return true;
+    // Curses may hold bytes of its own beyond what the descriptor shows, so
+    // the look-ahead is a read that does not wait, kept for the next key.
+    // Nothing is drawn into the curses screen outside flush(), so this read
+    // never refreshes it.
+    int c = next_input(0);
+    if (c == ERR) return false;
+    pushed_back = c;
+    return true;
 }
 
 int read_key() {

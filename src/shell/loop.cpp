@@ -15,6 +15,7 @@
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
+#include "shell/startup.h"
 #include "shell/undo.h"
 #include "store/history.h"
 #include "store/lines.h"
@@ -294,9 +295,7 @@ void reload_document() {
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
     first_line = line_head->next;
-    analyse_lines(first_line, 0, text_rows);
-    setup_screen(first_line);
-    analyse_lines(first_line, 0, 0);
+    show_document();
 }
 
 void loop_reset() {

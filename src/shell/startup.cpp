@@ -56,9 +56,9 @@ void fatal_error(const char* message) {
 }
 
 void shutdown_editor() {
-    free_lines(line_head);
-    line_head = line_tail = first_line = nullptr;
-    line_count = 0;
+    // The document is not released line by line: on a big file that would
+    // take longer than all the rest of leaving, and the process's memory
+    // goes back whole when it ends.
     whole_window();
     console::clrscr();
     console::flush();
@@ -98,9 +98,15 @@ void start_editor(const char* name) {
     init_colours();
     fit_to_console();
     load_document(name);
-    // The first window is analysed and shown before the rest of the document.
+    show_document();
+}
+
+void show_document() {
+    // The first window is analysed and shown on the terminal before the
+    // rest of the document is analysed.
     analyse_lines(first_line, 0, text_rows);
     setup_screen(first_line);
+    console::flush();
     analyse_lines(first_line, 0, 0);
 }
 
