@@ -7,6 +7,7 @@
 #include "screen/cursor.h"
 #include "screen/status.h"
 #include "shell/startup.h"
+#include "store/block.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -80,6 +81,14 @@ void redraw_rows() {
     update_status();
 }
 
+// The cells of the block's bytes in the line take the block colour.
+static void mark_block_cells(int32_t number, int32_t len, int32_t cells) {
+    int32_t from, to;
+    if (!block_span(number, len, from, to)) return;
+    for (int32_t i = from; i < std::min(to, cells); i++)
+        cell_row[i].attr = colour_block;
+}
+
 int draw_row(Line* line, int32_t number) {
     int visible = line_visible(line);
     if (show_numbers) {
@@ -97,6 +106,7 @@ int draw_row(Line* line, int32_t number) {
     int32_t n = std::min<int32_t>({line->len, room, scratch_cells});
     if (n > 0) {
         render_cells(line, cell_row, n);
+        mark_block_cells(number, line->len, n);
         console::puttext(1 + gutter, cur_row + 1, gutter + n, cur_row + 1, cell_row);
     }
     put_cursor();

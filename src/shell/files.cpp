@@ -26,6 +26,8 @@ bool has_no_name() {
     return true;
 }
 
+} // namespace
+
 // before + name + after, the name shortened to "..." and its end so the
 // whole text fits the message line and the words after it stay visible.
 std::string with_name(const char* before, const std::string& name, const char* after) {
@@ -50,8 +52,6 @@ bool overwrite_confirmed(const std::string& name) {
         if (key == 'R') return false;
     }
 }
-
-} // namespace
 
 void save_file() {
     bool ask = false;

@@ -12,11 +12,13 @@
 #include "screen/view_filters.h"
 #include "screen/word_motion.h"
 #include "search/search.h"
+#include "shell/blocks.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
+#include "store/document.h"
 #include "store/history.h"
 #include "store/lines.h"
 
@@ -145,6 +147,9 @@ void save() {
 void undo() {
     undo_command();
 }
+void block_key() {
+    modified_if_done(block_command());
+}
 
 struct KeyBinding {
     int code;
@@ -161,7 +166,7 @@ const KeyBinding control_keys[] = {
     {7, delete_at_cursor},         // Ctrl-G
     {8, delete_before_cursor},     // Ctrl-H, Backspace
     {9, ignore_result_tab},        // Tab
-    {11, ignore_block_key},        // Ctrl-K prefix
+    {11, block_key},               // Ctrl-K prefix
     {12, ignore_result_repeat},    // Ctrl-L
     {13, enter_key},               // Enter
     {14, split_in_place},          // Ctrl-N
@@ -228,15 +233,23 @@ void ignore_result_goto() {
 void redo() {
     redo_command();
 }
+void to_block_start() {
+    goto_block_start();
+}
+void to_block_end() {
+    goto_block_end();
+}
 
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
     {'a', ignore_result_replace}, // replace
+    {'b', to_block_start},
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
     {'f', ignore_result_find}, // find
     {'g', ignore_result_goto}, // go to line
+    {'k', to_block_end},
     {'r', goto_top},
     {'s', to_bol},
     {'u', redo},
@@ -256,6 +269,7 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
+    doc_change_clear();
     if (k >= 32 && k <= 126) {
         // Typing keeps the undo step open, so a run of it is one step.
         if (type_char(k) == 0 && saved) mark_modified();
@@ -284,10 +298,6 @@ int quick_command() {
     k = std::tolower(k);
     run_binding(quick_keys, k);
     return 0;
-}
-
-void ignore_block_key() {
-    if (console::getch() == 0) console::getch();
 }
 
 void reload_document() {

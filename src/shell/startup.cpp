@@ -14,6 +14,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/history.h"
 #include "store/lines.h"
 
@@ -122,6 +123,7 @@ void reset_editor() {
     status_reset();
     edit_reset();
     history_reset();
+    block_reset();
     search_reset();
     loop_reset();
     message_reset();

@@ -4,6 +4,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/document.h"
@@ -11,24 +12,6 @@
 #include "store/lines.h"
 
 namespace {
-
-// The window after a change of the text: it keeps its top line when the
-// change left that line alone, and moves to show `where` when it lies
-// outside; the cursor goes to `where`.
-void follow_change(const DocPos& where) {
-    if (rows_shown > 0 && top_number() <= doc_change.number)
-        build_rows(row_line[0], row_number[0]);
-    else
-        build_rows(where.line, where.number);
-    if (where.number < top_number() || where.number > bottom_number())
-        build_rows(where.line, where.number);
-    int row = 1;
-    while (row < rows_shown && row_number[row - 1] < where.number)
-        row++;
-    cur_row = row;
-    redraw_rows();
-    set_col(where.index + 1);
-}
 
 // Runs undo or redo; `step` is history_undo or history_redo.
 int take_step(int (*step)(DocPos, DocPos&)) {

@@ -4,6 +4,7 @@
 #include "store/document.h"
 
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/history.h"
 #include "store/lines.h"
 
@@ -92,6 +93,35 @@ unsigned char inserted_code(const DocPos& at, std::size_t removed, std::size_t j
         return l->attr[at.index > 0 ? at.index - 1 : at.index];
     if (codes == Codes::kept && j < removed) return l->attr[at.index + j];
     return plain_code;
+}
+
+// Moves a block mark with an edit that replaced the bytes from `at` to `end`
+// by text whose last line (after its last '\n', if any) is `last` bytes long.
+void follow_mark(BlockMark& m, const DocPos& at, const DocPos& end, std::size_t breaks,
+                 std::size_t last) {
+    if (m.number == 0 || m.number < at.number || (m.number == at.number && m.index < at.index))
+        return;
+    if (m.number < end.number || (m.number == end.number && m.index < end.index)) {
+        m = BlockMark{at.number, at.index}; // inside what went
+        return;
+    }
+    if (m.number == end.number) {
+        const std::size_t base = breaks == 0 ? static_cast<std::size_t>(at.index) + last : last;
+        m = BlockMark{at.number + static_cast<int32_t>(breaks),
+                      static_cast<int32_t>(base) + (m.index - end.index)};
+        return;
+    }
+    m.number += static_cast<int32_t>(breaks) - (end.number - at.number);
+}
+
+void follow_marks(const DocPos& at, const DocPos& end, const char* text, std::size_t n,
+                  std::size_t breaks) {
+    std::size_t last = n;
+    if (breaks > 0)
+        last = static_cast<std::size_t>(text + n -
+                                        (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
+    follow_mark(block_start, at, end, breaks, last);
+    follow_mark(block_end, at, end, breaks, last);
 }
 
 } // namespace
@@ -214,6 +244,15 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
         std::memcpy(head.attr + prefix + piece0, end.line->attr + end.index, suffix);
     }
 
+    // Lines made anew in the place of as many old ones keep their analysis
+    // flags until the next analysis, as edited lines do.
+    Line* made = chain != nullptr ? chain : tail;
+    for (Line* old = first->next; made != nullptr && old != nullptr && old != end.line->next;
+         old = old->next,
+               made = made->next != nullptr ? made->next : (made == tail ? nullptr : tail)) {
+        made->no_code = old->no_code;
+        made->depth_drop = old->depth_drop;
+    }
     install_blocks(first, head, static_cast<int32_t>(head_len));
     for (int32_t i = 0; i < gone; i++)
         free_line(first->next);
@@ -240,6 +279,7 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
     int result = history_prepare(at, remove, text, n);
     if (result != DOC_DONE) return result;
     result = change_lines(at, end, remove, text, n, breaks, codes);
+    if (result == DOC_DONE) follow_marks(at, end, text, n, breaks);
     if (result == DOC_DONE)
         history_commit();
     else
@@ -273,6 +313,7 @@ int doc_delete_line(Line* line, int32_t number) {
                                        static_cast<std::size_t>(line->len) + 1, nullptr, 0);
         if (recorded != DOC_DONE) return recorded;
         history_commit();
+        follow_marks(DocPos{line, number, 0}, DocPos{line->next, number + 1, 0}, nullptr, 0, 0);
         Line* next = line->next;
         free_line(line);
         line_count--;

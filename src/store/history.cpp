@@ -28,8 +28,10 @@ struct Record {
     std::size_t inserted = 0, removed = 0;           // bytes held
     std::size_t inserted_room = 0, removed_room = 0; // bytes of room for them
     int step_start = 0;                              // 1 for the first record of a step
-    int breaks = 0; // 1 when the removed or inserted bytes hold a '\n'
-    int inserted_breaks = 0;
+    // The '\n' bytes among the removed and the inserted ones: the line
+    // structure changes when they differ.
+    std::size_t removed_breaks = 0, inserted_breaks = 0;
+    bool changes_structure() const { return removed_breaks != inserted_breaks; }
 
     char* inserted_bytes() { return reinterpret_cast<char*>(this + 1); }
     char* removed_bytes() { return inserted_bytes() + inserted_room; }
@@ -52,14 +54,20 @@ Record* pending = nullptr;
 bool grows = false;
 bool in_place = false;
 std::size_t add_inserted = 0, add_removed = 0;
-int add_breaks = 0, add_inserted_breaks = 0;
+std::size_t add_removed_breaks = 0, add_inserted_breaks = 0;
 
 int64_t current_serial() {
     return current != nullptr ? current->serial : base_serial;
 }
 
-bool holds_break(const char* p, std::size_t n) {
-    return n > 0 && std::memchr(p, '\n', n) != nullptr;
+std::size_t breaks_in(const char* p, std::size_t n) {
+    std::size_t k = 0;
+    const char* end = p + n;
+    while (n > 0 && (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr) {
+        k++;
+        p++;
+    }
+    return k;
 }
 
 Record* new_record(std::size_t inserted_room, std::size_t removed_room) {
@@ -119,7 +127,7 @@ void trim_to_limit() {
 // The edit can extend `current`: the step is open and it starts where the
 // record's insertion, which holds no line end, ended.
 bool extends_current(const DocPos& at) {
-    return step_open && current != nullptr && current == tail && !current->inserted_breaks &&
+    return step_open && current != nullptr && current == tail && current->inserted_breaks == 0 &&
            current->number == at.number &&
            static_cast<std::size_t>(at.index) ==
                static_cast<std::size_t>(current->index) + current->inserted;
@@ -217,7 +225,7 @@ int history_can_redo() {
 
 int history_undo_changes_structure() {
     for (Record* r = current; r != nullptr; r = r->prev) {
-        if (r->breaks) return 1;
+        if (r->changes_structure()) return 1;
         if (r->step_start) break;
     }
     return 0;
@@ -226,7 +234,7 @@ int history_undo_changes_structure() {
 int history_redo_changes_structure() {
     Record* r = current != nullptr ? current->next : head;
     for (; r != nullptr; r = r->next) {
-        if (r->breaks) return 1;
+        if (r->changes_structure()) return 1;
         if (r->next == nullptr || r->next->step_start) break;
     }
     return 0;
@@ -266,15 +274,14 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
     if (applying) return DOC_DONE;
     add_inserted = n;
     add_removed = remove;
-    add_inserted_breaks = holds_break(text, n) ? 1 : 0;
+    add_inserted_breaks = breaks_in(text, n);
     if (extends_current(at)) {
         Record* c = current;
         if (c->inserted + n <= c->inserted_room && c->removed + remove <= c->removed_room) {
             // Written past the lengths: nothing counts until the commit.
             if (n > 0) std::memcpy(c->inserted_bytes() + c->inserted, text, n);
             doc_read(at, remove, c->removed_bytes() + c->removed);
-            add_breaks =
-                add_inserted_breaks || holds_break(c->removed_bytes() + c->removed, remove);
+            add_removed_breaks = breaks_in(c->removed_bytes() + c->removed, remove);
             in_place = true;
             return DOC_DONE;
         }
@@ -285,13 +292,13 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         std::memcpy(r->removed_bytes(), c->removed_bytes(), c->removed);
         if (n > 0) std::memcpy(r->inserted_bytes() + c->inserted, text, n);
         doc_read(at, remove, r->removed_bytes() + c->removed);
-        add_breaks = add_inserted_breaks || holds_break(r->removed_bytes() + c->removed, remove);
+        add_removed_breaks = breaks_in(r->removed_bytes() + c->removed, remove);
         r->number = c->number;
         r->index = c->index;
         r->inserted = c->inserted;
         r->removed = c->removed;
         r->step_start = c->step_start;
-        r->breaks = c->breaks;
+        r->removed_breaks = c->removed_breaks;
         pending = r;
         grows = true;
         return DOC_DONE;
@@ -300,7 +307,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
     if (r == nullptr) return DOC_NO_MEMORY;
     if (n > 0) std::memcpy(r->inserted_bytes(), text, n);
     doc_read(at, remove, r->removed_bytes());
-    add_breaks = add_inserted_breaks || holds_break(r->removed_bytes(), remove);
+    add_removed_breaks = breaks_in(r->removed_bytes(), remove);
     r->number = at.number;
     r->index = at.index;
     pending = r;
@@ -339,8 +346,8 @@ void history_commit() {
     if (r == nullptr) return;
     r->inserted += add_inserted;
     r->removed += add_removed;
-    r->breaks = r->breaks || add_breaks;
-    r->inserted_breaks = r->inserted_breaks || add_inserted_breaks;
+    r->removed_breaks += add_removed_breaks;
+    r->inserted_breaks += add_inserted_breaks;
     r->serial = next_serial++;
     step_open = 1;
     pending = nullptr;

@@ -54,9 +54,20 @@ bool alloc_blocks(LineBlocks& b, int32_t n);
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
 // Reads the file into the list after `after` (the list must be empty) and
-// starts a new undo history. Returns the number of lines (at least 1), or 0
+// starts a new undo history with no block marked. Returns the number of lines (at least 1), or 0
 // when memory ran out.
 int32_t load_file(const std::string& name, Line* after);
+// The bytes of a file read whole into one block from mem_alloc (released
+// with mem_free by whoever holds them).
+struct FileBytes {
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+enum class ReadResult { ok, missing, unreadable, no_memory };
+// Reads a regular file whole to be put into the document: when every line
+// break of the file is CR LF, the pairs become '\n', as loading takes them.
+// After a read error the bytes read before it are kept (unreadable).
+ReadResult read_text(const std::string& name, FileBytes& fb);
 // Writes every record from `first` on, each with its line end. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
 int write_file(const std::string& name, Line* first);
