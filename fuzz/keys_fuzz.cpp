@@ -1,5 +1,6 @@
 // Arbitrary keys on the memory console over a small document, the list
-// checked after every command; then every step is undone, which must give
+// checked after every command (blocks written under typed names land in the
+// scratch directory); then every step is undone, which must give
 // the loaded text back. Keys that leave, load or save (Esc, Alt-X,
 // F2, F3) are left out: their questions and prompts name files.
 #include "fuzz_support.h"
@@ -76,6 +77,9 @@ void undo_everything(const std::string& loaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = write_scratch("doc.lsp", document);
+    // Ctrl-K W writes the block under whatever name the keys type.
+    static const int in_scratch = chdir(scratch_dir().c_str());
+    (void)in_scratch;
     fresh_editor();
     start_editor(path.c_str());
     const std::string loaded = text();

@@ -1,5 +1,5 @@
 // The soak: a long seeded stream of mixed keys (typing, motion, line
-// surgery, undo and redo, filters, search, mark all, re-analysis) over the
+// surgery, undo and redo, blocks, filters, search, mark all, re-analysis) over the
 // sample program, with the line list checked after every command. TESSALY_SOAK_KEYS sets
 // the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
 #include "shell/loop.h"
@@ -33,8 +33,10 @@ class KeyMix {
         int pick = below(100);
         if (pick < 34)
             typing(keys);
-        else if (pick < 60)
+        else if (pick < 55)
             motion(keys);
+        else if (pick < 60)
+            block(keys);
         else if (pick < 78)
             surgery(keys);
         else if (pick < 84)
@@ -93,6 +95,28 @@ class KeyMix {
             extended(keys, 79); // join the next line
             extended(keys, 83);
         }
+    }
+    // Ctrl-K B, K, C, V, Y, T and H, Ctrl-Q B and K (never W or R, which name files).
+    void block(std::string& keys) {
+        static const char* const commands[] = {"\x0b"
+                                               "b",
+                                               "\x0b"
+                                               "k",
+                                               "\x0b"
+                                               "c",
+                                               "\x0b"
+                                               "v",
+                                               "\x0b"
+                                               "y",
+                                               "\x0b"
+                                               "t",
+                                               "\x0b"
+                                               "h",
+                                               "\x11"
+                                               "b",
+                                               "\x11"
+                                               "k"};
+        keys += commands[below(9)];
     }
     void filters(std::string& keys) {
         static const int scans[] = {64, 65, 66, 67, 108, 59}; // F6 F7 F8 F9 Alt-F5 F1
