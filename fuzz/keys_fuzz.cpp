@@ -1,6 +1,5 @@
 // Arbitrary keys on the memory console over a small document, the list
-// checked after every command (blocks written under typed names land in the
-// scratch directory); then every step is undone, which must give
+// checked after every command; then every step is undone, which must give
 // the loaded text back. Keys that leave, load or save (Esc, Alt-X,
 // F2, F3) are left out: their questions and prompts name files.
 #include "fuzz_support.h"
@@ -45,7 +44,10 @@ std::string keys_of(const uint8_t* data, size_t size) {
             keys += '\0';
             keys += static_cast<char>(scans[(b - 128) % sizeof scans]);
         } else if (b != 0 && b != 27) {
-            keys += static_cast<char>(b);
+            // Ctrl-K W writes the block under a typed name, so it is left out.
+            const bool block_write =
+                !keys.empty() && keys.back() == 11 && (b == 'w' || b == 'W' || b == 23);
+            if (!block_write) keys += static_cast<char>(b);
         }
     }
     return keys;
@@ -77,9 +79,6 @@ void undo_everything(const std::string& loaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = write_scratch("doc.lsp", document);
-    // Ctrl-K W writes the block under whatever name the keys type.
-    static const int in_scratch = chdir(scratch_dir().c_str());
-    (void)in_scratch;
     fresh_editor();
     start_editor(path.c_str());
     const std::string loaded = text();
