@@ -2,8 +2,10 @@
 // the Ctrl-Q quick commands.
 #include "shell/loop.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -122,7 +124,7 @@ void open_other() {
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    analyse_lines(line_head->next, 0, 0);
+    analyse_document(line_head->next, 0);
     refresh_view();
 }
 
@@ -289,9 +291,10 @@ void reload_document() {
     // Line-structure edits stay refused while a hiding filter is on.
     full_edit = (hide_comments || hide_matched) ? 0 : 1;
     first_line = line_head->next;
-    analyse_lines(first_line, 0, text_rows);
+    current_syntax = syntax_for_name(file_name);
+    analyse_document(first_line, text_rows);
     setup_screen(first_line);
-    analyse_lines(first_line, 0, 0);
+    analyse_document(first_line, 0);
 }
 
 void loop_reset() {

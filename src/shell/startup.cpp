@@ -1,8 +1,10 @@
 // Start-up, and the two ways the program ends: leaving and fatal errors.
 #include "shell/startup.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -97,10 +99,11 @@ void start_editor(const char* name) {
     init_colours();
     fit_to_console();
     load_document(name);
+    current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_name(file_name);
     // The first window is analysed and shown before the rest of the document.
-    analyse_lines(first_line, 0, text_rows);
+    analyse_document(first_line, text_rows);
     setup_screen(first_line);
-    analyse_lines(first_line, 0, 0);
+    analyse_document(first_line, 0);
 }
 
 void reset_editor() {
@@ -108,6 +111,8 @@ void reset_editor() {
     line_head = line_tail = first_line = nullptr;
     store_reset();
     analysis_reset();
+    analyse_reset();
+    syntax_reset();
     filters_reset();
     colours_reset();
     rows_reset();
