@@ -67,7 +67,7 @@ int32_t analyse_document(Line* first, int32_t max_lines) {
     // Every line's state is written again, so the old kind nodes can go.
     if (max_lines == 0) kinds_reset();
     LexPass pass;
-    pass.start(current_syntax, LexCarry{});
+    pass.start(current_syntax, initial_carry());
     int32_t done = 0;
     for (Line* line = first; line != nullptr; line = line->next) {
         line->lex_start = pass.carry;
@@ -82,22 +82,18 @@ int32_t analyse_document(Line* first, int32_t max_lines) {
     return 0;
 }
 
-void note_change(int32_t number, int32_t removed, int32_t added) {
-    // A line whose own text changed keeps its state at the start; after
-    // lines were added or removed the line before them is lexed again,
-    // which gives the first of them its state.
-    int32_t from = removed == 1 && added == 1 ? number : std::max(number - 1, 1);
-    int32_t until = number + added - 1;
-    const int32_t delta = added - removed;
-    const int32_t removed_end = number + removed; // first old line after the change
+void note_change(int32_t number, int32_t added) {
+    // The changed line keeps its state at the start when no lines came or
+    // went; otherwise the line before is lexed again, which gives the first
+    // line after it its state.
+    int32_t from = added == 0 ? number : std::max(number - 1, 1);
+    int32_t until = number + std::max(added, 0);
     if (stale_from != 0) {
-        auto shifted = [&](int32_t n) {
-            if (n >= removed_end) return n + delta;
-            return n >= number ? number : n;
-        };
+        // The waiting lines after the change moved with it.
+        auto moved = [&](int32_t n) { return n > number ? std::max(n + added, number) : n; };
         if (stale_from >= number) stale_line = nullptr;
-        from = std::min(from, shifted(stale_from));
-        until = std::max(until, shifted(stale_until));
+        from = std::min(from, moved(stale_from));
+        until = std::max(until, moved(stale_until));
     }
     if (from != stale_from) stale_line = nullptr;
     stale_from = from;
@@ -114,7 +110,7 @@ void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
     if (stale_from == 0) return;
     int32_t k = std::min(stale_from, line_count);
     Line* line = stale_line != nullptr ? stale_line : line_at(k, hint, hint_number);
-    if (k == 1) line->lex_start = LexCarry{};
+    if (k == 1) line->lex_start = initial_carry();
     LexPass pass;
     pass.start(current_syntax, line->lex_start);
     *first_done = k;

@@ -16,9 +16,11 @@ extern LexCarry end_carry;
 // the whole document leaves nothing to re-analyse.
 int32_t analyse_document(Line* first, int32_t max_lines);
 
-// Lines changed: from line `number` on, `removed` lines gave way to `added`
-// ones. What follows them must be analysed again.
-void note_change(int32_t number, int32_t removed, int32_t added);
+// Lines changed from line `number` on, and `added` lines more stand there
+// than before (negative: fewer), as the document reports a change. Every
+// line whose text changed is that line or a fresh record, whose state was
+// never analysed. What follows must be analysed again.
+void note_change(int32_t number, int32_t added);
 // True while some lines wait to be analysed again.
 bool reanalysis_pending();
 // Analyses waiting lines again, at least through line `through` (or until

@@ -433,12 +433,19 @@ int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
 
 } // namespace
 
+LexCarry initial_carry() {
+    LexCarry c;
+    c.kinds = kind_root;
+    return c;
+}
+
 void LexPass::start(int syntax_, const LexCarry& from) {
     syntax = syntax_;
     carry = from;
     // The kinds of the open levels, from the innermost down.
     const int32_t depth = std::max(carry.depth, 0);
     open_kinds.assign(static_cast<std::size_t>(depth) + 16, 0);
+    if (carry.kinds == 0) carry.kinds = kind_root;
     uint32_t node = carry.kinds;
     for (int32_t d = depth; d >= 1; d--) {
         open_kinds[static_cast<std::size_t>(d)] = kind_top(node);

@@ -34,3 +34,9 @@ struct LexPass {
 
     std::vector<unsigned char> open_kinds; // the opener of each open level 1..depth
 };
+
+// The state before line 1.
+LexCarry initial_carry();
+
+// The opener that a closer byte belongs to ('\0' for a byte that is none).
+char opener_of(char closer);

@@ -9,7 +9,7 @@ struct Node {
     unsigned char opener;
 };
 
-std::vector<Node> nodes(1, Node{0, 0}); // node 0: nothing open
+std::vector<Node> nodes(2, Node{0, 0}); // node 0: no stack; node 1: nothing open
 // Open addressing from (parent, opener) to node; 0 marks a free slot.
 std::vector<uint32_t> slots(1024, 0);
 
@@ -24,7 +24,7 @@ std::size_t slot_of(uint64_t key, std::size_t mask) {
 void grow() {
     std::vector<uint32_t> bigger(slots.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
-    for (uint32_t id = 1; id < nodes.size(); id++) {
+    for (uint32_t id = kind_root + 1; id < nodes.size(); id++) {
         std::size_t s = slot_of(key_of(nodes[id].parent, nodes[id].opener), mask);
         while (bigger[s] != 0)
             s = (s + 1) & mask;
@@ -59,6 +59,6 @@ unsigned char kind_top(uint32_t node) {
 }
 
 void kinds_reset() {
-    nodes.assign(1, Node{0, 0});
+    nodes.assign(2, Node{0, 0});
     slots.assign(1024, 0);
 }

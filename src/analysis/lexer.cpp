@@ -106,6 +106,7 @@ int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* at
 LexCarry carry_of(const LexState& st) {
     LexCarry c;
     c.depth = st.depth;
+    c.kinds = 1; // analysed, with no bracket kinds (the classic lexer has one)
     c.mode = static_cast<uint8_t>(st.in_string ? (st.escape ? 2 : 1) : 0);
     c.block = static_cast<uint16_t>(st.comment);
     return c;

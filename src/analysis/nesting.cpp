@@ -17,7 +17,7 @@ std::string problem_text(const Problem& p) {
 }
 
 ProblemFinder::ProblemFinder(int syntax) {
-    pass.start(syntax, LexCarry{});
+    pass.start(syntax, initial_carry());
     pass.brackets = &brackets;
 }
 

@@ -8,7 +8,11 @@ void stop();  // restore the terminal's normal mode (idempotent)
 bool active();
 void clear_normal_screen(); // after stop(): clear the normal screen, cursor home
 void flush();               // hand the changed cells to the terminal
-int read_key();             // one PC key code (0 then scan code for extended keys)
+// The cell screen's whole rows top..bottom (1-based) moved to start at
+// dest_top; the next flush scrolls the terminal to match.
+void rows_moved(int top, int bottom, int dest_top);
+int read_key();       // one PC key code (0 then scan code for extended keys)
+bool input_waiting(); // part of a key has arrived and not been read yet
 void bell();
 
 } // namespace console::term

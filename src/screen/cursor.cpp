@@ -8,6 +8,7 @@
 #include "shell/message.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -191,10 +192,25 @@ int goto_line() {
     prompt_line(" Goto line # ", reply);
     long n = std::strtol(reply.c_str(), nullptr, 10);
     if (n < 1 || n > line_count) return 0;
-    build_rows(nth_line(static_cast<int32_t>(n)), static_cast<int32_t>(n));
+    show_line_at_top(static_cast<int32_t>(n));
+    return 0;
+}
+
+void show_line_at_top(int32_t n) {
+    build_rows(nth_line(n), n);
     cur_row = 1;
     refresh_view();
-    return 0;
+}
+
+void goto_place(int32_t line, int32_t column) {
+    if (line > 0) show_line_at_top(std::min(line, line_count));
+    if (column > 0) set_col(std::min(column, cursor_line()->len + 1));
+}
+
+bool text_place_at(int x, int y, int& row, int& col) {
+    row = y - 1;
+    col = x - gutter;
+    return row >= 1 && row <= rows_shown && col >= 1 && x <= right_edge;
 }
 
 void cursor_reset() {

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/status.h"
 #include "shell/startup.h"
 #include "store/lines.h"
@@ -97,6 +98,7 @@ int draw_row(Line* line, int32_t number) {
     int32_t n = std::min<int32_t>({line->len, room, scratch_cells});
     if (n > 0) {
         render_cells(line, cell_row, n);
+        highlight_pair(line, cell_row, n);
         console::puttext(1 + gutter, cur_row + 1, gutter + n, cur_row + 1, cell_row);
     }
     put_cursor();

@@ -27,6 +27,12 @@ struct RowlessMatch {
 };
 extern RowlessMatch rowless_match;
 
+// Puts the cursor on a place found (a match, a bracket's partner): inside the
+// window's range of line numbers the window stays, otherwise that line
+// becomes the top row (or, when it is hidden under COMPRESS, a visible line
+// next to it); a place in a line without a row is kept for Ctrl-L.
+void show_match(const Match& found);
+
 int find_command();    // Ctrl-Q F; returns 0
 int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
 int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1
@@ -37,10 +43,4 @@ int mark_all();        // Ctrl-Q V; returns 0
 // wrapping. On a match moves the cursor there and returns 0; otherwise says
 // so on the message line, leaves cursor and window alone and returns -1.
 int find_next_match(Line* line, int32_t start);
-// Replaces the `count` characters of `line` at `start` by `text` (codes
-// ATTR_PLAIN), in two fresh blocks of the new size. start + count must not
-// pass the line's end. Returns 0, or -1 after telling the user that memory
-// ran out (the line is then unchanged).
-int splice_text(Line* line, int32_t start, int32_t count, const std::string& text);
-
 void search_reset();

@@ -11,12 +11,15 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view_filters.h"
+#include "screen/word_motion.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/files.h"
-#include "store/editbuf.h"
+#include "shell/mouse.h"
+#include "shell/nesting.h"
+#include "shell/startup.h"
 #include "store/lines.h"
-#include "store/surgery.h"
-#include "store/words.h"
 
 #include <cctype>
 
@@ -86,14 +89,7 @@ void ignore_result_quick() {
 
 // Ctrl-N: split the cursor line in place; the cursor stays.
 void split_in_place() {
-    if (!full_edit) return;
-    if (edit_commit() != 0) return;
-    if (split_line(cursor_line(), cur_col - 1) == 0) {
-        line_count++;
-        saved = 0;
-        dirty_modified = 1;
-        refresh_view();
-    }
+    modified_if_done(split_at_cursor());
 }
 
 // Ctrl-W: the window moves one line towards line 1, the cursor keeps its line.
@@ -112,9 +108,7 @@ void scroll_forward_one() {
 
 // Ctrl-Y: the last line of the document is never deleted with this key.
 void remove_line() {
-    if (cursor_number() >= line_count) return;
-    if (edit_commit() != 0) return;
-    modified_if_done(delete_line(cursor_line(), cursor_number()));
+    modified_if_done(delete_cursor_line());
 }
 
 // F3: another document replaces this one.
@@ -190,9 +184,9 @@ const KeyBinding extended_keys[] = {
     {61, open_other},                // F3
     {63, analyse_again},             // F5
     {64, numbers},                   // F6
-    {65, toggle_com},                // F7
-    {66, toggle_mat},                // F8
-    {67, toggle_compress},           // F9
+    {65, toggle_com_now},            // F7
+    {66, toggle_mat_now},            // F8
+    {67, toggle_compress_now},       // F9
     {71, to_bol},                    // Home
     {72, cursor_up},                 // Up
     {73, page_back},                 // PgUp
@@ -210,12 +204,11 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::mouse_scan, mouse_command},
 };
 
 void delete_to_end_of_line() {
-    if (delete_to_eol() != 0) return;
-    redraw_edit_line();
-    mark_modified();
+    modified_if_done(cut_to_eol());
 }
 void ignore_result_find() {
     find_command();
@@ -230,14 +223,24 @@ void ignore_result_goto() {
     goto_line();
 }
 
+void ignore_result_partner() {
+    goto_partner();
+}
+void ignore_result_problem() {
+    goto_problem();
+}
+
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
+    {'[', ignore_result_partner}, // the partner of the bracket under the cursor
+    {']', ignore_result_partner},
     {'a', ignore_result_replace}, // replace
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
-    {'f', ignore_result_find}, // find
-    {'g', ignore_result_goto}, // go to line
+    {'f', ignore_result_find},    // find
+    {'g', ignore_result_goto},    // go to line
+    {'p', ignore_result_problem}, // the first nesting problem
     {'r', goto_top},
     {'s', to_bol},
     {'v', ignore_result_mark_all}, // mark all
@@ -263,11 +266,16 @@ void dispatch_key(int k) {
     } else {
         run_binding(control_keys, k);
     }
+    after_key();
 }
 
 void command_loop() {
-    for (;;)
+    for (;;) {
+        // What is left of the analysis is done while no key waits.
+        while (reanalysis_pending() && !console::key_waiting())
+            analyse_some();
         dispatch_key(console::getch());
+    }
 }
 
 int quick_command() {
@@ -289,12 +297,10 @@ void ignore_block_key() {
 void reload_document() {
     mark_all_dirty();
     // Line-structure edits stay refused while a hiding filter is on.
-    full_edit = (hide_comments || hide_matched) ? 0 : 1;
+    update_full_edit();
     first_line = line_head->next;
     current_syntax = syntax_for_name(file_name);
-    analyse_document(first_line, text_rows);
-    setup_screen(first_line);
-    analyse_document(first_line, 0);
+    show_document();
 }
 
 void loop_reset() {

@@ -8,14 +8,16 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/nesting.h"
 #include "store/alloc.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -57,9 +59,9 @@ void fatal_error(const char* message) {
 }
 
 void shutdown_editor() {
-    free_lines(line_head);
-    line_head = line_tail = first_line = nullptr;
-    line_count = 0;
+    // The document is not released line by line: on a big file that would
+    // take longer than all the rest of leaving, and the process's memory
+    // goes back whole when it ends.
     whole_window();
     console::clrscr();
     console::flush();
@@ -100,10 +102,17 @@ void start_editor(const char* name) {
     fit_to_console();
     load_document(name);
     current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_name(file_name);
-    // The first window is analysed and shown before the rest of the document.
+    show_document();
+}
+
+void show_document() {
+    // The first window is analysed and shown on the terminal before the
+    // rest of the document is analysed.
     analyse_document(first_line, text_rows);
     setup_screen(first_line);
+    console::flush();
     analyse_document(first_line, 0);
+    nesting_new_document();
 }
 
 void reset_editor() {
@@ -112,13 +121,15 @@ void reset_editor() {
     store_reset();
     analysis_reset();
     analyse_reset();
+    nesting_reset();
+    partner_reset();
     syntax_reset();
     filters_reset();
     colours_reset();
     rows_reset();
     cursor_reset();
     status_reset();
-    editbuf_reset();
+    edit_reset();
     search_reset();
     loop_reset();
     message_reset();

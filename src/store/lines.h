@@ -10,7 +10,7 @@
 // states lex every following line the same.
 struct LexCarry {
     int32_t depth = 0;      // running depth; negative after a surplus closer
-    uint32_t kinds = 0;     // the open brackets' kinds, as a node of the analysis' kind table
+    uint32_t kinds = 0;     // the open brackets' kinds, a node of the analysis' kind table (0: never analysed)
     int32_t skip_depth = 0; // depth where a datum being discarded began
     uint16_t block = 0;     // nesting of block comments (classic: the comment level)
     uint8_t mode = 0;       // code, string, string escape, |symbol|, |symbol| escape

@@ -119,11 +119,18 @@ TEST_F(Unopenable, ADirectoryIsAReadErrorAndStaysADirectory) {
     start(dir);
     EXPECT_EQ(console::keys_pending(), 0) << "no read-error notice";
     EXPECT_EQ(load_error, 1);
-    // Saving cannot write over it; the name prompt then comes up.
-    console::push_keys({0, F2});
-    console::push_text("elsewhere.lsp");
+    // Saving cannot write over it: the failure notice takes a key, then the
+    // name prompt comes up and the text goes elsewhere.
+    // The prompt holds 63 characters: a short directory of its own.
+    char short_dir[] = "/tmp/tsl-XXXXXX";
+    ASSERT_NE(mkdtemp(short_dir), nullptr);
+    std::string other = std::string(short_dir) + "/elsewhere.lsp";
+    console::push_keys({0, F2, 'x'});
+    console::push_text(other);
     run_keys({ENTER});
     EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(fs::exists(other));
+    fs::remove_all(short_dir);
 }
 
 TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {

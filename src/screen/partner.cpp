@@ -1,0 +1,48 @@
+#include "screen/partner.h"
+
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+
+PairMark pair_marks[2];
+
+namespace {
+
+bool same(const PairMark& a, const PairMark& b) {
+    return a.line == b.line && a.index == b.index;
+}
+
+// Draws the row showing `line` again, if the window shows it.
+void redraw_line(const Line* line) {
+    if (line == nullptr) return;
+    for (int i = 0; i < rows_shown; i++) {
+        if (row_line[i] != line) continue;
+        const int keep = cur_row;
+        cur_row = i + 1;
+        draw_row(row_line[i], row_number[i]);
+        cur_row = keep;
+        put_cursor();
+        return;
+    }
+}
+
+} // namespace
+
+void show_pair(PairMark a, PairMark b) {
+    if (same(a, pair_marks[0]) && same(b, pair_marks[1])) return;
+    const PairMark old[2] = {pair_marks[0], pair_marks[1]};
+    pair_marks[0] = a;
+    pair_marks[1] = b;
+    for (const PairMark& m : {old[0], old[1], a, b})
+        redraw_line(m.line);
+}
+
+void highlight_pair(const Line* line, console::Cell* cells, int32_t n) {
+    if (!colour_on) return; // with colours off every cell is plain text
+    for (const PairMark& m : pair_marks)
+        if (m.line == line && m.index < n) cells[m.index].attr = colour_pair;
+}
+
+void partner_reset() {
+    pair_marks[0] = pair_marks[1] = PairMark{};
+}
