@@ -24,6 +24,8 @@ constexpr int64_t step_bytes = 256 * 1024;
 
 // 1 from Ctrl-Q P's note until the next key has been done.
 int note_fresh = 0;
+// 1 while the highlight waits for the analysis to be done.
+int pair_waits = 0;
 // Where the cursor stood after the last key.
 const Line* last_line = nullptr;
 int last_index = 0;
@@ -57,8 +59,11 @@ void take_flags() {
 void show_cursor_pair() {
     PairMark a, b;
     Line* line = rows_shown > 0 ? cursor_line() : nullptr;
-    if (line != nullptr && col_index < line->len && is_bracket(line->text[col_index])) {
-        analyse_all();
+    // While lines wait to be analysed the pair is looked for once they are
+    // done, so no key waits for the whole document.
+    pair_waits = reanalysis_pending();
+    if (line != nullptr && !pair_waits && col_index < line->len &&
+        is_bracket(line->text[col_index])) {
         BracketAt p;
         if (find_partner(line, cursor_number(), col_index, current_syntax, p)) {
             a = PairMark{line, col_index};
@@ -98,6 +103,7 @@ void after_key() {
 
 void analyse_some() {
     if (rows_shown > 0) analyse_through(0, step_bytes);
+    if (pair_waits && !reanalysis_pending()) show_cursor_pair();
 }
 
 int goto_partner() {
@@ -140,6 +146,7 @@ void toggle_compress_now() {
 
 void nesting_reset() {
     note_fresh = 0;
+    pair_waits = 0;
     last_line = nullptr;
     last_index = 0;
 }
