@@ -149,23 +149,28 @@ struct LineLexer {
     // Plain code from i up to the first byte of another class; brackets
     // are taken on the way. Returns where it stopped.
     int32_t code_run(int32_t i) {
-        int nonblank = 0;
-        for (; i < n; i++) {
-            const unsigned char k = t.cls[s[i]];
-            if (k < cls_open) {
-                attr[i] = ATTR_PLAIN;
-                nonblank |= k != cls_blank;
-            } else if (k == cls_open) {
-                opener(i);
-                nonblank = 1;
+        const unsigned char* cls = t.cls;
+        // Leading blanks, while the line may still hold no code; what follows
+        // them is code unless it is a string, comment or other special byte,
+        // which decides for itself.
+        if (blank) {
+            while (i < n && cls[s[i]] == cls_blank)
+                attr[i++] = ATTR_PLAIN;
+            if (i < n && cls[s[i]] < cls_quote) blank = 0;
+        }
+        while (i < n) {
+            unsigned char k = cls_word;
+            while (i < n && (k = cls[s[i]]) < cls_open)
+                attr[i++] = ATTR_PLAIN;
+            if (i == n) break;
+            if (k == cls_open) {
+                opener(i++);
             } else if (k == cls_close) {
-                closer(i);
-                nonblank = 1;
+                closer(i++);
             } else {
                 break;
             }
         }
-        if (nonblank) blank = 0;
         return i;
     }
 
@@ -175,18 +180,29 @@ struct LineLexer {
     int32_t quoted_run(int32_t i, unsigned char code, unsigned char quote, bool& closed) {
         const unsigned char plain = quote == '"' ? in_string : in_bar;
         closed = false;
+        if (i < n && st.mode != plain) {
+            attr[i++] = code; // the byte after a backslash that ended the run before
+            st.mode = plain;
+        }
         while (i < n) {
-            const unsigned char c = s[i];
-            attr[i++] = code;
-            if (st.mode != plain) {
-                st.mode = plain;
-            } else if (c == '\\') {
-                st.mode = static_cast<unsigned char>(plain + 1);
-            } else if (c == quote) {
+            int32_t j = i;
+            while (j < n && s[j] != quote && s[j] != '\\')
+                j++;
+            const int32_t end = j < n ? j + 1 : n;
+            std::memset(attr + i, code, static_cast<std::size_t>(end - i));
+            if (j == n) return n;
+            if (s[j] == quote) {
                 st.mode = in_code;
                 closed = true;
-                return i;
+                return end;
             }
+            // A backslash: the byte after it is taken as it is.
+            if (end == n) {
+                st.mode = static_cast<unsigned char>(plain + 1);
+                return n;
+            }
+            attr[end] = code;
+            i = end + 1;
         }
         return i;
     }
@@ -468,6 +484,7 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
     lx.run();
     // The kind node of the line's end: back down to the lowest level the
     // line reached, then up through what it opened and left open.
+    if (lx.low == start_depth && carry.depth <= start_depth) return lx.blank; // no level changed
     uint32_t node = carry.kinds;
     for (int32_t d = start_depth; d > lx.low; d--)
         node = kind_parent(node);
