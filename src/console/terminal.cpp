@@ -4,8 +4,8 @@
 #include "console/terminal.h"
 
 #include "console/console.h"
-#include "console/glyphs.h"
 #include "console/keys.h"
+#include "console/utf8.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,13 @@ constexpr int escape_delay_ms = 25;
 constexpr int poll_ms = 250;
 // Longest escape sequence kept; anything longer is no key.
 constexpr size_t max_sequence = 64;
+// How long a paste may pause before what has come counts as all of it.
+constexpr int paste_pause_ms = 1000;
+// Bracketed paste: the terminal marks pasted text, so it is not taken for keys.
+constexpr const char* paste_on = "\x1b[?2004h";
+constexpr const char* paste_off = "\x1b[?2004l";
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -56,8 +64,7 @@ bool is_active = false;       // start() succeeded and stop() has not run
 struct termios saved_termios; // the terminal's mode before start()
 bool utf8 = false;            // the locale's codeset is UTF-8
 
-// Appearance of each cell byte and attribute byte, worked out at start.
-std::array<wchar_t, 256> glyph_of{};
+// Appearance of each attribute byte, worked out at start.
 std::array<attr_t, 256> attrs_of{};
 std::array<short, 256> pair_of{};
 
@@ -68,6 +75,9 @@ bool too_small = false;   // the terminal cannot hold the editor: only a notice 
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
+std::string utf8_bytes;                     // bytes of a typed character still owed
+std::string paste_text;                     // the text of the paste read last
+bool resize_in_paste = false;               // the terminal changed size during a paste
 
 volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
 std::string clear_bytes;                  // the terminal's clear-screen string, for after leaving
@@ -111,12 +121,21 @@ void setup_colours() {
     }
 }
 
-// Glyphs the terminal cannot show in one column fall back to '?'.
-void setup_glyphs() {
-    for (int c = 0; c < 256; c++) {
-        wchar_t g = static_cast<wchar_t>(cell_glyph(static_cast<unsigned char>(c), utf8));
-        glyph_of[c] = (g < 0x80 || wcwidth(g) == 1) ? g : L'?';
-    }
+// What the terminal is given for a cell's character that should take
+// `cells` columns: never a control code, and '?' for what it cannot show in
+// those columns (everything outside ASCII when it does not take UTF-8, but
+// the window's edge markers, which have ASCII stand-ins).
+wchar_t terminal_char(char32_t c, int cells) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return L'?';
+    if (c < 0x80) return cells == 1 ? static_cast<wchar_t>(c) : L'?';
+    if (!utf8) return c == U'\u00AB' ? L'<' : c == U'\u00BB' ? L'>' : L'?';
+    auto w = static_cast<wchar_t>(c);
+    return wcwidth(w) == cells ? w : L'?';
+}
+
+// A combining mark the terminal can draw on the character before it.
+bool terminal_mark(char32_t m) {
+    return utf8 && m >= 0xA0 && m <= 0x10FFFF && wcwidth(static_cast<wchar_t>(m)) == 0;
 }
 
 // ---- keys ----
@@ -155,6 +174,33 @@ int next_input(int timeout_ms) {
     return wgetch(stdscr);
 }
 
+// After the start of a paste: everything up to its end mark is text, an Esc
+// or a line break as much as a letter, so the keypad's decoding is off.
+int read_paste() {
+    paste_text.clear();
+    keypad(stdscr, FALSE);
+    for (;;) {
+        int c = next_input(paste_pause_ms);
+        if (c == ERR) break;
+        if (c == KEY_RESIZE) {
+            resize_in_paste = true;
+            continue;
+        }
+        if (c > 255) continue;
+        paste_text += static_cast<char>(c);
+        if (paste_text.size() >= paste_end.size() &&
+            paste_text.compare(paste_text.size() - paste_end.size(), paste_end.size(), paste_end) ==
+                0) {
+            paste_text.resize(paste_text.size() - paste_end.size());
+            break;
+        }
+    }
+    keypad(stdscr, TRUE);
+    if (resize_in_paste) pushed_back = KEY_RESIZE;
+    resize_in_paste = false;
+    return keys::extended | paste_scan;
+}
+
 // After an Esc: collects the rest of the sequence (as long as its bytes
 // keep arriving) and decodes it whole, so an unknown sequence leaves no
 // stray characters behind.
@@ -164,6 +210,7 @@ int read_escape_sequence() {
         size_t end = static_cast<size_t>(keys::sequence_end(seq));
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
+            if (std::string_view(seq).substr(0, end) == paste_start) return read_paste();
             return keys::decode_sequence(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
@@ -178,6 +225,26 @@ int read_escape_sequence() {
         if (seq.size() >= max_sequence) return keys::unknown;
         seq += static_cast<char>(c);
     }
+}
+
+// A byte from 128 on begins a typed character in a UTF-8 terminal: its
+// whole sequence is read, and handed on only when it is valid (the bytes
+// wait in utf8_bytes). Elsewhere such bytes are no key.
+int read_utf8(int lead) {
+    if (!utf8) return keys::unknown;
+    std::string seq(1, static_cast<char>(lead));
+    size_t length = static_cast<size_t>(utf8_length(static_cast<unsigned char>(lead)));
+    while (seq.size() < length) {
+        int c = next_input(escape_delay_ms);
+        if (c == ERR || c > 255 || (c & 0xC0) != 0x80) {
+            if (c != ERR) pushed_back = c;
+            return keys::unknown;
+        }
+        seq += static_cast<char>(c);
+    }
+    if (!is_typed_character(seq)) return keys::unknown;
+    utf8_bytes = seq.substr(1);
+    return lead;
 }
 
 [[noreturn]] void die_by_signal(int sig) {
@@ -254,6 +321,7 @@ int next_key() {
     }
     if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
+    if (c >= 0x80) return read_utf8(c);
     return keys::decode_byte(c);
 }
 
@@ -310,17 +378,30 @@ void restore_signals() {
 
 // ---- drawing ----
 
+// A wide character is handed over once and covers its two cells; a half
+// without its other half shows as '?' or a blank.
 void draw_row(int y, int width) {
     static std::vector<cchar_t> row;
     row.resize(static_cast<size_t>(width));
+    int n = 0;
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
-        wchar_t text[2] = {glyph_of[c.ch], L'\0'};
-        setcchar(&row[x], text, attrs_of[c.attr], pair_of[c.attr], nullptr);
+        bool wide = c.ch != wide_right && x + 1 < width && cell_at(x + 2, y + 1).ch == wide_right;
+        wchar_t text[4] = {L' ', L'\0', L'\0', L'\0'};
+        if (c.ch != wide_right) {
+            text[0] = terminal_char(c.ch, wide ? 2 : 1);
+            if (wide && text[0] == L'?') wide = false;
+            int k = 1;
+            for (char32_t m : c.marks)
+                if (m != 0 && terminal_mark(m) && text[0] != L'?')
+                    text[k++] = static_cast<wchar_t>(m);
+        }
+        setcchar(&row[n++], text, attrs_of[c.attr], pair_of[c.attr], nullptr);
+        if (wide) x++;
     }
     // Writing a run does not move the cursor, so the bottom-right cell is
     // safe to fill.
-    mvwadd_wchnstr(stdscr, y, 0, row.data(), width);
+    mvwadd_wchnstr(stdscr, y, 0, row.data(), n);
 }
 
 } // namespace
@@ -350,7 +431,6 @@ bool start() {
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
     setup_colours();
-    setup_glyphs();
     learn_key_codes();
 
     const char* clear_string = terminfo_string("clear");
@@ -360,6 +440,10 @@ bool start() {
     append_reset("cnorm");
     append_reset("rmkx");
     append_reset("rmcup");
+    if (reset_length + std::strlen(paste_off) <= sizeof reset_bytes) {
+        std::memcpy(reset_bytes + reset_length, paste_off, std::strlen(paste_off));
+        reset_length += std::strlen(paste_off);
+    }
     pending_signal = 0;
     install_signals();
     static bool exit_hook = false;
@@ -370,6 +454,9 @@ bool start() {
 
     pending_scan = -1;
     pushed_back = -1;
+    utf8_bytes.clear();
+    std::fputs(paste_on, stdout);
+    std::fflush(stdout);
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
@@ -391,12 +478,18 @@ void stop() {
     endwin();
     delscreen(screen);
     screen = nullptr;
+    std::fputs(paste_off, stdout);
+    std::fflush(stdout);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
     restore_signals();
 }
 
 bool active() {
     return is_active;
+}
+
+bool takes_utf8() {
+    return utf8;
 }
 
 void clear_normal_screen() {
@@ -431,6 +524,11 @@ void flush() {
 
 int read_key() {
     if (pending_scan >= 0) return std::exchange(pending_scan, -1);
+    if (!utf8_bytes.empty()) {
+        int c = static_cast<unsigned char>(utf8_bytes.front());
+        utf8_bytes.erase(0, 1);
+        return c;
+    }
     for (;;) {
         int key = next_key();
         if (key == keys::unknown) continue;
@@ -444,6 +542,10 @@ int read_key() {
 
 void bell() {
     if (is_active) beep();
+}
+
+std::string take_paste() {
+    return std::exchange(paste_text, std::string());
 }
 
 } // namespace console::term

@@ -11,6 +11,7 @@
 #include "screen/status.h"
 #include "search/search.h"
 #include "shell/files.h"
+#include "shell/paste.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
 #include "store/surgery.h"
@@ -75,6 +76,9 @@ void ignore_result_word_right() {
 void ignore_result_tab() {
     tab_align();
 }
+void paste() {
+    paste_command();
+}
 void ignore_result_repeat() {
     repeat_last();
 }
@@ -86,7 +90,7 @@ void ignore_result_quick() {
 void split_in_place() {
     if (!full_edit) return;
     if (edit_commit() != 0) return;
-    if (split_line(cursor_line(), cur_col - 1) == 0) {
+    if (split_line(cursor_line(), col_index) == 0) {
         line_count++;
         saved = 0;
         dirty_modified = 1;
@@ -208,6 +212,7 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::paste_scan, paste},    // a paste from the terminal
 };
 
 void delete_to_end_of_line() {
@@ -258,6 +263,8 @@ void dispatch_key(int k) {
         run_binding(extended_keys, console::getch());
     } else if (k >= 32 && k <= 126) {
         if (type_char(k) == 0 && saved) mark_modified();
+    } else if (k >= 128) {
+        type_typed_character(k);
     } else {
         run_binding(control_keys, k);
     }

@@ -5,6 +5,7 @@
 #include "analysis/lexer.h"
 #include "console/console.h"
 #include "screen/colours.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
@@ -13,6 +14,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
+#include "store/chars.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
 
@@ -94,6 +96,8 @@ void start_editor(const char* name) {
     line_head = new_line_rec();
     if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
     init_list(line_head, nullptr);
+    // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
+    text_utf8 = console::takes_utf8() ? 1 : 0;
     init_colours();
     fit_to_console();
     load_document(name);
@@ -111,6 +115,8 @@ void reset_editor() {
     filters_reset();
     colours_reset();
     rows_reset();
+    tab_width = 8;
+    text_utf8 = 1;
     cursor_reset();
     status_reset();
     editbuf_reset();

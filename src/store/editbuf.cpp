@@ -19,6 +19,7 @@
 #include "screen/status.h"
 #include "shell/message.h"
 #include "store/alloc.h"
+#include "store/chars.h"
 #include "store/lines.h"
 #include "store/surgery.h"
 #include "store/words.h"
@@ -70,17 +71,18 @@ int edit_reserve(int32_t chars) {
 // first: beyond the right edge it cannot follow the column and may still
 // stand on another row.
 void clear_from_edit() {
-    console::gotoxy(std::min(cur_col + gutter, right_edge), cur_row);
+    console::gotoxy(std::min(cur_col - left_col.n + gutter, right_edge), cur_row);
     console::clreol();
 }
 
-// The left step of a backspace. Where the cursor keys refuse the step
-// because the cursor stands beyond their last column, the column is lowered
-// directly, so the backspace still takes the character before the cursor.
-void step_left() {
-    int before = cur_col;
-    move_cursor(-1, 0);
-    if (cur_col == before && cur_col > 1) set_col(cur_col - 1);
+// After a deletion the character at the cursor may have joined the one
+// before it (a mark that had nothing to stand on): the cursor goes to the
+// start of that character.
+void keep_on_boundary() {
+    const Line* line = cursor_line();
+    if (col_index > 0 && col_index < held_len(line) &&
+        static_cast<unsigned char>(held_text(line)[col_index]) >= 0x80)
+        set_col(col_index + 1);
 }
 
 // Backspace at column 1: the cursor line is appended to the line above.
@@ -120,6 +122,10 @@ int32_t held_len(const Line* line) {
     return line == edit_line ? edit_len : line->len;
 }
 
+const char* held_text(const Line* line) {
+    return line == edit_line ? edit_text : line->text;
+}
+
 int edit_ensure() {
     if (edit_line != nullptr && edit_line == cursor_line()) return 0;
     if (edit_commit() != 0) return -1;
@@ -151,27 +157,43 @@ int edit_commit() {
 }
 
 int type_char(int c) {
+    const char byte = static_cast<char>(c);
+    return type_text(&byte, 1);
+}
+
+int type_text(const char* bytes, int32_t n) {
     // Room first: a failed growth then leaves everything as it was.
-    int32_t grown = std::max(held_len(cursor_line()), col_index) + 1;
+    int32_t grown = std::max(held_len(cursor_line()), col_index) + n;
     if (edit_reserve(grown) != 0) return -1;
     if (edit_ensure() != 0) return -1;
+    const auto at = static_cast<std::size_t>(col_index);
+    const auto count = static_cast<std::size_t>(n);
     if (edit_len <= col_index) {
         // At or beyond the end, in either mode: the gap becomes blanks.
-        std::memset(edit_text + edit_len, ' ', static_cast<std::size_t>(col_index - edit_len + 1));
-        std::memset(edit_attr + edit_len, 0, static_cast<std::size_t>(col_index - edit_len + 1));
-        edit_len = col_index + 1;
+        std::memset(edit_text + edit_len, ' ', at - static_cast<std::size_t>(edit_len));
+        std::memset(edit_attr + edit_len, 0, at - static_cast<std::size_t>(edit_len) + count);
+        edit_len = col_index + n;
         edit_text[edit_len] = '\0';
-    } else if (insert_mode) {
-        const std::size_t tail = static_cast<std::size_t>(edit_len - col_index) + 1;
-        std::memmove(edit_text + col_index + 1, edit_text + col_index, tail);
-        std::memmove(edit_attr + col_index + 1, edit_attr + col_index, tail);
-        edit_len++;
-        // The left neighbour's code; at index 0 the code of the pushed character.
-        edit_attr[col_index] = edit_attr[col_index > 0 ? col_index - 1 : 1];
+    } else {
+        // Overwrite replaces the whole character under the cursor.
+        int32_t old = insert_mode ? 0 : next_char(edit_text, edit_len, col_index) - col_index;
+        unsigned char code = edit_attr[col_index];
+        const std::size_t tail = static_cast<std::size_t>(edit_len - col_index - old) + 1;
+        std::memmove(edit_text + at + count, edit_text + at + old, tail);
+        std::memmove(edit_attr + at + count, edit_attr + at + old, tail);
+        edit_len += n - old;
+        // Inserted: the left neighbour's code, at index 0 the code of the
+        // pushed character; overwritten: the code the character had.
+        if (insert_mode) code = edit_attr[col_index > 0 ? at - 1 : count];
+        std::memset(edit_attr + at, code, count);
     }
-    edit_text[col_index] = static_cast<char>(c);
+    std::memcpy(edit_text + at, bytes, count);
     redraw_edit_line();
-    move_cursor(1, 0);
+    // A mark typed joins the character before it: the cursor goes past both.
+    if (char_at(held_text(cursor_line()), col_index + n, col_index).bytes != n)
+        set_col(col_index + n + 1);
+    else
+        move_cursor(1, 0);
     return 0;
 }
 
@@ -180,17 +202,20 @@ int delete_char(int mode) {
     if (mode == 0 && col_index == 0) return join_with_previous();
     if (mode == 1 && len <= col_index) return join_with_next();
     if (mode == 0 && len < col_index) {
-        step_left();
+        move_cursor(-1, 0);
         return -1;
     }
     if (edit_ensure() != 0) return -1;
-    if (mode == 0) step_left();
-    const std::size_t tail = static_cast<std::size_t>(edit_len - col_index);
-    std::memmove(edit_text + col_index, edit_text + col_index + 1, tail);
-    std::memmove(edit_attr + col_index, edit_attr + col_index + 1, tail);
-    edit_len--;
+    // A backspace first steps left, so the character before the cursor comes under it.
+    if (mode == 0) move_cursor(-1, 0);
+    const int32_t n = next_char(edit_text, edit_len, col_index) - col_index;
+    const std::size_t tail = static_cast<std::size_t>(edit_len - col_index - n) + 1;
+    std::memmove(edit_text + col_index, edit_text + col_index + n, tail);
+    std::memmove(edit_attr + col_index, edit_attr + col_index + n, tail);
+    edit_len -= n;
     edit_text[edit_len] = '\0';
     redraw_edit_line();
+    keep_on_boundary();
     return 0;
 }
 

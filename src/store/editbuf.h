@@ -25,10 +25,15 @@ int edit_load();
 int edit_commit();
 // The length of the line as it is being edited: the buffer's for the held line.
 int32_t held_len(const Line* line);
+// Its text likewise: the buffer's for the held line.
+const char* held_text(const Line* line);
 
 // The in-line commands act on the cursor line at col_index. Each returns 0
 // when the text changed (or a join was attempted) and -1 when nothing changed.
 int type_char(int c);
+// Types the n bytes of one character at the cursor (insert, or in overwrite
+// mode in place of the whole character there) and moves the cursor past it.
+int type_text(const char* bytes, int32_t n);
 int delete_char(int mode); // 1: the character under the cursor, 0: the one before it
 int delete_to_eol();       // the caller then calls redraw_edit_line
 int delete_word();         // redraws the cursor row

@@ -1,10 +1,16 @@
 // Word motion and tab alignment.
 #include "store/words.h"
 
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "store/chars.h"
 #include "store/editbuf.h"
 #include "store/lines.h"
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool is_word_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,13 +36,33 @@ int32_t word_span(const char* start, int32_t count) {
 int32_t blank_span(const char* start, int32_t count) {
     if (count <= 0) return 0;
     int32_t i = 0;
-    while (i < count && start[i] != ' ')
+    while (i < count && !is_blank(start[i]))
         i++;
     if (i == count) return count + 1;
-    while (i < count && start[i] == ' ')
+    while (i < count && is_blank(start[i]))
         i++;
     return i;
 }
+
+namespace {
+
+// The column Tab goes to from column c under the line above: past the item
+// of that line at c and the blanks after it, to the next item; under the last
+// character of the line when only blanks follow; just past its end when no
+// blank follows; c itself from the last character on.
+Column align_column(const Line& above, Column c) {
+    LineText text{above.text, above.len};
+    Place from = place_at(text, c);
+    if (above.len == 0) return c;
+    int32_t last = prev_char(above.text, above.len, above.len);
+    if (from.index.n >= last) return c;
+    int32_t count = last - from.index.n;
+    int32_t n = blank_span(above.text + from.index.n, count);
+    if (n > count) return line_width(text);
+    return locate(text, ByteIndex{from.index.n + n}).column;
+}
+
+} // namespace
 
 int word_right() {
     if (edit_commit() != 0) return -1;
@@ -48,7 +74,7 @@ int word_right() {
     }
     // Beyond the end of the last line: back to just after its last character.
     int32_t n = d > 0 ? word_span(cursor_line()->text + col_index, d) : d;
-    set_col(cur_col + n);
+    set_col(col_index + 1 + n);
     return 0;
 }
 
@@ -63,17 +89,15 @@ int word_left() {
     const Line* line = cursor_line();
     int32_t from = col_index < line->len ? col_index : line->len;
     int32_t n = (from - col_index) + word_span(line->text + from, -from);
-    set_col(cur_col + n);
+    set_col(col_index + 1 + n);
     return 0;
 }
 
 int tab_align() {
     if (edit_commit() != 0) return -1;
     const Line* line = cursor_line();
-    if (cursor_number() <= 1 || cur_col <= line->len) return 0;
-    const Line* above = line->prev;
-    int32_t count = above->len - cur_col;
-    int32_t n = count > 0 ? blank_span(above->text + col_index, count) : 0;
-    set_col(cur_col + n);
+    if (cursor_number() <= 1 || col_index < line->len) return 0;
+    Column to = align_column(*line->prev, Column{cur_col - 1});
+    if (to.n > cur_col - 1) set_display_col(to.n + 1);
     return 0;
 }
