@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 static void print_usage(FILE* out) {
-    std::fprintf(out, "Usage: tessaly [--tab-width N] [FILE]\n"
+    std::fprintf(out, "Usage: tessaly [FILE]\n"
                       "A full-screen editor for LISP source that colours every parenthesis by its\n"
                       "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
                       "  --tab-width N  tab stops every N columns (1 to 16, default 8)\n"

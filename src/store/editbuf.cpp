@@ -98,6 +98,11 @@ int join_with_previous() {
         // The removed line was the window's first: the joined line starts it.
         build_rows(above, number - 1);
         cur_row = 1;
+    } else if (joined == 0) {
+        // The rows are built again before the cursor moves, which may redraw
+        // them: the removed line must be out of the table by then.
+        build_rows(top_line(), top_number());
+        cur_row--;
     } else {
         move_cursor(0, -1);
     }
