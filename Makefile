@@ -7,8 +7,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = load keys
 SOAK_KEYS ?= 3000000
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+BINDIR      = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR     = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all build build-asan run test test-unit bench fuzz soak clean format
+.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format install uninstall screenshots
 
 all: build
 
@@ -49,11 +53,31 @@ fuzz:
 soak: build
 	TESSALY_SOAK_KEYS=$(SOAK_KEYS) ./$(BUILD)/tessaly_tests --gtest_filter='Soak.*'
 
+# The binary and the manual page under PREFIX, staged below DESTDIR when given.
+install: build
+	install -d $(BINDIR) $(MAN1DIR)
+	install -m 755 $(BUILD)/tessaly $(BINDIR)/tessaly
+	install -m 644 docs/tessaly.1 $(MAN1DIR)/tessaly.1
+
+uninstall:
+	rm -f $(BINDIR)/tessaly $(MAN1DIR)/tessaly.1
+
+# The README's pictures of the sample, drawn from the in-memory console's cells.
+screenshots: build
+	./$(BUILD)/screenshot docs/sample-full.svg examples/sample.lsp
+	./$(BUILD)/screenshot docs/sample-com-mat-compress.svg examples/sample.lsp F7 F8 F9
+
 bench: build
 	./$(BUILD)/tessaly_bench
 
+# Tessaly against vim, mg, nano and kakoune (those installed) as whole programs
+# on a pseudo-terminal; takes minutes. PEERS_FLAGS passes options, e.g. --runs 1.
+PEERS_FLAGS ?=
+bench-peers: build
+	python3 bench/peers.py ./$(BUILD)/tessaly $(PEERS_FLAGS)
+
 format:
-	clang-format -i $$(find src tests bench -name '*.cpp' -o -name '*.h')
+	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

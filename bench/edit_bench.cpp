@@ -3,11 +3,10 @@
 // Enter and a joining Backspace redraw only the window.
 #include "console/console.h"
 #include "screen/cursor.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
-#include "store/surgery.h"
 
 #include <benchmark/benchmark.h>
 

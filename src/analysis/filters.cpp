@@ -1,7 +1,5 @@
 #include "analysis/filters.h"
 
-#include "screen/rows.h"
-#include "screen/status.h"
 #include "store/lines.h"
 
 int hide_comments = 0;
@@ -16,30 +14,8 @@ int line_visible(const Line* line) {
     return 1;
 }
 
-// Line-structure edits are allowed exactly while neither COM nor MAT is on.
-static void update_edit_mode() {
-    dirty_edit_mode = 1;
+void update_full_edit() {
     full_edit = (hide_comments || hide_matched) ? 0 : 1;
-}
-
-void toggle_com() {
-    hide_comments = hide_comments ? 0 : 1;
-    dirty_com = 1;
-    update_edit_mode();
-    refresh_view();
-}
-
-void toggle_mat() {
-    hide_matched = hide_matched ? 0 : 1;
-    dirty_mat = 1;
-    update_edit_mode();
-    refresh_view();
-}
-
-void toggle_compress() {
-    compress = compress ? 0 : 1;
-    dirty_compress = 1;
-    refresh_view();
 }
 
 void filters_reset() {

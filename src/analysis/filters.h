@@ -11,8 +11,8 @@ extern int full_edit;     // 1 exactly while neither COM nor MAT is on
 
 // 1 when the line is shown under the filters, 0 when hidden (null: 0).
 int line_visible(const Line* line);
-void toggle_com();      // F7
-void toggle_mat();      // F8
-void toggle_compress(); // F9
+// Sets full_edit from the filters: line-structure edits are allowed exactly
+// while neither COM nor MAT is on.
+void update_full_edit();
 
 void filters_reset();

@@ -16,6 +16,8 @@ namespace console {
 std::vector<Cell> cells(screen_cols* screen_rows);
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
+MouseEvent last_mouse;
+int mouse_reports = 0;
 
 namespace {
 
@@ -24,10 +26,14 @@ int height = screen_rows;
 int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
 int cur_x = 1, cur_y = 1; // window-relative
 unsigned char attr = 0x07;
-// A scripted key, or (key < 0) a change of the screen's size to w x h.
+// A scripted key, a change of the screen's size to w x h (key resize), or
+// a mouse report (key mouse).
+constexpr int scripted_resize = -1;
+constexpr int scripted_mouse = -2;
 struct Scripted {
     int key;
     int w = 0, h = 0;
+    MouseEvent mouse{};
 };
 std::deque<Scripted> key_queue;
 std::deque<std::string> paste_queue; // texts of the scripted pastes
@@ -159,11 +165,14 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
         for (int x = 0; x < w; x++, i++)
             if (on_screen(dest_left + x, dest_top + y))
                 cell_at(dest_left + x, dest_top + y) = copy[i];
+    if (left == 1 && right >= width && dest_left == 1 && term::active())
+        term::rows_moved(top, bottom, dest_top);
 }
 
 int getch() {
     if (term::active()) {
-        term::flush();
+        // Keys that have arrived are all applied before the next draw.
+        if (!term::input_waiting()) term::flush();
         return term::read_key();
     }
     for (;;) {
@@ -171,6 +180,11 @@ int getch() {
         Scripted k = key_queue.front();
         key_queue.pop_front();
         if (k.key >= 0) return k.key;
+        if (k.key == scripted_mouse) {
+            last_mouse = k.mouse;
+            key_queue.push_front({mouse_scan});
+            return 0;
+        }
         resize(k.w, k.h);
         if (resize_hook) resize_hook();
     }
@@ -229,7 +243,11 @@ std::string take_paste() {
 }
 
 void push_resize(int w, int h) {
-    key_queue.push_back({-1, w, h});
+    key_queue.push_back({scripted_resize, w, h});
+}
+
+void push_mouse(MouseEvent event) {
+    key_queue.push_back({scripted_mouse, 0, 0, event});
 }
 
 int keys_pending() {

@@ -76,7 +76,10 @@ extern void (*resize_hook)();
 // Waits for a key: a character key gives 1..255; an extended key gives 0 and
 // its PC scan code on the next call. A character outside ASCII typed in a
 // UTF-8 terminal arrives as the bytes of its UTF-8 sequence, one a call, all
-// of them at once; a paste arrives as the extended key paste_scan.
+// of them at once; a paste arrives as the extended key paste_scan. The
+// terminal is brought up to date with the cells first, unless more input is
+// already waiting: keys that arrive faster than they can be drawn are all
+// applied before the next draw.
 int getch();
 // The scan code of a paste (no key of the PC has it); take_paste gives its text.
 constexpr int paste_scan = 250;
@@ -111,6 +114,27 @@ struct KeysExhausted : std::exception {
 };
 // Number of bells rung since use_memory.
 extern int bells_rung;
+
+// ---- the mouse ----
+
+// One mouse report: a press, a motion while a button is held, a release or
+// a turn of the wheel, at a 1-based screen column and row.
+enum class MouseKind { press, drag, release, wheel_up, wheel_down };
+struct MouseEvent {
+    MouseKind kind = MouseKind::press;
+    int button = 0; // 0 left, 1 middle, 2 right (for a release: as reported, often unknown)
+    int x = 1, y = 1;
+    bool operator==(const MouseEvent&) const = default;
+};
+// A mouse report reads as an extended key: getch gives 0, then mouse_scan,
+// a scan code no PC key has; last_mouse then holds the report.
+constexpr int mouse_scan = 240;
+extern MouseEvent last_mouse; // set by getch just before it gives mouse_scan
+// 1: start_terminal asks the terminal for mouse reports; set before it
+// (0 at start; the editor sets it unless --no-mouse).
+extern int mouse_reports;
+// Queues a mouse report for the memory backend (read as 0, mouse_scan).
+void push_mouse(MouseEvent event);
 
 // Takes over the terminal (raw mode, keypad, colours). Returns false when it
 // cannot; nothing is changed then.

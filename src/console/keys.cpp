@@ -290,4 +290,42 @@ int decode_sequence(std::string_view seq) {
     return unknown;
 }
 
+bool decode_mouse(std::string_view seq, MouseEvent& event) {
+    if (seq.size() < 9 || seq.substr(0, 3) != "\x1b[<") return false;
+    char final = seq.back();
+    if (final != 'M' && final != 'm') return false;
+    std::string_view body = seq.substr(3, seq.size() - 4);
+    int numbers[3];
+    for (int i = 0; i < 3; i++) {
+        size_t semi = body.find(';');
+        if ((semi == std::string_view::npos) != (i == 2)) return false; // exactly three numbers
+        std::string_view part = body.substr(0, semi);
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), numbers[i]);
+        if (part.empty() || ec != std::errc{} || end != part.data() + part.size()) return false;
+        if (i < 2) body = body.substr(semi + 1);
+    }
+    // The button number: the low two bits pick the button, 4, 8 and 16 are
+    // Shift, Alt and Ctrl (ignored), 32 marks motion, 64 the wheel, 128
+    // the extra buttons.
+    int b = numbers[0], x = numbers[1], y = numbers[2];
+    if (b < 0 || b >= 128 || x < 1 || y < 1 || x > max_cols || y > max_rows) return false;
+    int button = b & 3;
+    MouseKind kind;
+    if (b & 64) {
+        if (final == 'm' || (b & 32) || button > 1) return false; // sideways wheel: not used
+        kind = button == 0 ? MouseKind::wheel_up : MouseKind::wheel_down;
+        button = 0;
+    } else if (final == 'm') {
+        kind = MouseKind::release;
+    } else if (b & 32) {
+        if (button == 3) return false; // motion with no button held
+        kind = MouseKind::drag;
+    } else {
+        if (button == 3) return false;
+        kind = MouseKind::press;
+    }
+    event = MouseEvent{kind, button, x, y};
+    return true;
+}
+
 } // namespace console::keys

@@ -3,6 +3,8 @@
 // tables use. Pure functions; the terminal backend feeds them.
 #pragma once
 
+#include "console/console.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +53,10 @@ int sequence_end(std::string_view seq);
 // had arrived when the escape delay ran out). A lone Esc is 27; sequences
 // the editor has no key for are unknown, so they are swallowed whole.
 int decode_sequence(std::string_view seq);
+
+// Decodes an xterm SGR mouse report, ESC [ < button ; column ; row and M
+// (press or motion) or m (release). False for anything else, including
+// buttons and coordinates that make no sense.
+bool decode_mouse(std::string_view seq, MouseEvent& event);
 
 } // namespace console::keys

@@ -14,11 +14,13 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -57,7 +59,14 @@ constexpr std::string_view paste_end = "\x1b[201~";
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int signal_count = 7;
+constexpr int signals_job[] = {SIGTSTP, SIGCONT};
+constexpr int signal_count = 9;
+
+// Mouse reporting: presses and releases (1000), motion while a button is
+// held (1002), in the SGR form (1006), whose column and row are decimal
+// numbers with no limit and whose release names its button.
+constexpr char mouse_on_bytes[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char mouse_off_bytes[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 SCREEN* screen = nullptr;     // the curses screen while the terminal is ours
 bool is_active = false;       // start() succeeded and stop() has not run
@@ -70,7 +79,19 @@ std::array<short, 256> pair_of{};
 
 std::vector<Cell> shadow; // the cells as last handed to curses
 bool repaint_all = true;  // the next flush rewrites every cell
-bool too_small = false;   // the terminal cannot hold the editor: only a notice shows
+std::vector<char> stale;  // per row: the curses row no longer matches its shadow
+
+// Whole rows the cell screen moved up or down since the last flush, in
+// order (1-based rows). The flush makes the same moves on the curses screen
+// and the shadow, so that only the rows whose cells differ afterwards are
+// drawn again, and curses scrolls the terminal for the rest.
+struct RowMove {
+    int top, bottom, dest_top;
+};
+std::vector<RowMove> row_moves;
+// More moves than this between two flushes: every row is handed over again.
+constexpr size_t max_row_moves = 64;
+bool too_small = false; // the terminal cannot hold the editor: only a notice shows
 
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
@@ -79,8 +100,11 @@ std::string utf8_bytes;                     // bytes of a typed character still 
 std::string paste_text;                     // the text of the paste read last
 bool resize_in_paste = false;               // the terminal changed size during a paste
 
-volatile sig_atomic_t pending_signal = 0; // termination signal not yet acted on
-std::string clear_bytes;                  // the terminal's clear-screen string, for after leaving
+volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
+volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
+volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
+bool mouse_on = false;                      // the terminal was asked for mouse reports
+std::string clear_bytes;                    // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
 size_t reset_length = 0;
 struct sigaction old_actions[signal_count];
@@ -201,6 +225,24 @@ int read_paste() {
     return keys::extended | paste_scan;
 }
 
+// A terminal that knows the mouse modes but not the SGR form reports with
+// ESC [ M and three raw bytes (button, column, row). The three are
+// swallowed, so they are never typed into the text.
+void skip_old_mouse_report() {
+    for (int i = 0; i < 3; i++)
+        if (next_input(escape_delay_ms) == ERR) break;
+}
+
+// A mouse report while the mouse is on, else a key.
+int decode_report_or_key(const std::string& seq) {
+    if (mouse_on && keys::decode_mouse(seq, last_mouse)) return keys::extended | mouse_scan;
+    if (seq == "\x1b[M") {
+        skip_old_mouse_report();
+        return keys::unknown;
+    }
+    return keys::decode_sequence(seq);
+}
+
 // After an Esc: collects the rest of the sequence (as long as its bytes
 // keep arriving) and decodes it whole, so an unknown sequence leaves no
 // stray characters behind.
@@ -211,7 +253,7 @@ int read_escape_sequence() {
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
             if (std::string_view(seq).substr(0, end) == paste_start) return read_paste();
-            return keys::decode_sequence(seq.substr(0, end));
+            return decode_report_or_key(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
         if (c == ERR) return keys::decode_sequence(seq);
@@ -306,11 +348,70 @@ bool input_gone() {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// Writes bytes straight to the terminal, past curses's buffer.
+void write_terminal(const char* bytes) {
+    size_t n = std::strlen(bytes);
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        bytes += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// The terminal's modes the editor asks for and gives back: mouse reports
+// (when wanted) and bracketed paste.
+void mouse_reporting(bool on) {
+    if (mouse_on) write_terminal(on ? mouse_on_bytes : mouse_off_bytes);
+    write_terminal(on ? paste_on : paste_off);
+}
+
+// SIGTSTP: the terminal goes back to the mode it had before the editor
+// (the same as on leaving, without giving up the screen's cells), then the
+// editor stops. Once continued, the SIGCONT flag brings the terminal back.
+void suspend() {
+    pending_stop = 0;
+    mouse_reporting(false);
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    struct sigaction dfl {
+    }, ours{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    raise(SIGTSTP);
+    // In an orphaned process group (no job-control shell above it, as under
+    // `sh -c`) the kernel drops a stop by SIGTSTP; SIGSTOP always stops.
+    if (!pending_continue) raise(SIGSTOP);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// SIGCONT: raw mode, the screen and the mouse again, every cell redrawn,
+// at the terminal's present size.
+void resume() {
+    pending_continue = 0;
+    reset_prog_mode();
+    mouse_reporting(true);
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        is_term_resized(ws.ws_row, ws.ws_col))
+        resize_term(ws.ws_row, ws.ws_col);
+    resized();
+}
+
 // One decoded key, or unknown for input that means nothing.
 int next_key() {
     int c;
     for (;;) {
         if (pending_signal) die_by_signal(pending_signal);
+        // A signal that ends the editor while it was stopped wins over
+        // taking the terminal again.
+        if (pending_stop) {
+            suspend();
+            continue;
+        }
+        if (pending_continue) resume();
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
@@ -318,6 +419,12 @@ int next_key() {
             resized();
         else if (c != ERR && !too_small)
             break;
+    }
+    // Terminfo names ESC [ M as the mouse key, so keypad mode hands it over
+    // decoded, ahead of its three bytes.
+    if (c == KEY_MOUSE) {
+        skip_old_mouse_report();
+        return keys::unknown;
     }
     if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
@@ -338,6 +445,13 @@ void append_reset(const char* capability) {
 
 void on_terminate_signal(int sig) {
     pending_signal = sig;
+}
+
+void on_job_signal(int sig) {
+    if (sig == SIGTSTP)
+        pending_stop = 1;
+    else
+        pending_continue = 1;
 }
 
 // A crash: put the terminal back with async-signal-safe calls only, then
@@ -366,6 +480,8 @@ void install_signals() {
         install(sig, on_terminate_signal);
     for (int sig : signals_fatal)
         install(sig, on_fatal_signal);
+    for (int sig : signals_job)
+        install(sig, on_job_signal);
 }
 
 void restore_signals() {
@@ -374,9 +490,51 @@ void restore_signals() {
         sigaction(sig, &old_actions[i++], nullptr);
     for (int sig : signals_fatal)
         sigaction(sig, &old_actions[i++], nullptr);
+    for (int sig : signals_job)
+        sigaction(sig, &old_actions[i++], nullptr);
 }
 
 // ---- drawing ----
+
+// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
+// curses screen by shift rows (up when positive); the rows left behind are
+// stale. Curses then finds the rows it already shows, moved, and scrolls
+// the terminal (a scroll region and index or reverse index) instead of
+// writing them again.
+void scroll_rows(int top, int bottom, int shift) {
+    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
+    if (shift > 0)
+        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+    else
+        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    int vacated_top = shift > 0 ? bottom - shift + 1 : top;
+    for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
+        stale[static_cast<size_t>(y)] = 1;
+    // The cursor must stand inside a scroll region to set it.
+    wmove(stdscr, top, 0);
+    wsetscrreg(stdscr, top, bottom);
+    scrollok(stdscr, TRUE);
+    wscrl(stdscr, shift);
+    scrollok(stdscr, FALSE);
+    wsetscrreg(stdscr, 0, LINES - 1);
+}
+
+void apply_row_moves() {
+    for (const RowMove& m : row_moves) {
+        int top = std::min(m.top, m.dest_top) - 1;
+        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+        int shift = m.top - m.dest_top;
+        // A move that reaches beyond what the terminal shows leaves the
+        // rows to the row-by-row comparison.
+        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
+            std::abs(shift) > bottom - top) {
+            repaint_all = true;
+            break;
+        }
+        scroll_rows(top, bottom, shift);
+    }
+    row_moves.clear();
+}
 
 // A wide character is handed over once and covers its two cells; a half
 // without its other half shows as '?' or a blank.
@@ -430,12 +588,21 @@ bool start() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
+    // Curses would stop an update half-way for typed-ahead keys, writing
+    // the screen a row at a time to look for them; the console draws only
+    // when no input waits, so every update is written whole, at once.
+    typeahead(-1);
     setup_colours();
     learn_key_codes();
 
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
     reset_length = 0;
+    mouse_on = mouse_reports != 0;
+    if (mouse_on) {
+        std::memcpy(reset_bytes, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        reset_length = sizeof mouse_off_bytes - 1;
+    }
     append_reset("sgr0");
     append_reset("cnorm");
     append_reset("rmkx");
@@ -445,7 +612,10 @@ bool start() {
         reset_length += std::strlen(paste_off);
     }
     pending_signal = 0;
+    pending_stop = 0;
+    pending_continue = 0;
     install_signals();
+    mouse_reporting(true);
     static bool exit_hook = false;
     if (!exit_hook) {
         std::atexit(stop);
@@ -455,8 +625,6 @@ bool start() {
     pending_scan = -1;
     pushed_back = -1;
     utf8_bytes.clear();
-    std::fputs(paste_on, stdout);
-    std::fflush(stdout);
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
@@ -475,11 +643,11 @@ bool start() {
 void stop() {
     if (!is_active) return;
     is_active = false;
+    mouse_reporting(false);
+    mouse_on = false;
     endwin();
     delscreen(screen);
     screen = nullptr;
-    std::fputs(paste_off, stdout);
-    std::fflush(stdout);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
     restore_signals();
 }
@@ -508,18 +676,45 @@ void flush() {
         shadow.assign(cells.size(), Cell{});
         repaint_all = true;
     }
+    stale.resize(static_cast<size_t>(console::rows()));
+    if (repaint_all)
+        row_moves.clear();
+    else
+        apply_row_moves();
     for (int y = 0; y < height; y++) {
         auto first = shadow.begin() + static_cast<ptrdiff_t>(y) * console::cols();
         auto source = cells.begin() + static_cast<ptrdiff_t>(y) * console::cols();
-        if (!repaint_all && std::equal(source, source + width, first)) continue;
+        if (!repaint_all && !stale[y] && std::equal(source, source + width, first)) continue;
         draw_row(y, width);
         std::copy(source, source + console::cols(), first);
+        stale[y] = 0;
     }
     repaint_all = false;
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+void rows_moved(int top, int bottom, int dest_top) {
+    if (!is_active || dest_top == top || top > bottom) return;
+    if (row_moves.size() >= max_row_moves) {
+        row_moves.clear();
+        repaint_all = true;
+    }
+    if (!repaint_all) row_moves.push_back({top, bottom, dest_top});
+}
+
+bool input_waiting() {
+    if (pending_scan >= 0 || pushed_back >= 0) return true;
+    // Curses may hold bytes of its own beyond what the descriptor shows, so
+    // the look-ahead is a read that does not wait, kept for the next key.
+    // Nothing is drawn into the curses screen outside flush(), so this read
+    // never refreshes it.
+    int c = next_input(0);
+    if (c == ERR) return false;
+    pushed_back = c;
+    return true;
 }
 
 int read_key() {

@@ -11,7 +11,11 @@ bool active();
 bool takes_utf8();          // the locale the terminal was started in is UTF-8
 void clear_normal_screen(); // after stop(): clear the normal screen, cursor home
 void flush();               // hand the changed cells to the terminal
-int read_key();             // one PC key code (0 then scan code for extended keys)
+// The cell screen's whole rows top..bottom (1-based) moved to start at
+// dest_top; the next flush scrolls the terminal to match.
+void rows_moved(int top, int bottom, int dest_top);
+int read_key();       // one PC key code (0 then scan code for extended keys)
+bool input_waiting(); // part of a key has arrived and not been read yet
 void bell();
 std::string take_paste(); // the text of the paste read last
 

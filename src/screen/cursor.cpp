@@ -8,7 +8,6 @@
 #include "screen/status.h"
 #include "shell/message.h"
 #include "store/chars.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -27,10 +26,8 @@ int goal_col = 1;
 // Right goes on past the end of the line up to here.
 constexpr int max_col = 1 << 28;
 
-// The cursor line as it is being edited.
 LineText cursor_text() {
     const Line* line = cursor_line();
-    if (line == edit_line) return {edit_text, edit_len, edit_attr};
     return {line->text, line->len, line->attr};
 }
 
@@ -264,10 +261,27 @@ int goto_line() {
     prompt_line(" Goto line # ", reply);
     long n = std::strtol(reply.c_str(), nullptr, 10);
     if (n < 1 || n > line_count) return 0;
-    build_rows(nth_line(static_cast<int32_t>(n)), static_cast<int32_t>(n));
+    show_line_at_top(static_cast<int32_t>(n));
+    return 0;
+}
+
+void show_line_at_top(int32_t n) {
+    build_rows(nth_line(n), n);
     cur_row = 1;
     refresh_view();
-    return 0;
+}
+
+void goto_place(int32_t line, int32_t column) {
+    if (line > 0) show_line_at_top(std::min(line, line_count));
+    if (column > 0) set_col(std::min(column, cursor_line()->len + 1));
+}
+
+bool text_place_at(int x, int y, int& row, int& col) {
+    row = y - 1;
+    col = x - gutter;
+    bool inside = row >= 1 && row <= rows_shown && col >= 1 && x <= right_edge;
+    col += left_col.n; // the window may have moved sideways
+    return inside;
 }
 
 void cursor_reset() {

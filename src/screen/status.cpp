@@ -8,8 +8,8 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <algorithm>

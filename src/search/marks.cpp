@@ -3,12 +3,10 @@
 #include "search/scan.h"
 #include "search/search.h"
 #include "shell/message.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 // The marks stay until the analysis writes fresh codes over their lines.
 int mark_all() {
-    edit_commit();
     prompt_line(" Search for: ", search_text);
     if (search_text.empty()) return 0;
     mark_matches(line_head->next);

@@ -6,7 +6,7 @@
 #include "search/scan.h"
 #include "shell/loop.h"
 #include "shell/message.h"
-#include "store/editbuf.h"
+#include "store/document.h"
 #include "store/lines.h"
 
 #include <cstring>
@@ -71,7 +71,6 @@ Match repeat_start(int32_t past) {
 
 // find_next_match from a given place, also handing back where the match is.
 int find_and_show(const Match& from, Match& found) {
-    edit_commit();
     if (!next_match(from.line, from.number, from.index, found)) {
         show_message(" Search string not found!   Press any key to continue...");
         return -1;
@@ -85,9 +84,12 @@ int find_and_show(const Match& from, Match& found) {
 int replace_from(const Match& from) {
     Match found;
     if (find_and_show(from, found) != 0) return -1;
-    if (splice_text(found.line, found.index, static_cast<int32_t>(search_text.size()),
-                    replace_text) != 0)
+    int spliced = doc_edit(DocPos{found.line, found.number, found.index}, search_text.size(),
+                           replace_text.data(), replace_text.size());
+    if (spliced != DOC_DONE) {
+        if (spliced == DOC_NO_MEMORY) report_no_memory();
         return -1;
+    }
     mark_modified();
     redraw_rows();
     last_search_kind = 2;
@@ -121,25 +123,6 @@ int repeat_last() {
     if (last_search_kind == 1) return find_and_show(repeat_start(1), found);
     if (last_search_kind == 2) return replace_from(repeat_start(0));
     return -1;
-}
-
-int splice_text(Line* line, int32_t start, int32_t count, const std::string& text) {
-    const int32_t k = static_cast<int32_t>(text.size());
-    const int32_t rest = line->len - start - count;
-    const int32_t new_len = line->len - count + k;
-    LineBlocks b;
-    if (!alloc_blocks(b, new_len)) {
-        report_no_memory();
-        return -1;
-    }
-    std::memcpy(b.text, line->text, static_cast<std::size_t>(start));
-    std::memcpy(b.text + start, text.data(), static_cast<std::size_t>(k));
-    std::memcpy(b.text + start + k, line->text + start + count, static_cast<std::size_t>(rest));
-    std::memcpy(b.attr, line->attr, static_cast<std::size_t>(start));
-    std::memset(b.attr + start, ATTR_PLAIN, static_cast<std::size_t>(k));
-    std::memcpy(b.attr + start + k, line->attr + start + count, static_cast<std::size_t>(rest));
-    install_blocks(line, b, new_len);
-    return 0;
 }
 
 void search_reset() {

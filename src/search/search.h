@@ -37,10 +37,4 @@ int mark_all();        // Ctrl-Q V; returns 0
 // wrapping. On a match moves the cursor there and returns 0; otherwise says
 // so on the message line, leaves cursor and window alone and returns -1.
 int find_next_match(Line* line, int32_t start);
-// Replaces the `count` characters of `line` at `start` by `text` (codes
-// ATTR_PLAIN), in two fresh blocks of the new size. start + count must not
-// pass the line's end. Returns 0, or -1 after telling the user that memory
-// ran out (the line is then unchanged).
-int splice_text(Line* line, int32_t start, int32_t count, const std::string& text);
-
 void search_reset();

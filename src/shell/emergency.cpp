@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <cerrno>
@@ -72,7 +71,6 @@ std::string emergency_home_name(const std::string& document, int n) {
 }
 
 std::string emergency_save(std::string& why) {
-    edit_commit();
     if (line_head == nullptr || line_head->next == nullptr) {
         why = "no document in memory";
         return "";

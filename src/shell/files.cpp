@@ -8,7 +8,6 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 #include "store/save.h"
 
@@ -91,7 +90,6 @@ int load_other_file() {
         else if (key == 'R' || key == 27)
             return -1;
     }
-    edit_commit();
     free_lines(line_head->next);
     line_tail = line_head;
     line_count = 0;

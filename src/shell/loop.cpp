@@ -9,13 +9,15 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view_filters.h"
+#include "screen/word_motion.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/files.h"
+#include "shell/mouse.h"
 #include "shell/paste.h"
-#include "store/editbuf.h"
+#include "shell/startup.h"
 #include "store/lines.h"
-#include "store/surgery.h"
-#include "store/words.h"
 
 #include <cctype>
 
@@ -88,14 +90,7 @@ void ignore_result_quick() {
 
 // Ctrl-N: split the cursor line in place; the cursor stays.
 void split_in_place() {
-    if (!full_edit) return;
-    if (edit_commit() != 0) return;
-    if (split_line(cursor_line(), col_index) == 0) {
-        line_count++;
-        saved = 0;
-        dirty_modified = 1;
-        refresh_view();
-    }
+    modified_if_done(split_at_cursor());
 }
 
 // Ctrl-W: the window moves one line towards line 1, the cursor keeps its line.
@@ -114,9 +109,7 @@ void scroll_forward_one() {
 
 // Ctrl-Y: the last line of the document is never deleted with this key.
 void remove_line() {
-    if (cursor_number() >= line_count) return;
-    if (edit_commit() != 0) return;
-    modified_if_done(delete_line(cursor_line(), cursor_number()));
+    modified_if_done(delete_cursor_line());
 }
 
 // F3: another document replaces this one.
@@ -213,12 +206,11 @@ const KeyBinding extended_keys[] = {
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
     {console::paste_scan, paste},    // a paste from the terminal
+    {console::mouse_scan, mouse_command},
 };
 
 void delete_to_end_of_line() {
-    if (delete_to_eol() != 0) return;
-    redraw_edit_line();
-    mark_modified();
+    modified_if_done(cut_to_eol());
 }
 void ignore_result_find() {
     find_command();
@@ -294,11 +286,9 @@ void ignore_block_key() {
 void reload_document() {
     mark_all_dirty();
     // Line-structure edits stay refused while a hiding filter is on.
-    full_edit = (hide_comments || hide_matched) ? 0 : 1;
+    update_full_edit();
     first_line = line_head->next;
-    analyse_lines(first_line, 0, text_rows);
-    setup_screen(first_line);
-    analyse_lines(first_line, 0, 0);
+    show_document();
 }
 
 void loop_reset() {

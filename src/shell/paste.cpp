@@ -6,13 +6,14 @@
 #include "console/utf8.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/chars.h"
-#include "store/editbuf.h"
-#include "store/insert.h"
+#include "store/document.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <string>
 
 void type_typed_character(int lead) {
@@ -33,6 +34,22 @@ void type_typed_character(int lead) {
 }
 
 namespace {
+
+// Terminals send a pasted line break as a carriage return; CR LF and a lone
+// CR each become one line feed, the document's line break.
+std::string with_line_feeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') i++;
+    }
+    return out;
+}
 
 // The window row that shows line number n, building the window so that it
 // ends with line `line` (number n) when the window does not reach it.
@@ -60,14 +77,18 @@ int paste_command() {
                      "key... ");
         return -1;
     }
-    if (edit_commit() != 0) return -1;
-    TextEnd end;
-    if (insert_text(cursor_line(), col_index, text, end) != 0) {
-        report_no_memory();
-        return -1;
-    }
+    // Past the end of the line the gap becomes blanks, as typing makes it.
+    Line* line = cursor_line();
+    const int32_t at = std::min(col_index, line->len);
+    std::string bytes(static_cast<std::size_t>(col_index - at), ' ');
+    bytes += with_line_feeds(text);
+    const DocPos from{line, cursor_number(), at};
+    const int result = doc_insert(from, bytes.data(), bytes.size());
+    if (result == DOC_NO_MEMORY) report_no_memory();
+    if (result != DOC_DONE) return -1;
     mark_modified();
-    cur_row = row_showing(end.line, cursor_number() + end.lines_added);
+    DocPos end = doc_advance(from, bytes.size());
+    cur_row = row_showing(end.line, end.number);
     refresh_view();
     set_col(end.index + 1);
     return 0;

@@ -10,12 +10,12 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
 #include "store/chars.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -57,9 +57,9 @@ void fatal_error(const char* message) {
 }
 
 void shutdown_editor() {
-    free_lines(line_head);
-    line_head = line_tail = first_line = nullptr;
-    line_count = 0;
+    // The document is not released line by line: on a big file that would
+    // take longer than all the rest of leaving, and the process's memory
+    // goes back whole when it ends.
     whole_window();
     console::clrscr();
     console::flush();
@@ -101,9 +101,15 @@ void start_editor(const char* name) {
     init_colours();
     fit_to_console();
     load_document(name);
-    // The first window is analysed and shown before the rest of the document.
+    show_document();
+}
+
+void show_document() {
+    // The first window is analysed and shown on the terminal before the
+    // rest of the document is analysed.
     analyse_lines(first_line, 0, text_rows);
     setup_screen(first_line);
+    console::flush();
     analyse_lines(first_line, 0, 0);
 }
 
@@ -119,7 +125,7 @@ void reset_editor() {
     text_utf8 = 1;
     cursor_reset();
     status_reset();
-    editbuf_reset();
+    edit_reset();
     search_reset();
     loop_reset();
     message_reset();

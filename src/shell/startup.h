@@ -9,11 +9,14 @@ extern const char* const version_text;
 // Runs the start-up sequence for the optional file name, up to the first
 // screen and the full analysis; does not enter the command loop.
 void start_editor(const char* name);
+// From first_line: analyses the first window, lays out and draws the
+// screen, hands it to the terminal, then analyses the whole document.
+void show_document();
 // Clears the current window, restores the terminal, writes message and a
 // line end to standard output and ends the program with status 1.
 [[noreturn]] void fatal_error(const char* message);
-// Releases the list, clears the screen, restores the terminal, writes the
-// farewell line and ends the program with status 0.
+// Clears the screen, restores the terminal, writes the farewell line and
+// ends the program with status 0. The document is left to the process's end.
 [[noreturn]] void shutdown_editor();
 
 // Ends the process with status. Tests replace the exit with a throw of

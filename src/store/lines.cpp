@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "store/alloc.h"
-#include "store/editbuf.h"
 
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
@@ -56,10 +55,8 @@ int unlink_line(Line* p) {
     return 0;
 }
 
-// Releases a record that is linked nowhere, with its blocks. A change still
-// held for it in the edit buffer (its commit failed) goes with it.
+// Releases a record that is linked nowhere, with its blocks.
 static void release_record(Line* p) {
-    if (p == edit_line) edit_line = nullptr;
     mem_free(p->text);
     mem_free(p->attr);
     p->~Line();

@@ -12,8 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "store/editbuf.h"
-
 // ---- Writing lines ----
 
 // Writes n bytes; false on failure.
@@ -22,7 +20,6 @@ static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
 }
 
 int write_file(const std::string& name, Line* first) {
-    edit_commit();
     if (name.empty() || first == nullptr) return -1;
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (f == nullptr) return -1;
@@ -229,9 +226,6 @@ int save_over(const std::string& target, const struct stat& st) {
 } // namespace
 
 int save_document(const std::string& name) {
-    // A change still held in the edit buffer would be missing from the
-    // file: a save whose commit fails is a failed save.
-    if (edit_commit() != 0) return -1;
     if (name.empty() || line_head == nullptr) return -1;
     std::string target = follow_links(name);
     if (target.empty()) return -1;

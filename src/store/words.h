@@ -1,4 +1,5 @@
-// Word motion and tab alignment.
+// Word and blank spans: the scans behind word motion, tab alignment and
+// Ctrl-T.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,3 @@ int32_t word_span(const char* start, int32_t count);
 // the count characters from start; count when only blanks follow, count + 1
 // when there is no blank, 0 when count <= 0.
 int32_t blank_span(const char* start, int32_t count);
-
-// The cursor commands: each commits the edit buffer first and does not move
-// when that fails (-1). They move through set_col.
-int word_left();  // start of the current or previous word; wraps up at column 1
-int word_right(); // start of the next word; wraps down at the end of the line
-int tab_align();  // beyond the end: under the next item of the line above

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/status.h"
+#include "screen/view_filters.h"
 #include "store/lines.h"
 #include "support/editor.h"
 

@@ -119,6 +119,49 @@ TEST(SequenceEnd, DelimitsOneKey) {
     }
 }
 
+// xterm's SGR mouse reports: the button, motion and wheel bits, and the
+// forms that are no report the editor uses.
+TEST(DecodeMouse, Reports) {
+    using console::MouseEvent;
+    using console::MouseKind;
+    const struct {
+        const char* seq;
+        bool ok;
+        MouseEvent event;
+    } cases[] = {
+        {"\x1b[<0;10;5M", true, {MouseKind::press, 0, 10, 5}},
+        {"\x1b[<0;10;5m", true, {MouseKind::release, 0, 10, 5}},
+        {"\x1b[<2;1;1M", true, {MouseKind::press, 2, 1, 1}},
+        {"\x1b[<32;300;200M", true, {MouseKind::drag, 0, 300, 200}},
+        {"\x1b[<16;4;4M", true, {MouseKind::press, 0, 4, 4}}, // Ctrl held: still a press
+        {"\x1b[<64;7;8M", true, {MouseKind::wheel_up, 0, 7, 8}},
+        {"\x1b[<65;7;8M", true, {MouseKind::wheel_down, 0, 7, 8}},
+        {"\x1b[<66;7;8M", false, {}}, // the sideways wheel
+        {"\x1b[<35;7;8M", false, {}}, // motion with no button held
+        {"\x1b[<3;7;8M", false, {}},
+        {"\x1b[<128;7;8M", false, {}},
+        {"\x1b[<0;0;5M", false, {}},
+        {"\x1b[<0;5;0M", false, {}},
+        {"\x1b[<0;5M", false, {}},
+        {"\x1b[<0;5;5;5M", false, {}},
+        {"\x1b[<0;;5M", false, {}},
+        {"\x1b[<0;5;5X", false, {}},
+        {"\x1b[<-1;5;5M", false, {}},
+        {"\x1b[0;5;5M", false, {}},
+        {"\x1b[M !!", false, {}},
+        {"\x1b[<0;99999;5M", false, {}},
+    };
+    for (const auto& c : cases) {
+        std::string seq = c.seq;
+        SCOPED_TRACE(testing::PrintToString(seq));
+        MouseEvent got{MouseKind::release, 9, 9, 9};
+        ASSERT_EQ(decode_mouse(seq, got), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(got, c.event);
+        }
+    }
+}
+
 TEST(DecodeCapability, TerminfoNames) {
     const struct {
         const char* name;

@@ -4,9 +4,9 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "search/search.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 #include "support/editor.h"
 

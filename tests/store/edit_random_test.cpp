@@ -3,7 +3,7 @@
 #include "analysis/filters.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
-#include "store/editbuf.h"
+#include "shell/edit.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
@@ -83,7 +83,6 @@ TEST(EditRandom, SampleStaysWholeUnderThousandsOfKeys) {
         else
             run_keys({key});
         ASSERT_NO_FATAL_FAILURE(check_list());
-        ASSERT_EQ(edit_line, nullptr);
         ASSERT_EQ(col_index, cur_col - 1);
         ASSERT_GE(cur_row, 1);
         ASSERT_LE(cur_row, rows_shown);

@@ -5,9 +5,9 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
@@ -135,7 +135,6 @@ TEST_F(Edit, InLineTable) {
         EXPECT_EQ(cur_col, c.index_after + 1);
         EXPECT_EQ(saved, c.modified ? 0 : 1);
         EXPECT_EQ(line_count, 2);
-        EXPECT_EQ(edit_line, nullptr);
         // The row shows the new text and nothing of the old one behind it.
         EXPECT_EQ(row_span(2, 7, 74), ascii_view(c.text));
         check_list();
@@ -162,7 +161,6 @@ TEST_F(Edit, AnInLineEditRedrawsOnlyTheCursorRow) {
     EXPECT_EQ(ch_at(70, 3), '#');
     EXPECT_EQ(document_text(), "x\n(cd)");
     EXPECT_EQ(row_span(2, 1, 12), "   1: x     ");
-    EXPECT_EQ(edit_line, nullptr);
 }
 
 // Past the window's right edge (End on a long line, then down) the window
@@ -248,7 +246,6 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
     line.erase(line.size() - 2);
     EXPECT_TRUE(document_text() == line) << "after two backspaces";
     EXPECT_EQ(col_index, 4999);
-    EXPECT_GT(edit_cap, 5001);
     check_list();
 }
 
@@ -334,8 +331,8 @@ TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
             EXPECT_EQ(console::keys_pending(), 0);
             check_list();
             expect_window_shows_lines();
-            // Marked modified only when the buffer still holds the change.
-            EXPECT_EQ(saved, edit_line != nullptr ? 0 : 1);
+            // Nothing changed, so nothing is marked modified.
+            EXPECT_EQ(saved, 1);
             if (n > 20) {
                 ADD_FAILURE() << "the operation never succeeded";
                 break;
@@ -358,100 +355,27 @@ TEST_F(Edit, TheNoticeNamesTheLackOfMemory) {
     alloc_reset();
 }
 
-// A failed commit keeps the change in the buffer while the record keeps its
-// old blocks and length: the window and the file show the old text, nothing
-// reads past the blocks, and the next commit completes the change.
-TEST_F(Edit, AFailedCommitKeepsTheRecordWholeUntilTheNextCommit) {
-    open_text("ab\n(cd)\n");
-    cursor_at(1, 600);
-    alloc_reset();
-    alloc_fail_at = 3; // the buffer's two blocks, then the commit's text block
-    run_keys({'x', 'Q'});
-    ASSERT_NE(edit_line, nullptr);
-    EXPECT_EQ(line_head->next->len, 2);
-    EXPECT_EQ(edit_len, 601);
-    run_keys({0, F5});
-    expect_window_shows_lines();
-    check_list();
-    // Writing commits first; when that fails too the file holds the old text.
-    std::string path = temp_path("out.lsp");
-    alloc_reset();
-    alloc_fail_at = 1;
-    console::push_keys({'Q'});
-    EXPECT_EQ(write_file(path, line_head->next), 0);
-    EXPECT_EQ(read_file(path), "ab\n(cd)\n");
-    // Growing the buffer keeps the held change.
-    cursor_at(1, 1500);
-    run_text("z");
-    std::string first = "ab" + std::string(598, ' ') + "x" + std::string(899, ' ') + "z";
-    EXPECT_TRUE(document_text() == first + "\n(cd)");
-    EXPECT_EQ(edit_line, nullptr);
-    // A held line is committed before another line is loaded.
-    cursor_at(1, 0);
-    alloc_reset();
-    alloc_fail_at = 1; // the commit after typing on line 1
-    run_keys({'w', 'Q'});
-    ASSERT_EQ(edit_line, line_head->next);
-    cursor_at(2, 0);
-    run_text("y");
-    EXPECT_EQ(edit_line, nullptr);
-    EXPECT_TRUE(document_text() == "w" + first + "\ny(cd)");
-    check_list();
-}
-
-} // namespace
-
-namespace {
-
-// F3 after a failed commit, answered with Continue: the held change is given
-// up with the document when its commit fails once more, and the buffer
-// holds nothing of the released lines.
-TEST_F(Edit, OpeningAnotherFileDropsAHeldLineWhoseCommitFails) {
-    open_text("ab\n(cd)\n");
-    run_text("y");
-    alloc_reset();
-    alloc_fail_at = 1; // the commit after typing
-    run_keys({'x', 'Q'});
-    ASSERT_NE(edit_line, nullptr);
-    write_temp("next.lsp", "(a)\n");
-    const std::string home = std::filesystem::current_path().string();
-    std::filesystem::current_path(temp_path(""));
-    alloc_fail_at = alloc_calls + 1; // the commit before the document goes
-    console::push_keys({0, F3, 'C', 2});
-    console::push_text("next.lsp");
-    run_keys({ENTER});
-    std::filesystem::current_path(home);
-    EXPECT_EQ(edit_line, nullptr);
-    EXPECT_EQ(document_text(), "(a)");
-    check_list();
-    run_text("z");
-    EXPECT_EQ(document_text(), "z(a)");
-    check_list();
-}
-
-} // namespace
-
-namespace {
-
-// F2 while the held change cannot be committed does not report a save that
-// lacks it: the file stays as it was and the document stays modified; the
-// next attempt, with memory back, writes the change.
-TEST_F(Edit, SavingWhileTheCommitFailsIsAFailedSave) {
-    std::string path = write_temp("held.lsp", "ab\n");
+// A failed edit leaves nothing behind: the window and a save show the old
+// text, and the next keystroke, with memory back, edits as usual.
+TEST_F(Edit, AFailedEditLeavesNothingForTheSaveOrTheNextEdit) {
+    std::string path = write_temp("held.lsp", "ab\n(cd)\n");
     const std::string home = std::filesystem::current_path().string();
     std::filesystem::current_path(temp_path(""));
     open_path("held.lsp");
+    cursor_at(1, 600);
     alloc_reset();
-    alloc_fail_at = 3; // the commit after typing
+    alloc_fail_at = 1;
     run_keys({'x', 'Q'});
-    ASSERT_NE(edit_line, nullptr);
-    alloc_fail_at = alloc_calls + 1;       // the commit at the start of the save
-    console::push_keys({0, F2, 'Q', 'Q'}); // no-memory notice, then the failure notice
-    console::push_text("held.lsp");
-    run_keys({ENTER, 'O'});
-    std::filesystem::current_path(home);
+    EXPECT_EQ(line_head->next->len, 2);
     EXPECT_EQ(saved, 1);
-    EXPECT_EQ(read_file(path), "xab\n");
+    expect_window_shows_lines();
+    console::push_keys({0, F2});
+    run_keys({});
+    std::filesystem::current_path(home);
+    EXPECT_EQ(read_file(path), "ab\n(cd)\n");
+    cursor_at(1, 600);
+    run_text("x");
+    EXPECT_TRUE(document_text() == "ab" + std::string(598, ' ') + "x\n(cd)");
     check_list();
 }
 

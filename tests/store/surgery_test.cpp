@@ -4,10 +4,10 @@
 #include "analysis/filters.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
-#include "store/editbuf.h"
+#include "store/document.h"
 #include "store/lines.h"
-#include "store/surgery.h"
 #include "support/editor.h"
 
 #include <vector>
@@ -145,7 +145,6 @@ TEST_F(Surgery, StructureTable) {
         EXPECT_EQ(cur_row, c.row_after);
         EXPECT_EQ(col_index, c.index_after);
         EXPECT_EQ(saved, c.modified ? 0 : 1);
-        EXPECT_EQ(edit_line, nullptr);
         check_list();
         // The window shows the new structure: every row its line.
         for (int i = 0; i < rows_shown; i++) {
@@ -239,18 +238,22 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
     }
 }
 
-TEST_F(Surgery, PrimitivesRefuseBadArguments) {
+TEST_F(Surgery, OperationsRefuseBadArguments) {
     open_text("abc\n");
     Line* l = line_head->next;
-    EXPECT_EQ(split_line(l, 3), -1);
-    EXPECT_EQ(split_line(l, -1), -1);
-    EXPECT_EQ(join_next(l), -1);
-    EXPECT_EQ(cut_range(l, 1, 1), -1);
-    EXPECT_EQ(cut_range(l, 1, 4), -1);
-    EXPECT_EQ(cut_range(l, -1, 2), -1);
-    EXPECT_EQ(cut_range(nullptr, 0, 1), -1);
+    const std::vector<std::pair<const char*, int>> refused = {
+        {"split before the start", doc_split(DocPos{l, 1, -1})},
+        {"insert past the end", doc_insert(DocPos{l, 1, 4}, "x", 1)},
+        {"join the last line", doc_join(l, 1)},
+        {"delete past the end", doc_delete(DocPos{l, 1, 1}, 3)},
+        {"delete before the start", doc_delete(DocPos{l, 1, -1}, 3)},
+        {"delete in no line", doc_delete(DocPos{nullptr, 1, 0}, 1)},
+        {"delete the only line", doc_delete_line(l, 1)},
+    };
+    for (const auto& [name, result] : refused)
+        EXPECT_EQ(result, DOC_REFUSED) << name;
     EXPECT_EQ(document_text(), "abc");
-    EXPECT_EQ(cut_range(l, 0, 3), 0);
+    EXPECT_EQ(doc_delete(DocPos{l, 1, 0}, 3), DOC_DONE);
     EXPECT_EQ(document_text(), "");
     EXPECT_EQ(delete_line(l, 1), -1); // the only line
     check_list();

@@ -4,10 +4,10 @@
 
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <filesystem>

@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "screen/rows.h"
 #include "shell/loop.h"
-#include "store/editbuf.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -20,7 +19,6 @@ std::string list_fault() {
     // longer than line_count is a cycle or a wrong count, and each row is
     // looked for among the lines walked.
     std::vector<char> row_found(static_cast<std::size_t>(std::max(rows_shown, 0)), 0);
-    bool edit_found = edit_line == nullptr;
     int32_t count = 0;
     const Line* last = line_head;
     for (const Line* l = line_head->next; l != nullptr; l = l->next) {
@@ -35,7 +33,6 @@ std::string list_fault() {
         const auto size = static_cast<std::size_t>(l->len) + 1;
         if (malloc_usable_size(l->text) < size) return "text block short" + at();
         if (malloc_usable_size(l->attr) < size) return "attr block short" + at();
-        if (l == edit_line) edit_found = true;
         for (int i = 0; i < rows_shown; i++)
             if (row_line[i] == l) row_found[i] = 1;
         last = l;
@@ -47,7 +44,6 @@ std::string list_fault() {
     if (line_tail != last) return "line_tail is not the last line";
     for (int i = 0; i < rows_shown; i++)
         if (!row_found[i]) return "row " + std::to_string(i + 1) + " points outside the list";
-    if (!edit_found) return "the edit buffer holds a line outside the list";
     return "";
 }
 

@@ -9,7 +9,7 @@ namespace testing_support {
 // Checks that the list is whole: line_count matches the records after the
 // sentinel, line_tail is the last one, links agree both ways, every text
 // block is NUL-terminated at len and holds len + 1 bytes, and the row table
-// and the edit buffer point only at lines of the list. Returns "" when it
+// points only at lines of the list. Returns "" when it
 // is, else what is wrong.
 std::string list_fault();
 

@@ -133,6 +133,7 @@ def check_terminal_restored(session):
         check(flag in stty, "stty after the program lacks %s:\n%s" % (flag, " ".join(stty)))
     check(session.show("#{alternate_on}") == "0", "the alternate screen is still on")
     check(session.show("#{cursor_flag}") == "1", "the cursor is still hidden")
+    check(session.show("#{mouse_any_flag}") == "0", "mouse reporting is still on")
 
 
 # ---- key_echo: the terminal backend on its own ----

@@ -1,0 +1,100 @@
+// The command line: options, the file name, and a line and column to open at.
+#include "shell/cmdline.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+// Decimal digits only; a value too large for a line number saturates, so it
+// counts as past the end. False for an empty or non-digit text.
+bool parse_number(std::string_view text, int32_t& out) {
+    if (text.empty()) return false;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = std::min<int64_t>(value * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+    }
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool path_exists(const char* name) {
+    struct stat st;
+    return ::lstat(name, &st) == 0;
+}
+
+// Cuts the last ":N" off name into number; false when it does not end so.
+bool cut_number(std::string_view& name, int32_t& number) {
+    size_t colon = name.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    if (!parse_number(name.substr(colon + 1), number)) return false;
+    name = name.substr(0, colon);
+    return true;
+}
+
+// Reads "NAME:N" or "NAME:N:C" when no file of the whole name exists. A
+// name that exists is taken before one that does not: "a:1:2" opens "a:1"
+// at line 2 when "a:1" exists, else "a" at line 1, column 2. Returns false
+// when the argument carries no place.
+bool split_place(const char* arg, CommandLine& cl) {
+    if (path_exists(arg)) return false;
+    std::string_view one = arg, two;
+    int32_t last = 0, before = 0;
+    if (!cut_number(one, last)) return false;
+    two = one;
+    bool has_two = cut_number(two, before);
+    if (has_two && !path_exists(std::string(one).c_str())) {
+        cl.file = std::string(two);
+        cl.line = before;
+        cl.column = last;
+    } else {
+        cl.file = std::string(one);
+        cl.line = last;
+        cl.column = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine cl;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && std::strcmp(arg, "--help") == 0) {
+            cl.help = true;
+        } else if (options && std::strcmp(arg, "--version") == 0) {
+            cl.version = true;
+        } else if (options && std::strcmp(arg, "--no-mouse") == 0) {
+            cl.mouse = false;
+        } else if (options && (std::strcmp(arg, "--tab-width") == 0 ||
+                               std::strncmp(arg, "--tab-width=", 12) == 0)) {
+            const char* value = arg[11] == '=' ? arg + 12 : i + 1 < argc ? argv[++i] : "";
+            int32_t n = 0;
+            if (!parse_number(value, n) || n < 1 || n > 16) {
+                cl.error = "--tab-width takes a number from 1 to 16";
+                return cl;
+            }
+            cl.tab_width = n;
+        } else if (options && arg[0] == '+') {
+            if (!parse_number(arg + 1, cl.line)) {
+                cl.error = std::string("malformed line number in '") + arg + "'";
+                return cl;
+            }
+            cl.column = 0;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            cl.error = std::string("unknown option '") + arg + "'";
+            return cl;
+        } else if (!cl.file) {
+            if (!split_place(arg, cl)) cl.file = arg;
+        }
+    }
+    return cl;
+}

@@ -1,0 +1,23 @@
+// The command line: options, the file to open and the place to open it at.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    std::optional<std::string> file; // the file named; none for the empty document
+    int32_t line = 0;                // the line to open at (0: not given; saturates when huge)
+    int32_t column = 0;              // the column to open at (0: not given)
+    bool mouse = true;               // --no-mouse clears it
+    int tab_width = 8;               // --tab-width N, 1 to 16
+    bool help = false;               // --help
+    bool version = false;            // --version
+    std::string error;               // why the command line is malformed (empty when it is not)
+};
+
+// Reads the arguments after the program's name. "+N" gives the line;
+// "NAME:N" and "NAME:N:C" give the line and column when no file of the whole
+// name exists; the first name is the file, further names are ignored; "--"
+// ends the options. The last place given wins.
+CommandLine parse_command_line(int argc, const char* const* argv);

@@ -1,0 +1,218 @@
+// The editing commands: the document's operations joined with the cursor,
+// the window and the notices.
+#include "shell/edit.h"
+
+#include "analysis/filters.h"
+#include "console/console.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "shell/message.h"
+#include "store/chars.h"
+#include "store/document.h"
+#include "store/lines.h"
+#include "store/words.h"
+
+#include <algorithm>
+#include <string>
+
+int insert_mode = 1;
+
+namespace {
+
+// 0 when the operation completed; otherwise -1, after the notice when it
+// ran out of memory.
+int done(int result) {
+    if (result == DOC_NO_MEMORY) report_no_memory();
+    return result == DOC_DONE ? 0 : -1;
+}
+
+DocPos cursor_at_index(int32_t index) {
+    return DocPos{cursor_line(), cursor_number(), index};
+}
+
+// Clears the cursor row from the edit's column to the window's right edge,
+// so a shortened line leaves nothing behind. The screen cursor is put there
+// first: beyond the right edge it cannot follow the column and may still
+// stand on another row.
+void clear_from_edit() {
+    console::gotoxy(std::min(cur_col - left_col.n + gutter, right_edge), cur_row);
+    console::clreol();
+}
+
+// After a deletion the character at the cursor may have joined the one
+// before it (a mark that had nothing to stand on): the cursor goes to the
+// start of that character.
+void keep_on_boundary() {
+    const Line* line = cursor_line();
+    if (col_index > 0 && col_index < line->len &&
+        static_cast<unsigned char>(line->text[col_index]) >= 0x80)
+        set_col(col_index + 1);
+}
+
+// The bytes of the character at the cursor (1 past the end of the line).
+int32_t char_bytes() {
+    const Line* line = cursor_line();
+    return col_index < line->len ? next_char(line->text, line->len, col_index) - col_index : 1;
+}
+
+// Backspace at column 1: the cursor line is appended to the line above.
+int join_with_previous() {
+    if (cursor_number() < 2 || !full_edit) return -1;
+    Line* above = cursor_line()->prev;
+    int32_t above_len = above->len;
+    bool top_row = cur_row == 1;
+    int32_t number = cursor_number();
+    int joined = done(doc_join(above, number - 1));
+    if (joined == 0 && top_row) {
+        // The removed line was the window's first: the joined line starts it.
+        build_rows(above, number - 1);
+        cur_row = 1;
+    } else if (joined == 0) {
+        // The rows are built again before the cursor moves, which may redraw
+        // them: the removed line must be out of the table by then.
+        build_rows(top_line(), top_number());
+        cur_row--;
+    } else {
+        move_cursor(0, -1);
+    }
+    set_col(above_len + 1);
+    refresh_view();
+    return joined;
+}
+
+// Del at or beyond the end: the next line is appended directly after the
+// last character, whatever the cursor column.
+int join_with_next() {
+    if (!full_edit || cursor_number() >= line_count) return -1;
+    if (done(doc_join(cursor_line(), cursor_number())) != 0) return -1;
+    refresh_view();
+    return 0;
+}
+
+} // namespace
+
+int type_char(int c) {
+    const char ch = static_cast<char>(c);
+    return type_text(&ch, 1);
+}
+
+int type_text(const char* bytes, int32_t n) {
+    const int32_t len = cursor_line()->len;
+    const auto count = static_cast<std::size_t>(n);
+    int result;
+    if (len <= col_index) {
+        // At or beyond the end, in either mode: the gap becomes blanks.
+        std::string run(static_cast<std::size_t>(col_index - len), ' ');
+        run.append(bytes, count);
+        result = doc_insert(cursor_at_index(len), run.data(), run.size());
+    } else if (insert_mode) {
+        result = doc_insert(cursor_at_index(col_index), bytes, count, Codes::neighbour);
+    } else {
+        // Overwrite replaces the whole character under the cursor.
+        result = doc_edit(cursor_at_index(col_index), static_cast<std::size_t>(char_bytes()), bytes,
+                          count, Codes::kept);
+    }
+    if (done(result) != 0) return -1;
+    redraw_edit_line();
+    // A mark typed joins the character before it: the cursor goes past both.
+    if (char_at(cursor_line()->text, col_index + n, col_index).bytes != n)
+        set_col(col_index + n + 1);
+    else
+        move_cursor(1, 0);
+    return 0;
+}
+
+int delete_char(int mode) {
+    const int32_t len = cursor_line()->len;
+    if (mode == 0 && col_index == 0) return join_with_previous();
+    if (mode == 1 && len <= col_index) return join_with_next();
+    if (mode == 0 && len < col_index) {
+        move_cursor(-1, 0);
+        return -1;
+    }
+    const Line* line = cursor_line();
+    const int32_t at = mode == 0 ? prev_char(line->text, len, col_index) : col_index;
+    const int32_t n = next_char(line->text, len, at) - at;
+    if (done(doc_delete(cursor_at_index(at), static_cast<std::size_t>(n))) != 0) return -1;
+    // A backspace then steps left onto the place of the character it removed.
+    if (mode == 0) set_col(at + 1);
+    redraw_edit_line();
+    keep_on_boundary();
+    return 0;
+}
+
+int cut_to_eol() {
+    const int32_t len = cursor_line()->len;
+    if (col_index < len && done(doc_delete(cursor_at_index(col_index),
+                                           static_cast<std::size_t>(len - col_index))) != 0)
+        return -1;
+    redraw_edit_line();
+    return 0;
+}
+
+int delete_word() {
+    const Line* line = cursor_line();
+    if (col_index < line->len) {
+        int32_t n = word_span(line->text + col_index, line->len - col_index);
+        if (n > 0 && done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0)
+            return -1;
+    }
+    redraw_edit_line();
+    return 0;
+}
+
+int break_line() {
+    if (!full_edit) return -1;
+    if (!insert_mode) {
+        move_cursor(0, 1);
+        set_col(1);
+        return -1;
+    }
+    // Blanks between the end and the cursor are not stored.
+    const int32_t at = std::min(col_index, cursor_line()->len);
+    if (done(doc_split(cursor_at_index(at))) != 0) return -1;
+    refresh_view();
+    move_cursor(0, 1);
+    set_col(1);
+    return 0;
+}
+
+int split_at_cursor() {
+    if (!full_edit || col_index >= cursor_line()->len) return -1;
+    if (done(doc_split(cursor_at_index(col_index))) != 0) return -1;
+    refresh_view();
+    return 0;
+}
+
+int delete_line(Line* line, int32_t number) {
+    if (!full_edit || line_count <= 1 || line == nullptr) return -1;
+    // The line that takes the removed line's place, or the new last line.
+    Line* successor = line->next != nullptr ? line->next : line->prev;
+    const int32_t successor_number = line->next != nullptr ? number : number - 1;
+    const bool on_top_row = number == top_number();
+    if (done(doc_delete_line(line, number)) != 0) return -1;
+    if (on_top_row) build_rows(successor, successor_number);
+    refresh_view();
+    return 0;
+}
+
+int delete_cursor_line() {
+    if (cursor_number() >= line_count) return -1;
+    return delete_line(cursor_line(), cursor_number());
+}
+
+void toggle_insert() {
+    insert_mode = insert_mode ? 0 : 1;
+    dirty_insert = 1;
+    update_status();
+}
+
+void redraw_edit_line() {
+    clear_from_edit();
+    draw_row(cursor_line(), cursor_number());
+}
+
+void edit_reset() {
+    insert_mode = 1;
+}

@@ -1,0 +1,262 @@
+// The document's operations. Each one works out the lines it touches,
+// allocates and fills every new block and record, and only then links,
+// installs and releases, so a failed allocation leaves the list as it was.
+#include "store/document.h"
+
+#include "store/alloc.h"
+#include "store/lines.h"
+
+#include <climits>
+#include <cstring>
+
+DocChange doc_change;
+
+namespace {
+
+constexpr unsigned char plain_code = 0; // the lexer's code for plain text
+
+void note_change(Line* line, int32_t number, int32_t added) {
+    if (doc_change.line == nullptr || number <= doc_change.number) {
+        doc_change.line = line;
+        doc_change.number = number;
+    }
+    doc_change.added += added;
+    if (added != 0) doc_change.structure = 1;
+}
+
+std::size_t count_breaks(const char* text, std::size_t n) {
+    std::size_t k = 0;
+    if (n == 0) return 0;
+    const char* end = text + n;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); p++)
+        k++;
+    return k;
+}
+
+// The length of the piece of text from p up to its next '\n' or the end.
+std::size_t piece_length(const char* p, const char* end) {
+    if (p == end) return 0;
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    return static_cast<std::size_t>((nl ? nl : end) - p);
+}
+
+bool fits_line(std::size_t n) {
+    return n <= static_cast<std::size_t>(INT32_MAX - 1);
+}
+
+// New records holding the pieces of text between its '\n' bytes, chained
+// through their links but in no list. Null with nothing left allocated when
+// memory ran out; `count` pieces are made (count > 0).
+Line* make_chain(const char* text, std::size_t n, std::size_t count) {
+    const char* end = text + n;
+    const char* p = text;
+    Line* head = nullptr;
+    Line* last = nullptr;
+    for (std::size_t i = 0; i < count; i++) {
+        std::size_t len = piece_length(p, end);
+        Line* rec = make_line(p, static_cast<int32_t>(len));
+        if (rec == nullptr) {
+            if (head != nullptr) free_lines(head);
+            return nullptr;
+        }
+        if (last != nullptr) {
+            last->next = rec;
+            rec->prev = last;
+        } else {
+            head = rec;
+        }
+        last = rec;
+        p += len + 1;
+    }
+    return head;
+}
+
+// Links the chain (from make_chain) after `after`; returns its last record,
+// `after` itself for an empty chain.
+Line* link_chain(Line* after, Line* chain) {
+    while (chain != nullptr) {
+        Line* next = chain->next;
+        chain->prev = chain->next = nullptr;
+        link_after(after, chain);
+        after = chain;
+        chain = next;
+    }
+    return after;
+}
+
+// The code an inserted byte takes at offset j of the text, within one line.
+unsigned char inserted_code(const DocPos& at, std::size_t removed, std::size_t j, Codes codes) {
+    const Line* l = at.line;
+    if (codes == Codes::neighbour && at.index < l->len)
+        return l->attr[at.index > 0 ? at.index - 1 : at.index];
+    if (codes == Codes::kept && j < removed) return l->attr[at.index + j];
+    return plain_code;
+}
+
+} // namespace
+
+void doc_change_clear() {
+    doc_change = DocChange{};
+}
+
+Line* line_from(Line* known, int32_t known_number, int32_t n) {
+    Line* l = known;
+    for (int32_t at = known_number; l != nullptr && at > n; at--)
+        l = l->prev;
+    for (int32_t at = known_number; l != nullptr && at < n; at++)
+        l = l->next;
+    return l;
+}
+
+DocPos doc_advance(DocPos at, std::size_t n) {
+    Line* l = at.line;
+    int32_t number = at.number;
+    std::size_t index = static_cast<std::size_t>(at.index);
+    while (l != nullptr && n > static_cast<std::size_t>(l->len) - index) {
+        n -= static_cast<std::size_t>(l->len) - index + 1;
+        l = l->next;
+        number++;
+        index = 0;
+    }
+    if (l == nullptr) return DocPos{};
+    return DocPos{l, number, static_cast<int32_t>(index + n)};
+}
+
+std::size_t doc_distance(DocPos from, DocPos to) {
+    std::size_t d = 0;
+    Line* l = from.line;
+    int32_t index = from.index;
+    for (int32_t n = from.number; n < to.number && l != nullptr; n++, l = l->next) {
+        d += static_cast<std::size_t>(l->len - index) + 1;
+        index = 0;
+    }
+    return d + static_cast<std::size_t>(to.index - index);
+}
+
+bool doc_read(DocPos at, std::size_t n, char* out) {
+    if (at.line == nullptr || doc_advance(at, n).line == nullptr) return false;
+    Line* l = at.line;
+    std::size_t index = static_cast<std::size_t>(at.index);
+    while (n > 0) {
+        if (l == nullptr) return false;
+        std::size_t take = static_cast<std::size_t>(l->len) - index;
+        if (take > n) take = n;
+        std::memcpy(out, l->text + index, take);
+        out += take;
+        n -= take;
+        if (n == 0) break;
+        if (l->next == nullptr) return false;
+        *out++ = '\n';
+        n--;
+        l = l->next;
+        index = 0;
+    }
+    return true;
+}
+
+int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+    Line* first = at.line;
+    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
+        return DOC_REFUSED;
+    if (remove == 0 && n == 0) return DOC_DONE;
+    const DocPos end = doc_advance(at, remove);
+    if (end.line == nullptr) return DOC_REFUSED;
+    const std::size_t breaks = count_breaks(text, n);
+    const int32_t gone = end.number - at.number;
+    if (static_cast<int64_t>(line_count) - gone + static_cast<int64_t>(breaks) > INT32_MAX)
+        return DOC_REFUSED;
+
+    // The first line keeps its record: its text up to the position, the
+    // first piece of the text and, when the text holds no '\n', the rest of
+    // the end line. Further pieces become new records, the last one with the
+    // rest of the end line.
+    const std::size_t prefix = static_cast<std::size_t>(at.index);
+    const std::size_t suffix = static_cast<std::size_t>(end.line->len - end.index);
+    const std::size_t piece0 = piece_length(text, text + n);
+    const char* last_nl = breaks > 0 ? static_cast<const char*>(memrchr(text, '\n', n)) : nullptr;
+    const std::size_t tail_piece =
+        breaks > 0 ? static_cast<std::size_t>(text + n - (last_nl + 1)) : 0;
+    const std::size_t head_len = prefix + piece0 + (breaks == 0 ? suffix : 0);
+    if (!fits_line(head_len) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
+
+    LineBlocks head;
+    if (!alloc_blocks(head, static_cast<int32_t>(head_len))) return DOC_NO_MEMORY;
+    Line* chain = nullptr;
+    Line* tail = nullptr;
+    if (breaks > 0) {
+        // The middle pieces, then the last one with the rest of the end line.
+        const char* middle = text + piece0 + 1;
+        if (breaks > 1)
+            chain = make_chain(middle, static_cast<std::size_t>(last_nl - middle), breaks - 1);
+        LineBlocks tb;
+        tail = (breaks == 1 || chain != nullptr) ? new_line_rec() : nullptr;
+        if (tail == nullptr || !alloc_blocks(tb, static_cast<int32_t>(tail_piece + suffix))) {
+            if (tail != nullptr) free_line(tail);
+            if (chain != nullptr) free_lines(chain);
+            mem_free(head.text);
+            mem_free(head.attr);
+            return DOC_NO_MEMORY;
+        }
+        std::memcpy(tb.text, last_nl + 1, tail_piece);
+        std::memset(tb.attr, plain_code, tail_piece);
+        std::memcpy(tb.text + tail_piece, end.line->text + end.index, suffix);
+        std::memcpy(tb.attr + tail_piece, end.line->attr + end.index, suffix);
+        install_blocks(tail, tb, static_cast<int32_t>(tail_piece + suffix));
+    }
+
+    std::memcpy(head.text, first->text, prefix);
+    std::memcpy(head.attr, first->attr, prefix);
+    if (piece0 > 0) std::memcpy(head.text + prefix, text, piece0);
+    const std::size_t in_line = static_cast<std::size_t>(first->len) - prefix;
+    const std::size_t removed_here = remove < in_line ? remove : in_line;
+    for (std::size_t j = 0; j < piece0; j++)
+        head.attr[prefix + j] =
+            breaks == 0 ? inserted_code(at, removed_here, j, codes) : plain_code;
+    if (breaks == 0) {
+        std::memcpy(head.text + prefix + piece0, end.line->text + end.index, suffix);
+        std::memcpy(head.attr + prefix + piece0, end.line->attr + end.index, suffix);
+    }
+
+    install_blocks(first, head, static_cast<int32_t>(head_len));
+    for (int32_t i = 0; i < gone; i++)
+        free_line(first->next);
+    if (breaks > 0) link_after(link_chain(first, chain), tail);
+    const int32_t added = static_cast<int32_t>(breaks) - gone;
+    line_count += added;
+    note_change(first, at.number, added);
+    return DOC_DONE;
+}
+
+int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes) {
+    return doc_edit(at, 0, bytes, n, codes);
+}
+
+int doc_delete(DocPos at, std::size_t n) {
+    return doc_edit(at, n, nullptr, 0);
+}
+
+int doc_split(DocPos at) {
+    return doc_edit(at, 0, "\n", 1);
+}
+
+int doc_join(Line* line, int32_t number) {
+    if (line == nullptr || line->next == nullptr) return DOC_REFUSED;
+    return doc_edit(DocPos{line, number, line->len}, 1, nullptr, 0);
+}
+
+int doc_delete_line(Line* line, int32_t number) {
+    if (line == nullptr || line_count <= 1) return DOC_REFUSED;
+    if (line->next != nullptr) {
+        // The record itself goes and the next line keeps its own, so nothing
+        // is copied.
+        Line* next = line->next;
+        free_line(line);
+        line_count--;
+        note_change(next, number, -1);
+        return DOC_DONE;
+    }
+    // The last line goes with the line end before it.
+    Line* above = line->prev;
+    return doc_edit(DocPos{above, number - 1, above->len}, static_cast<std::size_t>(line->len) + 1,
+                    nullptr, 0);
+}

@@ -1,0 +1,75 @@
+// The document's operations: the only code that changes the text of the
+// lines or the shape of the list once a file is loaded.
+//
+// The text is seen as one run of bytes in which the end of each line but the
+// last counts as one '\n'. Every operation removes some bytes at a position
+// and puts others there; inserted '\n' bytes break lines and removed ones join
+// them. An operation either completes or changes nothing: everything it needs
+// is allocated (through mem_alloc) before the first line is touched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Line;
+
+// Results of the operations.
+constexpr int DOC_DONE = 0;
+constexpr int DOC_REFUSED = -1;   // bad position or range; nothing changed
+constexpr int DOC_NO_MEMORY = -2; // an allocation failed; nothing changed
+
+// A place in the document: a line of the list, its number and a byte index
+// within it (0 .. its length).
+struct DocPos {
+    Line* line = nullptr;
+    int32_t number = 0;
+    int32_t index = 0;
+};
+
+// How inserted bytes get their attribute codes (provisional until the next
+// analysis).
+enum class Codes {
+    plain,     // ATTR_PLAIN
+    neighbour, // the code of the byte to the left; at index 0 of the byte pushed right
+    kept,      // the codes of the bytes they replace, ATTR_PLAIN beyond them
+};
+
+// What the operations changed since the last doc_change_clear: the first
+// changed line (with its number) and the lines added (negative: removed)
+// after it. The view redraws and the analysis runs again from there.
+struct DocChange {
+    Line* line = nullptr; // null: nothing changed
+    int32_t number = 0;
+    int32_t added = 0;
+    int structure = 0; // 1 when lines were added or removed
+};
+extern DocChange doc_change; // widened by every operation that completes
+void doc_change_clear();
+
+// Removes `remove` bytes from `at` on (line ends counted as one byte each)
+// and inserts the n bytes of `text` there. DOC_DONE, DOC_REFUSED when the
+// position or the range lies outside the document, DOC_NO_MEMORY.
+int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n,
+             Codes codes = Codes::plain);
+
+// The usual shapes of doc_edit.
+int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes = Codes::plain);
+int doc_delete(DocPos at, std::size_t n);
+// Splits the line at the position; the new next line holds the rest (maybe nothing).
+int doc_split(DocPos at);
+// Appends the next line to this one; refused on the last line.
+int doc_join(Line* line, int32_t number);
+// Removes the line with its line end; refused when it is the only line.
+int doc_delete_line(Line* line, int32_t number);
+
+// The number of bytes from `from` up to `to` (to not before from), line ends
+// counted as one byte each.
+std::size_t doc_distance(DocPos from, DocPos to);
+// Copies n bytes from `at` on into out (which holds at least n bytes);
+// false (nothing copied) when the range passes the end of the document.
+bool doc_read(DocPos at, std::size_t n, char* out);
+// The position n bytes after `at`, walking the lines; line null when that
+// lies past the end of the document.
+DocPos doc_advance(DocPos at, std::size_t n);
+// The line numbered n, walked to from a known line and its number.
+Line* line_from(Line* known, int32_t known_number, int32_t n);

@@ -1,0 +1,92 @@
+// The mouse in the editor: clicks place the cursor on the text under the
+// pointer, the wheel scrolls as Ctrl-W and Ctrl-Z do, other places ignore it.
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "support/editor.h"
+
+using namespace testing_support;
+using console::MouseEvent;
+using console::MouseKind;
+
+namespace {
+
+class Mouse : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+void mouse(MouseKind kind, int x, int y, int button = 0) {
+    console::push_mouse(MouseEvent{kind, button, x, y});
+    run_keys({});
+}
+
+void click(int x, int y) {
+    mouse(MouseKind::press, x, y);
+    mouse(MouseKind::release, x, y);
+}
+
+TEST_F(Mouse, ClickPutsTheCursorOnTheCellUnderThePointer) {
+    open_text("(first line)\n(second)\n(third)\n");
+    click(6 + 4, 3); // the gutter is six columns: the fourth character of line 2
+    EXPECT_EQ(cursor_number(), 2);
+    EXPECT_EQ(col_index, 3);
+    EXPECT_EQ(console::cursor_column(), 10);
+    EXPECT_EQ(console::cursor_row(), 3);
+    EXPECT_EQ(row_span(1, 1, 8), "   2:4  ");
+    click(30, 2); // past the end of the line: the cursor goes there, as it may
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(cur_col, 24);
+    run_keys({0, F6}); // without the gutter the text starts in column 1
+    click(1, 4);
+    EXPECT_EQ(cursor_number(), 3);
+    EXPECT_EQ(cur_col, 1);
+}
+
+TEST_F(Mouse, ClicksOutsideTheTextAndOtherButtonsDoNothing) {
+    open_text("(a)\n(b)\n(c)\n");
+    cursor_at(2, 1);
+    const struct {
+        const char* where;
+        int x, y, button;
+    } cases[] = {
+        {"status line", 10, 1, 0},  {"mode line", 10, 25, 0},           {"gutter", 6, 3, 0},
+        {"gutter edge", 1, 2, 0},   {"below the last line", 10, 10, 0}, {"right button", 8, 3, 2},
+        {"middle button", 8, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        mouse(MouseKind::press, c.x, c.y, c.button);
+        EXPECT_EQ(cursor_number(), 2);
+        EXPECT_EQ(col_index, 1);
+    }
+    mouse(MouseKind::drag, 9, 4); // a drag that did not start on the text
+    EXPECT_EQ(cursor_number(), 2);
+}
+
+TEST_F(Mouse, ClickUnderFiltersLandsOnTheLineOfThatRow) {
+    open_text("(a\n; note\n b)\n; more\n(c)\n");
+    run_keys({0, F7, 0, F9}); // COM and COMPRESS: rows show lines 1, 3, 5
+    click(8, 4);
+    EXPECT_EQ(cursor_number(), 5);
+    EXPECT_EQ(col_index, 1);
+}
+
+TEST_F(Mouse, WheelScrollsThreeLinesAsTheScrollKeys) {
+    open_text(numbered(100));
+    cursor_at(5, 0); // line 5
+    mouse(MouseKind::wheel_down, 20, 10);
+    EXPECT_EQ(top_number(), 4);
+    EXPECT_EQ(cursor_number(), 5);        // the cursor keeps its line
+    mouse(MouseKind::wheel_down, 20, 10); // the cursor's row scrolls away: it takes the top line
+    EXPECT_EQ(top_number(), 7);
+    EXPECT_EQ(cursor_number(), 7);
+    mouse(MouseKind::wheel_up, 20, 10);
+    EXPECT_EQ(top_number(), 4);
+    EXPECT_EQ(cursor_number(), 7);
+    mouse(MouseKind::wheel_up, 20, 10); // stops at line 1
+    mouse(MouseKind::wheel_up, 20, 10);
+    EXPECT_EQ(top_number(), 1);
+    EXPECT_EQ(cursor_number(), 7);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The document's operations on their own: edits within a line and across
+// lines, what they report, and the allocation seam at each of their calls.
+#include "store/document.h"
+
+#include "support/store_fixture.h"
+
+#include <vector>
+
+namespace {
+
+class Document : public StoreFixture {
+  protected:
+    // Fills the empty document with the lines of text ('\n' between lines).
+    void fill(const std::string& text) {
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t nl = text.find('\n', from);
+            std::string piece = text.substr(from, nl == std::string::npos ? nl : nl - from);
+            Line* l = make_line(piece.data(), static_cast<int32_t>(piece.size()));
+            ASSERT_NE(l, nullptr);
+            link_after(line_tail, l);
+            line_count++;
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+    }
+    static std::string text() {
+        std::string s;
+        for (Line* l = line_head->next; l != nullptr; l = l->next) {
+            if (l != line_head->next) s += '\n';
+            s.append(l->text, static_cast<std::size_t>(l->len));
+        }
+        return s;
+    }
+    static int32_t lines_walked() {
+        int32_t n = 0;
+        for (Line* l = line_head->next; l != nullptr; l = l->next)
+            n++;
+        return n;
+    }
+    static DocPos at(int32_t number, int32_t index) {
+        return DocPos{nth_line(number), number, index};
+    }
+};
+
+struct EditCase {
+    const char* name;
+    const char* doc;
+    int32_t number, index;
+    std::size_t remove;
+    std::string insert;
+    std::string result;
+    int32_t change_number; // the first changed line reported
+};
+
+const std::vector<EditCase> edit_cases = {
+    {"insert in a line", "(ab)\ncd", 1, 2, 0, "xy", "(axyb)\ncd", 1},
+    {"remove in a line", "(ab)\ncd", 1, 1, 2, "", "()\ncd", 1},
+    {"replace in a line", "(ab)", 1, 1, 1, "xyz", "(xyzb)", 1},
+    {"split at the start", "ab\ncd", 2, 0, 0, "\n", "ab\n\ncd", 2},
+    {"split at the end of the last line", "ab", 1, 2, 0, "\n", "ab\n", 1},
+    {"join", "ab\ncd\nef", 1, 2, 1, "", "abcd\nef", 1},
+    {"join an empty line", "\ncd", 1, 0, 1, "", "cd", 1},
+    {"remove across three lines", "ab\ncd\nef\ngh", 1, 1, 6, "", "af\ngh", 1},
+    {"insert three lines in the middle", "abcd", 1, 2, 0, "1\n2\n3", "ab1\n2\n3cd", 1},
+    {"insert whole lines at a start", "ab\ncd", 2, 0, 0, "x\ny\n", "ab\nx\ny\ncd", 2},
+    {"replace lines by lines", "ab\ncd\nef", 1, 1, 4, "X\nY", "aX\nY\nef", 1},
+    {"NUL and CR bytes pass", "ab", 1, 1, 0, std::string("\0\r", 2), std::string("a\0\rb", 4), 1},
+    {"everything removed", "ab\ncd", 1, 0, 5, "", "", 1},
+};
+
+TEST_F(Document, EditTable) {
+    for (const EditCase& c : edit_cases) {
+        SCOPED_TRACE(c.name);
+        free_lines(line_head->next);
+        line_tail = line_head;
+        line_count = 0;
+        fill(c.doc);
+        const int32_t before = line_count;
+        doc_change_clear();
+        ASSERT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size()),
+                  DOC_DONE);
+        EXPECT_EQ(text(), c.result);
+        EXPECT_EQ(line_count, lines_walked());
+        EXPECT_EQ(line_tail->next, nullptr);
+        EXPECT_EQ(doc_change.number, c.change_number);
+        EXPECT_EQ(doc_change.line, nth_line(c.change_number));
+        EXPECT_EQ(doc_change.added, line_count - before);
+        EXPECT_EQ(doc_change.structure, line_count != before ? 1 : 0);
+    }
+}
+
+// Each allocation of each case fails in turn: the document is as it was;
+// the first one the case does not reach is the run that completes.
+TEST_F(Document, EveryFailedAllocationChangesNothing) {
+    for (const EditCase& c : edit_cases) {
+        SCOPED_TRACE(c.name);
+        for (long n = 1; n < 50; n++) {
+            free_lines(line_head->next);
+            line_tail = line_head;
+            line_count = 0;
+            fill(c.doc);
+            const std::string before = text();
+            alloc_reset();
+            alloc_fail_at = n;
+            int r = doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size());
+            const bool reached = alloc_calls >= n;
+            alloc_reset();
+            if (!reached) {
+                EXPECT_EQ(r, DOC_DONE);
+                break;
+            }
+            EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
+            EXPECT_EQ(text(), before) << "allocation " << n;
+            EXPECT_EQ(line_count, lines_walked());
+        }
+    }
+}
+
+TEST_F(Document, ReadAdvanceAndDistanceAgree) {
+    fill("ab\n\ncde");
+    const DocPos from = at(1, 1);
+    const DocPos end = doc_advance(from, 5);
+    EXPECT_EQ(end.number, 3);
+    EXPECT_EQ(end.index, 2);
+    EXPECT_EQ(end.line, nth_line(3));
+    EXPECT_EQ(doc_distance(from, end), 5u);
+    char out[5];
+    ASSERT_TRUE(doc_read(from, 5, out));
+    EXPECT_EQ(std::string(out, 5), "b\n\ncd");
+    EXPECT_EQ(doc_advance(from, 8).line, nullptr);
+    EXPECT_FALSE(doc_read(from, 8, out));
+    EXPECT_EQ(line_from(nth_line(3), 3, 1), nth_line(1));
+}
+
+TEST_F(Document, DeletingALineKeepsTheOthersRecords) {
+    fill("a\nb\nc");
+    Line* b = nth_line(2);
+    Line* c = nth_line(3);
+    EXPECT_EQ(doc_delete_line(nth_line(1), 1), DOC_DONE);
+    EXPECT_EQ(nth_line(1), b);
+    EXPECT_EQ(doc_delete_line(c, 2), DOC_DONE); // the last line
+    EXPECT_EQ(text(), "b");
+    EXPECT_EQ(line_tail, b);
+    EXPECT_EQ(doc_delete_line(b, 1), DOC_REFUSED);
+}
+
+} // namespace
