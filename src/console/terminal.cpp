@@ -98,7 +98,7 @@ int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
 std::string utf8_bytes;                     // bytes of a typed character still owed
 std::string paste_text;                     // the text of the paste read last
-bool resize_in_paste = false;               // the terminal changed size during a paste
+std::string read_ahead; // input that came after a paste's end mark, read before curses's
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
@@ -194,34 +194,42 @@ int decode_key_code(int code) {
 // One input from curses, or ERR when nothing came within timeout_ms.
 int next_input(int timeout_ms) {
     if (pushed_back >= 0) return std::exchange(pushed_back, -1);
+    if (!read_ahead.empty()) {
+        int c = static_cast<unsigned char>(read_ahead.front());
+        read_ahead.erase(0, 1);
+        return c;
+    }
     wtimeout(stdscr, timeout_ms);
     return wgetch(stdscr);
 }
 
 // After the start of a paste: everything up to its end mark is text, an Esc
-// or a line break as much as a letter, so the keypad's decoding is off.
+// or a line break as much as a letter. Curses holds nothing of it yet (the
+// start mark matches no key, so its lookahead ended with the mark), so the
+// paste is read straight from the terminal in large reads: a megabyte goes
+// in at once. Input after the end mark waits in read_ahead.
 int read_paste() {
     paste_text.clear();
-    keypad(stdscr, FALSE);
+    if (pushed_back >= 0 && pushed_back <= 255) paste_text += static_cast<char>(pushed_back);
+    pushed_back = -1;
+    paste_text += std::exchange(read_ahead, std::string());
+    char buf[1 << 16];
     for (;;) {
-        int c = next_input(paste_pause_ms);
-        if (c == ERR) break;
-        if (c == KEY_RESIZE) {
-            resize_in_paste = true;
-            continue;
-        }
-        if (c > 255) continue;
-        paste_text += static_cast<char>(c);
-        if (paste_text.size() >= paste_end.size() &&
-            paste_text.compare(paste_text.size() - paste_end.size(), paste_end.size(), paste_end) ==
-                0) {
-            paste_text.resize(paste_text.size() - paste_end.size());
+        size_t mark = paste_text.find(paste_end);
+        if (mark != std::string::npos) {
+            read_ahead = paste_text.substr(mark + paste_end.size());
+            paste_text.resize(mark);
             break;
         }
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&p, 1, paste_pause_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break; // the end mark never came: what came is the paste
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        paste_text.append(buf, static_cast<size_t>(n));
     }
-    keypad(stdscr, TRUE);
-    if (resize_in_paste) pushed_back = KEY_RESIZE;
-    resize_in_paste = false;
     return keys::extended | paste_scan;
 }
 
@@ -625,6 +633,7 @@ bool start() {
     pending_scan = -1;
     pushed_back = -1;
     utf8_bytes.clear();
+    read_ahead.clear();
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
