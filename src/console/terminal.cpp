@@ -580,6 +580,7 @@ bool start() {
     // rest of the program keeps the C locale's classes and numbers.
     std::setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    forget_widths();
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
         std::setlocale(LC_CTYPE, "C");

@@ -1,7 +1,9 @@
 // UTF-8 decoding and which code points are text.
 #include "console/utf8.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 namespace console {
 
@@ -56,10 +58,35 @@ int utf8_decode(const char* s, int32_t n, char32_t& code) {
     return length;
 }
 
+namespace {
+
+// wcwidth of the Basic Multilingual Plane, filled as codes are met; kept
+// apart per character type (the terminal sets the user's at start-up).
+constexpr signed char unknown_width = -2;
+signed char bmp_widths[0x10000];
+bool widths_ready = false;
+
+} // namespace
+
+void forget_widths() {
+    widths_ready = false;
+}
+
+int code_width(char32_t c) {
+    if (c >= 0x10000) return wcwidth(static_cast<wchar_t>(c));
+    if (!widths_ready) {
+        std::fill(std::begin(bmp_widths), std::end(bmp_widths), unknown_width);
+        widths_ready = true;
+    }
+    signed char& w = bmp_widths[c];
+    if (w == unknown_width) w = static_cast<signed char>(wcwidth(static_cast<wchar_t>(c)));
+    return w;
+}
+
 bool is_text_code(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return true;
     if (c < 0xA0 || is_format_code(c)) return false; // C0, DEL, C1
-    return wcwidth(static_cast<wchar_t>(c)) >= 0;
+    return code_width(c) >= 0;
 }
 
 bool is_typed_character(std::string_view bytes) {

@@ -15,6 +15,11 @@ int utf8_decode(const char* s, int32_t n, char32_t& code);
 // The number of bytes of the sequence a lead byte begins (2 to 4), or 0 when
 // the byte begins none.
 int utf8_length(unsigned char lead);
+// The cells the C library gives a code point (wcwidth, remembered per code),
+// -1 for one it cannot show.
+int code_width(char32_t c);
+// Forgets the remembered widths, after the character type changed.
+void forget_widths();
 // True for the bytes 0x80..0xBF, which only continue a sequence.
 bool is_continuation(unsigned char b);
 // True when the code point shows as a character of its own or a mark on one

@@ -7,6 +7,7 @@
 #include "store/chars.h"
 
 #include <algorithm>
+#include <cstdint>
 
 int tab_width = 8;
 
@@ -16,6 +17,10 @@ int cells_of(const CharSpan& c, int32_t column) {
     return c.kind == CharKind::tab ? tab_width - column % tab_width : c.width;
 }
 
+bool plain_byte(char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
 // A printable ASCII byte that no mark follows is one byte, one column.
 bool plain_at(LineText line, int32_t i) {
     auto b = static_cast<unsigned char>(line.text[i]);
@@ -23,25 +28,31 @@ bool plain_at(LineText line, int32_t i) {
            (i + 1 >= line.len || static_cast<unsigned char>(line.text[i + 1]) < 0x80);
 }
 
-// Walks the characters from the start of the line while `more` says the
-// next one (at index, column, taking cells) is still to be passed.
-template <typename More> Place walk(LineText line, More more) {
+// Walks the characters from the start of the line while each ends at or
+// before byte max_index and column max_column; returns the first that does
+// not (or the end of the line).
+Place walk(LineText line, int32_t max_index, int32_t max_column) {
     int32_t i = 0, column = 0;
     while (i < line.len) {
-        if (plain_at(line, i)) {
-            if (!more(i, column, 1, 1)) break;
-            i++;
-            column++;
-            continue;
-        }
+        // A run of plain ASCII goes at a byte a column, without decoding;
+        // its last byte is left to the decoding when a mark may follow it.
+        int32_t run = std::min({max_index - i, max_column - column, line.len - 1 - i});
+        int32_t j = i;
+        while (j < i + run && plain_byte(line.text[j]))
+            j++;
+        if (j > i && static_cast<unsigned char>(line.text[j]) >= 0x80) j--;
+        column += j - i;
+        i = j;
         CharSpan c = char_at(line.text, line.len, i);
         int cells = cells_of(c, column);
-        if (!more(i, column, c.bytes, cells)) break;
+        if (i + c.bytes > max_index || column + cells > max_column) break;
         i += c.bytes;
         column += cells;
     }
     return {ByteIndex{i}, Column{column}};
 }
+
+constexpr int32_t unbounded = INT32_MAX;
 
 unsigned char colour_at(LineText line, int32_t i) {
     return line.codes ? code_colour(line.codes[i]) : colour_text;
@@ -50,15 +61,13 @@ unsigned char colour_at(LineText line, int32_t i) {
 } // namespace
 
 Place locate(LineText line, ByteIndex i) {
-    Place p =
-        walk(line, [&](int32_t at, int32_t, int32_t bytes, int) { return at + bytes <= i.n; });
+    Place p = walk(line, i.n, unbounded);
     if (p.index.n == line.len && i.n > line.len) return {i, Column{p.column.n + (i.n - line.len)}};
     return p;
 }
 
 Place place_at(LineText line, Column c) {
-    Place p = walk(
-        line, [&](int32_t, int32_t column, int32_t, int cells) { return column + cells <= c.n; });
+    Place p = walk(line, unbounded, c.n);
     if (p.index.n == line.len && c.n > p.column.n)
         return {ByteIndex{line.len + (c.n - p.column.n)}, c};
     return p;
@@ -70,22 +79,27 @@ int cells_at(LineText line, ByteIndex i, Column at) {
 }
 
 Column line_width(LineText line) {
-    return walk(line, [](int32_t, int32_t, int32_t, int) { return true; }).column;
+    return walk(line, unbounded, unbounded).column;
 }
 
 Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
     const int32_t right = left.n + width;
-    std::fill(dest, dest + width, console::Cell{U' ', colour_text});
+    const console::Cell blank{U' ', colour_text};
     // Pass what lies left of the window; a character cut there leaves blanks.
-    Place p = walk(line, [&](int32_t, int32_t column, int32_t, int cells) {
-        return column + cells <= left.n;
-    });
+    Place p = walk(line, unbounded, left.n);
     Cut cut{left.n > 0 && line.len > 0, false};
     int32_t i = p.index.n, column = p.column.n;
     while (i < line.len) {
         if (column >= right) {
             cut.right = true;
             break;
+        }
+        if (column >= left.n && plain_at(line, i)) {
+            dest[column - left.n] =
+                console::Cell{static_cast<unsigned char>(line.text[i]), colour_at(line, i)};
+            i++;
+            column++;
+            continue;
         }
         CharSpan c = char_at(line.text, line.len, i);
         int cells = cells_of(c, column);
@@ -119,6 +133,7 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
         i += c.bytes;
         column += cells;
     }
+    if (column < right) std::fill(dest + std::max(column - left.n, 0), dest + width, blank);
     return cut;
 }
 

@@ -131,12 +131,14 @@ int delete_char(int mode) {
         move_cursor(-1, 0);
         return -1;
     }
+    // A backspace first steps left, so the character before the cursor comes under it.
+    if (mode == 0) move_cursor(-1, 0);
     const Line* line = cursor_line();
-    const int32_t at = mode == 0 ? prev_char(line->text, len, col_index) : col_index;
-    const int32_t n = next_char(line->text, len, at) - at;
-    if (done(doc_delete(cursor_at_index(at), static_cast<std::size_t>(n))) != 0) return -1;
-    // A backspace then steps left onto the place of the character it removed.
-    if (mode == 0) set_col(at + 1);
+    const int32_t n = next_char(line->text, len, col_index) - col_index;
+    if (done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0) {
+        if (mode == 0) move_cursor(1, 0);
+        return -1;
+    }
     redraw_edit_line();
     keep_on_boundary();
     return 0;
