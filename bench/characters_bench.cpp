@@ -2,6 +2,7 @@
 // characters (from its start and scrolled sideways to its middle), a typed
 // character, cursor motion in a short and a huge document, and a 1 MB paste.
 #include "console/console.h"
+#include "corpus.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/edit.h"
@@ -33,15 +34,7 @@ std::string row_text(bool utf8) {
     return s;
 }
 
-void open_document(const std::string& content) {
-    std::string path = "/tmp/tessaly-chars-bench-" + std::to_string(getpid()) + ".lsp";
-    std::ofstream(path, std::ios::binary) << content;
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    start_editor(path.c_str());
-    std::remove(path.c_str());
-}
+using bench_corpus::open_document;
 
 // state.range(0): 1 for the UTF-8 row; range(1): the window's first column.
 void BM_DrawRow(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // thousands of characters, and into a document of a million lines, where
 // Enter and a joining Backspace redraw only the window.
 #include "console/console.h"
+#include "corpus.h"
 #include "screen/cursor.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-// Starts the editor on a temporary file holding `content`.
-void open_document(const std::string& content) {
-    std::string path = "/tmp/tessaly-edit-bench-" + std::to_string(getpid()) + ".lsp";
-    std::ofstream(path, std::ios::binary) << content;
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    start_editor(path.c_str());
-    std::remove(path.c_str());
-}
+using bench_corpus::open_document;
 
 // One typed character and the Backspace that takes it away again, so the
 // cursor and the line are back where they were.
