@@ -99,10 +99,6 @@ void draw_row(std::string& out, int y) {
 
 } // namespace
 
-const char* palette_colour(int index) {
-    return palette[index & 15];
-}
-
 std::string screen_svg() {
     int width = console::cols() * cell_width, height = console::rows() * cell_height;
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\"" + attr("width", width) +

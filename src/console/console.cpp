@@ -70,8 +70,7 @@ void window(int left, int top, int right, int bottom) {
 
 void clrscr() {
     for (int y = win_top; y <= win_bottom; y++)
-        for (int x = win_left; x <= win_right; x++)
-            cell_at(x, y) = Cell{' ', attr};
+        std::fill_n(&cell_at(win_left, y), win_right - win_left + 1, Cell{' ', attr});
     cur_x = 1;
     cur_y = 1;
 }
@@ -146,17 +145,19 @@ int cprintf(const char* fmt, ...) {
 void puttext(int left, int top, int right, int bottom, const Cell* src) {
     int w = right - left + 1;
     if (w <= 0) return;
-    for (int y = top; y <= bottom; y++)
-        for (int x = left; x <= right; x++, src++)
-            if (on_screen(x, y)) cell_at(x, y) = *src;
+    // Each row copies the part of it that lies on the screen.
+    int from = std::max(left, 1), to = std::min(right, width);
+    for (int y = top; y <= bottom; y++, src += w)
+        if (y >= 1 && y <= height && from <= to)
+            std::copy_n(src + (from - left), to - from + 1, &cell_at(from, y));
 }
 
 void movetext(int left, int top, int right, int bottom, int dest_left, int dest_top) {
     int w = right - left + 1;
     int h = bottom - top + 1;
     if (w <= 0 || h <= 0) return;
-    std::vector<Cell> copy;
-    copy.reserve(static_cast<size_t>(w) * h);
+    static std::vector<Cell> copy;
+    copy.clear();
     for (int y = top; y <= bottom; y++)
         for (int x = left; x <= right; x++)
             copy.push_back(on_screen(x, y) ? cell_at(x, y) : Cell{});

@@ -544,11 +544,22 @@ void apply_row_moves() {
     row_moves.clear();
 }
 
+// A blank shows nothing but its background, so it is drawn in the colours
+// of the cell before it when their backgrounds agree and neither blinks
+// (some terminals show blinking as a bright background): the terminal is
+// then told to change colours less often, on nearly every row.
+unsigned char shown_attr(const Cell& c, unsigned char before) {
+    bool same_look =
+        c.ch == ' ' && ((c.attr | before) & 0x80) == 0 && (c.attr & 0x70) == (before & 0x70);
+    return same_look ? before : c.attr;
+}
+
 // A wide character is handed over once and covers its two cells; a half
 // without its other half shows as '?' or a blank.
 void draw_row(int y, int width) {
     static std::vector<cchar_t> row;
     row.resize(static_cast<size_t>(width));
+    unsigned char attr = cell_at(1, y + 1).attr;
     int n = 0;
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
@@ -562,7 +573,8 @@ void draw_row(int y, int width) {
                 if (m != 0 && terminal_mark(m) && text[0] != L'?')
                     text[k++] = static_cast<wchar_t>(m);
         }
-        setcchar(&row[n++], text, attrs_of[c.attr], pair_of[c.attr], nullptr);
+        attr = shown_attr(c, attr);
+        setcchar(&row[n++], text, attrs_of[attr], pair_of[attr], nullptr);
         if (wide) x++;
     }
     // Writing a run does not move the cursor, so the bottom-right cell is
