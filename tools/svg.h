@@ -6,9 +6,6 @@
 
 namespace pictures {
 
-// RGB colour ("#rrggbb") of PC palette entry 0..15.
-const char* palette_colour(int index);
-
 // The whole cell screen as an SVG document: one rectangle per run of cells
 // with a background other than black, one text element per word placed at
 // its cell, blinking cells marked to blink, and the cursor underlined.

@@ -3,6 +3,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "store/lines.h"
 
 PairMark pair_marks[2];
 
@@ -37,10 +38,14 @@ void show_pair(PairMark a, PairMark b) {
         redraw_line(m.line);
 }
 
-void highlight_pair(const Line* line, console::Cell* cells, int32_t n) {
+void highlight_pair(const Line* line, Column left, int width, console::Cell* cells) {
     if (!colour_on) return; // with colours off every cell is plain text
-    for (const PairMark& m : pair_marks)
-        if (m.line == line && m.index < n) cells[m.index].attr = colour_pair;
+    for (const PairMark& m : pair_marks) {
+        if (m.line != line || m.index >= line->len) continue;
+        const Column at = locate(LineText{line->text, line->len}, ByteIndex{m.index}).column;
+        const int32_t cell = at.n - left.n;
+        if (cell >= 0 && cell < width) cells[cell].attr = colour_pair;
+    }
 }
 
 void partner_reset() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "screen/columns.h"
 
 #include <cstdint>
 
@@ -20,8 +21,8 @@ constexpr unsigned char colour_pair = 0x70; // black on light grey
 // Highlights a new pair (or none, with null lines): the rows that show the
 // old and the new marks are drawn again.
 void show_pair(PairMark a, PairMark b);
-// Gives the cells of a highlighted bracket among the first n of a line
-// rendered into cells their highlight.
-void highlight_pair(const Line* line, console::Cell* cells, int32_t n);
+// Gives the cells of a highlighted bracket of a line, drawn into `width`
+// cells from column `left` on, their highlight.
+void highlight_pair(const Line* line, Column left, int width, console::Cell* cells);
 
 void partner_reset();

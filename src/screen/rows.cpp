@@ -4,6 +4,7 @@
 #include "analysis/filters.h"
 #include "console/console.h"
 #include "screen/colours.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/status.h"
@@ -22,6 +23,7 @@ int gutter = 6;
 std::vector<Line*> row_line(console::screen_rows);
 std::vector<int32_t> row_number(console::screen_rows);
 int rows_shown = 0;
+Column left_col;
 
 void text_window() {
     console::window(1, 2, right_edge, text_rows + 1);
@@ -81,6 +83,24 @@ void redraw_rows() {
     update_status();
 }
 
+namespace {
+
+// The markers of a line cut by the window's edges, in the first and the last
+// text column; half a wide character next to one goes blank.
+void mark_cut(Cut cut, int width) {
+    if (cut.right) {
+        if (width >= 2 && cell_row[width - 1].ch == console::wide_right)
+            cell_row[width - 2].ch = U' ';
+        cell_row[width - 1] = console::Cell{marker_right, colour_bar};
+    }
+    if (cut.left) {
+        if (width >= 2 && cell_row[1].ch == console::wide_right) cell_row[1].ch = U' ';
+        cell_row[0] = console::Cell{marker_left, colour_bar};
+    }
+}
+
+} // namespace
+
 int draw_row(Line* line, int32_t number) {
     int visible = line_visible(line);
     if (show_numbers) {
@@ -94,14 +114,15 @@ int draw_row(Line* line, int32_t number) {
         console::textattr(colour_text);
     }
     if (!visible) return -1;
-    int32_t room = std::max(right_edge - gutter, 0);
-    int32_t n = std::min<int32_t>({line->len, room, scratch_cells});
-    if (n > 0) {
-        render_cells(line, cell_row, n);
-        highlight_pair(line, cell_row, n);
-        console::puttext(1 + gutter, cur_row + 1, gutter + n, cur_row + 1, cell_row);
+    int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
+    if (width > 0) {
+        Cut cut =
+            render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
+        mark_cut(cut, width);
+        highlight_pair(line, left_col, width, cell_row);
+        console::puttext(1 + gutter, cur_row + 1, gutter + width, cur_row + 1, cell_row);
     }
-    put_cursor();
+    show_cursor();
     return 0;
 }
 
@@ -137,6 +158,7 @@ void draw_everything() {
 } // namespace
 
 void setup_screen(Line* first) {
+    left_col = Column{};
     cur_col = 1;
     col_index = 0;
     cur_row = 1;
@@ -213,5 +235,6 @@ void rows_reset() {
     row_line.clear();
     row_number.clear();
     rows_shown = 0;
+    left_col = Column{};
     fit_to_console();
 }

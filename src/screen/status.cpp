@@ -75,7 +75,7 @@ void update_status() {
         if (dirty_position) {
             char buf[32];
             int32_t number = rows_shown > 0 ? cursor_number() : 0;
-            std::snprintf(buf, sizeof buf, "%4i:%-3i", static_cast<int>(number), col_index + 1);
+            std::snprintf(buf, sizeof buf, "%4i:%-3i", static_cast<int>(number), cur_col);
             draw_field(1, 1, buf, 8);
             dirty_position = 0;
         }

@@ -23,7 +23,7 @@ extern int last_search_kind;
 struct RowlessMatch {
     Match at;
     int32_t cursor_number = 0;
-    int cursor_col = 0;
+    int32_t cursor_index = 0; // col_index then
 };
 extern RowlessMatch rowless_match;
 

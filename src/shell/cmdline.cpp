@@ -87,6 +87,15 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                            "' (classic, elisp, cl, scheme or clojure)";
                 return cl;
             }
+        } else if (options && (std::strcmp(arg, "--tab-width") == 0 ||
+                               std::strncmp(arg, "--tab-width=", 12) == 0)) {
+            const char* value = arg[11] == '=' ? arg + 12 : i + 1 < argc ? argv[++i] : "";
+            int32_t n = 0;
+            if (!parse_number(value, n) || n < 1 || n > 16) {
+                cl.error = "--tab-width takes a number from 1 to 16";
+                return cl;
+            }
+            cl.tab_width = n;
         } else if (options && arg[0] == '+') {
             if (!parse_number(arg + 1, cl.line)) {
                 cl.error = std::string("malformed line number in '") + arg + "'";

@@ -18,6 +18,7 @@
 #include "shell/files.h"
 #include "shell/mouse.h"
 #include "shell/nesting.h"
+#include "shell/paste.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -79,6 +80,9 @@ void ignore_result_word_right() {
 }
 void ignore_result_tab() {
     tab_align();
+}
+void paste() {
+    paste_command();
 }
 void ignore_result_repeat() {
     repeat_last();
@@ -204,6 +208,7 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::paste_scan, paste},    // a paste from the terminal
     {console::mouse_scan, mouse_command},
 };
 
@@ -263,6 +268,8 @@ void dispatch_key(int k) {
         run_binding(extended_keys, console::getch());
     } else if (k >= 32 && k <= 126) {
         if (type_char(k) == 0 && saved) mark_modified();
+    } else if (k >= 128) {
+        type_typed_character(k);
     } else {
         run_binding(control_keys, k);
     }

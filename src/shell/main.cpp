@@ -1,6 +1,7 @@
 // Program entry: the command line, the terminal check, then the editor.
 #include "analysis/syntax.h"
 #include "console/console.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "shell/check.h"
 #include "shell/cmdline.h"
@@ -28,6 +29,7 @@ static void print_usage(FILE* out) {
                       "  --check          print FILE:LINE:COLUMN: and what it is for the first\n"
                       "                   nesting problem of each FILE, without a terminal\n"
                       "  --no-mouse       leave the mouse to the terminal\n"
+                      "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
                       "  --help           show this text and exit\n"
                       "  --version        show the version and exit\n"
                       "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     }
     console::resize_hook = redraw_after_resize;
     console::mouse_reports = cl.mouse;
+    tab_width = cl.tab_width;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;

@@ -7,6 +7,7 @@
 #include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
@@ -18,6 +19,7 @@
 #include "shell/message.h"
 #include "shell/nesting.h"
 #include "store/alloc.h"
+#include "store/chars.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -98,6 +100,8 @@ void start_editor(const char* name) {
     line_head = new_line_rec();
     if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
     init_list(line_head, nullptr);
+    // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
+    text_utf8 = console::takes_utf8() ? 1 : 0;
     init_colours();
     fit_to_console();
     load_document(name);
@@ -127,6 +131,8 @@ void reset_editor() {
     filters_reset();
     colours_reset();
     rows_reset();
+    tab_width = 8;
+    text_utf8 = 1;
     cursor_reset();
     status_reset();
     edit_reset();

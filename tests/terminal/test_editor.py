@@ -2,6 +2,7 @@
 toggles, leaving, hostile bytes and resizing."""
 
 import os
+import re
 import shlex
 import time
 
@@ -9,6 +10,22 @@ from run_terminal_tests import Session, check, check_terminal_restored
 
 # SGR colours tmux reports for the PC palette (capture-pane -e).
 YELLOW, LIGHT_BLUE, GREEN, BLUE, DARK_GREY = "93m", "94m", "32m", "34m", "90m"
+
+
+def foreground_at(coloured, row, text):
+    """The foreground code (such as "34m") in effect where text first stands
+    on row (from 1) of a capture with colours; the colours carry over from
+    the rows above, where the terminal was told them."""
+    lines = coloured.split("\n")
+    before = "\n".join(lines[:row - 1] + [lines[row - 1].split(text)[0]])
+    fg = "39m"
+    for params in re.findall(r"\x1b\[([0-9;]*)m", before):
+        for p in params.split(";"):
+            if p in ("", "0", "39"):
+                fg = "39m"
+            elif p.isdigit() and (30 <= int(p) <= 37 or 90 <= int(p) <= 97):
+                fg = p + "m"
+    return fg
 
 
 class Editor:
@@ -51,7 +68,7 @@ def test_sample_first_screen(ctx):
     row11 = e.coloured_row(12)
     check(YELLOW + "(" in row11, "depth 1 parenthesis not yellow: %r" % row11)
     check(DARK_GREY + ";" in row11, "comment not dark grey: %r" % row11)
-    check(row11.startswith("\x1b[" + BLUE) or BLUE in row11.split("(")[0],
+    check(foreground_at(e.session.screen(colours=True), 12, "11:") == BLUE,
           "gutter not blue: %r" % row11)
     bar = e.session.screen(colours=True).split("\n")[0]
     check("44m" in bar, "status bar not on blue: %r" % bar)

@@ -2,6 +2,7 @@
 sends them), and suspending with SIGTSTP then resuming with SIGCONT."""
 
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -36,6 +37,14 @@ def wait_until(predicate, what, timeout=5.0):
         if time.monotonic() > deadline:
             raise AssertionError("never happened: %s" % what)
         time.sleep(0.02)
+
+
+def sample_copy(ctx):
+    """The sample in the test's directory, so that a test that goes wrong and
+    types into it leaves no emergency copy beside the source."""
+    path = os.path.join(ctx.workdir, "sample.lsp")
+    shutil.copyfile(sample(ctx), path)
+    return path
 
 
 def status(e):
@@ -86,7 +95,7 @@ def test_malformed_number(ctx):
 
 
 def test_click_places_the_cursor(ctx):
-    e = Editor(ctx, sample(ctx))
+    e = Editor(ctx, sample_copy(ctx))
     check(e.session.show("#{mouse_sgr_flag}") == "1", "SGR mouse reports not asked for")
     # Screen row 12 shows line 11; column 6 + 9 is its ninth character.
     e.session.raw(sgr(0, 15, 12) + sgr(0, 15, 12, release=True))
@@ -102,7 +111,7 @@ def test_click_places_the_cursor(ctx):
 
 
 def test_wheel_scrolls_three_lines(ctx):
-    e = Editor(ctx, sample(ctx))
+    e = Editor(ctx, sample_copy(ctx))
     e.session.raw(sgr(65, 20, 10))
     e.session.wait_screen("   4: ")
     check(e.rows()[1].startswith("   4: "), "top row after the wheel: %r" % e.rows()[1])
@@ -111,7 +120,7 @@ def test_wheel_scrolls_three_lines(ctx):
 
 
 def test_no_mouse(ctx):
-    e = Editor(ctx, "--no-mouse", sample(ctx))
+    e = Editor(ctx, "--no-mouse", sample_copy(ctx))
     check(e.session.show("#{mouse_any_flag}") == "0", "mouse reports were asked for")
     # A report that arrives anyway is swallowed whole: nothing typed, nothing moved.
     e.session.raw(sgr(0, 15, 12) + sgr(0, 15, 12, release=True))
@@ -122,7 +131,7 @@ def test_no_mouse(ctx):
 
 
 def test_suspend_and_resume(ctx):
-    e = Editor(ctx, sample(ctx))
+    e = Editor(ctx, sample_copy(ctx))
     pid = editor_pid(e)
     tty = e.session.show("#{pane_tty}")
     os.kill(pid, signal.SIGTSTP)
