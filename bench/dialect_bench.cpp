@@ -4,6 +4,7 @@
 #include "analysis/dialect.h"
 #include "analysis/syntax.h"
 #include "console/console.h"
+#include "corpus.h"
 #include "screen/cursor.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -79,7 +80,7 @@ void BM_DialectLexer(benchmark::State& state) {
 }
 BENCHMARK(BM_DialectLexer)->DenseRange(syntax_elisp, syntax_clojure)->Unit(benchmark::kMillisecond);
 
-// A keystroke and the Del that takes it back in a 100 MB Emacs Lisp document,
+// A keystroke and the Backspace that takes it back in a 100 MB Emacs Lisp document,
 // each with the analysis again from its line.
 void BM_KeystrokeIn100MBDocument(benchmark::State& state) {
     std::string doc;
@@ -87,19 +88,12 @@ void BM_KeystrokeIn100MBDocument(benchmark::State& state) {
     for (int i = 0; doc.size() < (100u << 20); i++)
         doc += "(defun f" + std::to_string(i) +
                " (x)\n  \"Doc.\"\n  (let ((y [x ?\\(]))\n    (g y)))\n";
-    const std::string path = "/tmp/tessaly-dialect-bench-" + std::to_string(getpid()) + ".el";
-    std::ofstream(path, std::ios::binary) << doc;
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    start_editor(path.c_str());
-    std::remove(path.c_str());
+    bench_corpus::open_document(doc, ".el");
     goto_bottom();
     set_col(8);
     for (auto _ : state) {
         dispatch_key('x');
-        console::push_keys({83});
-        dispatch_key(0); // Del
+        dispatch_key(8); // Backspace
     }
     state.SetItemsProcessed(state.iterations() * 2);
     reset_editor();

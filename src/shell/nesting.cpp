@@ -35,15 +35,27 @@ bool is_bracket(char c) {
     return c != '\0' && std::strchr(set, c) != nullptr;
 }
 
-// Lexes what waits, through line `through` at least; the window is drawn
-// again when lines it shows got new colours.
+// Draws again the rows of the window that show lines first to last.
+void redraw_lines(int32_t first, int32_t last) {
+    const int keep = cur_row;
+    for (int i = 0; i < rows_shown; i++) {
+        if (row_number[i] < first || row_number[i] > last) continue;
+        cur_row = i + 1;
+        draw_row(row_line[i], row_number[i]);
+    }
+    cur_row = keep;
+    show_cursor();
+}
+
+// Lexes what waits, through line `through` at least; the rows of lines that
+// got new colours are drawn again.
 void analyse_through(int32_t through, int64_t budget) {
     if (!reanalysis_pending() || rows_shown == 0) return;
     int32_t first = 0, last = 0;
     reanalyse(through, budget, cursor_line(), cursor_number(), &first, &last);
     if (current_syntax != syntax_classic && first != 0 && first <= bottom_number() &&
         last >= top_number())
-        redraw_rows();
+        redraw_lines(first, last);
 }
 
 void analyse_all() {
