@@ -14,6 +14,17 @@
 
 namespace bench_corpus {
 
+// Starts the editor on a temporary file holding `content`.
+inline void open_document(const std::string& content, const std::string& extension = ".lsp") {
+    std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + extension;
+    std::ofstream(path, std::ios::binary) << content;
+    exit_throws = 1;
+    console::use_memory();
+    reset_editor();
+    start_editor(path.c_str());
+    std::remove(path.c_str());
+}
+
 // An editor with an empty list on a fresh in-memory console, ending the
 // program by a throw rather than an exit.
 inline void fresh_editor() {
@@ -23,17 +34,6 @@ inline void fresh_editor() {
     line_head = new_line_rec();
     init_list(line_head, nullptr);
     init_colours();
-}
-
-// Starts the editor on a temporary file holding `content`.
-inline void open_document(const std::string& content) {
-    std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + ".lsp";
-    std::ofstream(path, std::ios::binary) << content;
-    exit_throws = 1;
-    console::use_memory();
-    reset_editor();
-    start_editor(path.c_str());
-    std::remove(path.c_str());
 }
 
 // A small deterministic generator, so every run measures the same text.

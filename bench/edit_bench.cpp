@@ -2,27 +2,30 @@
 // thousands of characters, and into a document of a million lines, where
 // Enter and a joining Backspace redraw only the window.
 #include "console/console.h"
+#include "corpus.h"
 #include "screen/cursor.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
-#include "corpus.h"
-
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 using bench_corpus::open_document;
 
-// One typed character and the Del that takes it away again.
+// One typed character and the Backspace that takes it away again, so the
+// cursor and the line are back where they were.
 void type_and_delete(benchmark::State& state) {
     for (auto _ : state) {
         dispatch_key('x');
-        delete_char(1);
+        delete_char(0);
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -30,7 +33,7 @@ void type_and_delete(benchmark::State& state) {
 void BM_TypeIntoLongLine(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     open_document(std::string(n, 'a') + "\n(next)\n");
-    set_col(static_cast<int>(n / 2) + 1); // past the cursor keys' reach: the column stays
+    set_col(static_cast<int>(n / 2) + 1); // the window moves sideways to the middle
     type_and_delete(state);
     reset_editor();
 }

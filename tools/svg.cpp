@@ -2,7 +2,6 @@
 #include "svg.h"
 
 #include "console/console.h"
-#include "console/glyphs.h"
 
 #include <string>
 
@@ -81,8 +80,14 @@ void draw_row(std::string& out, int y) {
             }
             int last = first;
             std::string text;
-            while (last < end && console::cell_at(last, y).ch != ' ')
-                append_char(text, console::cell_glyph(console::cell_at(last++, y).ch, true));
+            // Cells hold what shows: a wide character's right half adds nothing.
+            while (last < end && console::cell_at(last, y).ch != ' ') {
+                const console::Cell& cell = console::cell_at(last++, y);
+                if (cell.ch == console::wide_right) continue;
+                append_char(text, cell.ch);
+                for (char32_t mark : cell.marks)
+                    if (mark != 0) append_char(text, mark);
+            }
             out += "<text" + attr("x", (first - 1) * cell_width) + attr("y", top + baseline) +
                    attr("textLength", (last - first) * cell_width) +
                    attr("fill", palette[colours & 15]) + ((colours & 0x80) ? " class=\"b\"" : "") +

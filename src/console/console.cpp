@@ -2,6 +2,7 @@
 // backend's key queue. The terminal backend only mirrors these cells.
 #include "console/console.h"
 
+#include "console/glyphs.h"
 #include "console/terminal.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ struct Scripted {
     MouseEvent mouse{};
 };
 std::deque<Scripted> key_queue;
+std::deque<std::string> paste_queue; // texts of the scripted pastes
 
 bool on_screen(int x, int y) {
     return x >= 1 && x <= width && y >= 1 && y <= height;
@@ -116,7 +118,7 @@ void putch(int c) {
     int x = win_left + cur_x - 1;
     int y = win_top + cur_y - 1;
     if (x <= win_right && y <= win_bottom)
-        cell_at(x, y) = Cell{static_cast<unsigned char>(c), attr};
+        cell_at(x, y) = Cell{cell_glyph(static_cast<unsigned char>(c), true), attr};
     // The cursor advances along the row and wraps to the next row of the
     // window, as a console does; it never leaves the window.
     if (x < win_right) {
@@ -189,6 +191,11 @@ int getch() {
     }
 }
 
+bool key_waiting() {
+    if (term::active()) return term::input_waiting();
+    return !key_queue.empty();
+}
+
 void bell() {
     bells_rung++;
     if (term::active()) term::bell();
@@ -213,6 +220,7 @@ void use_memory(int w, int h) {
     resize(w, h);
     attr = 0x07;
     key_queue.clear();
+    paste_queue.clear();
     bells_rung = 0;
 }
 
@@ -224,6 +232,20 @@ void push_keys(std::initializer_list<int> keys) {
 void push_text(std::string_view text) {
     for (unsigned char c : text)
         key_queue.push_back({c});
+}
+
+void push_paste(std::string_view text) {
+    key_queue.push_back({0});
+    key_queue.push_back({paste_scan});
+    paste_queue.emplace_back(text);
+}
+
+std::string take_paste() {
+    if (term::active()) return term::take_paste();
+    if (paste_queue.empty()) return {};
+    std::string text = std::move(paste_queue.front());
+    paste_queue.pop_front();
+    return text;
 }
 
 void push_resize(int w, int h) {
@@ -247,14 +269,48 @@ void end_terminal() {
 bool terminal_active() {
     return term::active();
 }
+bool takes_utf8() {
+    return !term::active() || term::takes_utf8();
+}
 void clear_terminal_screen() {
     term::clear_normal_screen();
+}
+
+namespace {
+
+void append_utf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string cell_text(const Cell& cell) {
+    std::string s;
+    if (cell.ch == wide_right) return s;
+    append_utf8(s, cell.ch);
+    for (char32_t m : cell.marks)
+        if (m != 0) append_utf8(s, m);
+    return s;
 }
 
 std::string row_text(int y) {
     std::string s;
     for (int x = 1; x <= width; x++)
-        s += static_cast<char>(cell_at(x, y).ch);
+        s += cell_text(cell_at(x, y));
     return s;
 }
 

@@ -22,13 +22,17 @@ constexpr int min_rows = 3;  // status line, one text row, mode line
 constexpr int max_cols = 1024;
 constexpr int max_rows = 1024;
 
-// One screen cell: a character byte and a PC attribute byte
-// (background * 16 + foreground, bit 7 blinks).
+// One screen cell: the character the user sees there (a code point, never a
+// control code), up to two combining marks drawn with it, and a PC attribute
+// byte (background * 16 + foreground, bit 7 blinks). A wide character fills
+// its cell and the next, which holds wide_right.
 struct Cell {
-    unsigned char ch = ' ';
+    char32_t ch = U' ';
     unsigned char attr = 0x07;
+    char32_t marks[2] = {0, 0};
     bool operator==(const Cell&) const = default;
 };
+constexpr char32_t wide_right = 0x110000; // beyond Unicode: the right half of a wide character
 
 // The screen's cells, row-major, cols() * rows() of them. Changed only by
 // the operations below.
@@ -52,7 +56,7 @@ int wherex();              // window-relative cursor column
 int wherey();              // window-relative cursor row
 int cursor_column();       // the cursor's absolute screen column
 int cursor_row();          // the cursor's absolute screen row
-void putch(int c);         // at the cursor in the current attribute, then advance
+void putch(int c);         // byte c's glyph at the cursor in the current attribute, then advance
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Copies (right - left + 1) * (bottom - top + 1) cells to the rectangle, in
 // absolute screen coordinates; parts that fall off the screen are dropped.
@@ -70,10 +74,21 @@ void resize(int width, int height);
 extern void (*resize_hook)();
 
 // Waits for a key: a character key gives 1..255; an extended key gives 0 and
-// its PC scan code on the next call. The terminal is brought up to date with
-// the cells first, unless more input is already waiting: keys that arrive
-// faster than they can be drawn are all applied before the next draw.
+// its PC scan code on the next call. A character outside ASCII typed in a
+// UTF-8 terminal arrives as the bytes of its UTF-8 sequence, one a call, all
+// of them at once; a paste arrives as the extended key paste_scan. The
+// terminal is brought up to date with the cells first, unless more input is
+// already waiting: keys that arrive faster than they can be drawn are all
+// applied before the next draw.
 int getch();
+// True when a key has arrived that getch would return at once (memory
+// backend: when scripted keys are queued).
+bool key_waiting();
+// The scan code of a paste (no key of the PC has it); take_paste gives its text.
+constexpr int paste_scan = 250;
+// The text of the paste just read as paste_scan, exactly as the terminal sent
+// it; empty once taken.
+std::string take_paste();
 // Rings the terminal bell (the BEL the editor writes before questions).
 void bell();
 // Hands changed cells to the terminal (the terminal backend does it before
@@ -89,6 +104,8 @@ void use_memory(int width = screen_cols, int height = screen_rows);
 // keys as 0 followed by the scan code).
 void push_keys(std::initializer_list<int> keys);
 void push_text(std::string_view text);
+// Queues a paste of the text (read as 0, paste_scan).
+void push_paste(std::string_view text);
 // Queues a change of the screen's size, taken when getch reaches it: the
 // cells are resized and resize_hook runs, as after a terminal's resize.
 void push_resize(int width, int height);
@@ -129,6 +146,9 @@ bool start_terminal();
 // when the terminal was never started.
 void end_terminal();
 bool terminal_active();
+// True when what the terminal shows is UTF-8 (always on the memory backend):
+// then the cells' characters outside ASCII show as themselves, else as '?'.
+bool takes_utf8();
 // After end_terminal: clears the terminal's normal screen and homes the
 // cursor, so what is written next stands at its top left.
 void clear_terminal_screen();
@@ -140,7 +160,10 @@ void clear_terminal_screen();
 // signal. Null at start.
 extern void (*terminate_hook)(int sig);
 
-// Text of row y (1-based) as a string of cols() bytes; for tests.
+// Text of row y (1-based) in UTF-8, one character a cell (marks with their
+// character, nothing for the right half of a wide one); for tests.
 std::string row_text(int y);
+// The UTF-8 bytes of one cell's character and marks.
+std::string cell_text(const Cell& cell);
 
 } // namespace console

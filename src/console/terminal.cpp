@@ -4,8 +4,8 @@
 #include "console/terminal.h"
 
 #include "console/console.h"
-#include "console/glyphs.h"
 #include "console/keys.h"
+#include "console/utf8.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -28,6 +28,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,13 @@ constexpr int escape_delay_ms = 25;
 constexpr int poll_ms = 250;
 // Longest escape sequence kept; anything longer is no key.
 constexpr size_t max_sequence = 64;
+// How long a paste may pause before what has come counts as all of it.
+constexpr int paste_pause_ms = 1000;
+// Bracketed paste: the terminal marks pasted text, so it is not taken for keys.
+constexpr const char* paste_on = "\x1b[?2004h";
+constexpr const char* paste_off = "\x1b[?2004l";
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -65,8 +73,7 @@ bool is_active = false;       // start() succeeded and stop() has not run
 struct termios saved_termios; // the terminal's mode before start()
 bool utf8 = false;            // the locale's codeset is UTF-8
 
-// Appearance of each cell byte and attribute byte, worked out at start.
-std::array<wchar_t, 256> glyph_of{};
+// Appearance of each attribute byte, worked out at start.
 std::array<attr_t, 256> attrs_of{};
 std::array<short, 256> pair_of{};
 
@@ -89,6 +96,9 @@ bool too_small = false; // the terminal cannot hold the editor: only a notice sh
 std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
 int pending_scan = -1;                      // scan code owed after a returned 0
 int pushed_back = -1;                       // an input byte read ahead by the escape parser
+std::string utf8_bytes;                     // bytes of a typed character still owed
+std::string paste_text;                     // the text of the paste read last
+std::string read_ahead; // input that came after a paste's end mark, read before curses's
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
@@ -135,12 +145,21 @@ void setup_colours() {
     }
 }
 
-// Glyphs the terminal cannot show in one column fall back to '?'.
-void setup_glyphs() {
-    for (int c = 0; c < 256; c++) {
-        wchar_t g = static_cast<wchar_t>(cell_glyph(static_cast<unsigned char>(c), utf8));
-        glyph_of[c] = (g < 0x80 || wcwidth(g) == 1) ? g : L'?';
-    }
+// What the terminal is given for a cell's character that should take
+// `cells` columns: never a control code, and '?' for what it cannot show in
+// those columns (everything outside ASCII when it does not take UTF-8, but
+// the window's edge markers, which have ASCII stand-ins).
+wchar_t terminal_char(char32_t c, int cells) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return L'?';
+    if (c < 0x80) return cells == 1 ? static_cast<wchar_t>(c) : L'?';
+    if (!utf8) return c == U'\u00AB' ? L'<' : c == U'\u00BB' ? L'>' : L'?';
+    auto w = static_cast<wchar_t>(c);
+    return wcwidth(w) == cells ? w : L'?';
+}
+
+// A combining mark the terminal can draw on the character before it.
+bool terminal_mark(char32_t m) {
+    return utf8 && m >= 0xA0 && m <= 0x10FFFF && wcwidth(static_cast<wchar_t>(m)) == 0;
 }
 
 // ---- keys ----
@@ -175,8 +194,43 @@ int decode_key_code(int code) {
 // One input from curses, or ERR when nothing came within timeout_ms.
 int next_input(int timeout_ms) {
     if (pushed_back >= 0) return std::exchange(pushed_back, -1);
+    if (!read_ahead.empty()) {
+        int c = static_cast<unsigned char>(read_ahead.front());
+        read_ahead.erase(0, 1);
+        return c;
+    }
     wtimeout(stdscr, timeout_ms);
     return wgetch(stdscr);
+}
+
+// After the start of a paste: everything up to its end mark is text, an Esc
+// or a line break as much as a letter. Curses holds nothing of it yet (the
+// start mark matches no key, so its lookahead ended with the mark), so the
+// paste is read straight from the terminal in large reads: a megabyte goes
+// in at once. Input after the end mark waits in read_ahead.
+int read_paste() {
+    paste_text.clear();
+    if (pushed_back >= 0 && pushed_back <= 255) paste_text += static_cast<char>(pushed_back);
+    pushed_back = -1;
+    paste_text += std::exchange(read_ahead, std::string());
+    char buf[1 << 16];
+    for (;;) {
+        size_t mark = paste_text.find(paste_end);
+        if (mark != std::string::npos) {
+            read_ahead = paste_text.substr(mark + paste_end.size());
+            paste_text.resize(mark);
+            break;
+        }
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&p, 1, paste_pause_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break; // the end mark never came: what came is the paste
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        paste_text.append(buf, static_cast<size_t>(n));
+    }
+    return keys::extended | paste_scan;
 }
 
 // A terminal that knows the mouse modes but not the SGR form reports with
@@ -206,6 +260,7 @@ int read_escape_sequence() {
         size_t end = static_cast<size_t>(keys::sequence_end(seq));
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
+            if (std::string_view(seq).substr(0, end) == paste_start) return read_paste();
             return decode_report_or_key(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
@@ -220,6 +275,26 @@ int read_escape_sequence() {
         if (seq.size() >= max_sequence) return keys::unknown;
         seq += static_cast<char>(c);
     }
+}
+
+// A byte from 128 on begins a typed character in a UTF-8 terminal: its
+// whole sequence is read, and handed on only when it is valid (the bytes
+// wait in utf8_bytes). Elsewhere such bytes are no key.
+int read_utf8(int lead) {
+    if (!utf8) return keys::unknown;
+    std::string seq(1, static_cast<char>(lead));
+    size_t length = static_cast<size_t>(utf8_length(static_cast<unsigned char>(lead)));
+    while (seq.size() < length) {
+        int c = next_input(escape_delay_ms);
+        if (c == ERR || c > 255 || (c & 0xC0) != 0x80) {
+            if (c != ERR) pushed_back = c;
+            return keys::unknown;
+        }
+        seq += static_cast<char>(c);
+    }
+    if (!is_typed_character(seq)) return keys::unknown;
+    utf8_bytes = seq.substr(1);
+    return lead;
 }
 
 [[noreturn]] void die_by_signal(int sig) {
@@ -293,8 +368,11 @@ void write_terminal(const char* bytes) {
     }
 }
 
+// The terminal's modes the editor asks for and gives back: mouse reports
+// (when wanted) and bracketed paste.
 void mouse_reporting(bool on) {
     if (mouse_on) write_terminal(on ? mouse_on_bytes : mouse_off_bytes);
+    write_terminal(on ? paste_on : paste_off);
 }
 
 // SIGTSTP: the terminal goes back to the mode it had before the editor
@@ -358,6 +436,7 @@ int next_key() {
     }
     if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
+    if (c >= 0x80) return read_utf8(c);
     return keys::decode_byte(c);
 }
 
@@ -475,19 +554,32 @@ unsigned char shown_attr(const Cell& c, unsigned char before) {
     return same_look ? before : c.attr;
 }
 
+// A wide character is handed over once and covers its two cells; a half
+// without its other half shows as '?' or a blank.
 void draw_row(int y, int width) {
     static std::vector<cchar_t> row;
     row.resize(static_cast<size_t>(width));
     unsigned char attr = cell_at(1, y + 1).attr;
+    int n = 0;
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
-        wchar_t text[2] = {glyph_of[c.ch], L'\0'};
+        bool wide = c.ch != wide_right && x + 1 < width && cell_at(x + 2, y + 1).ch == wide_right;
+        wchar_t text[4] = {L' ', L'\0', L'\0', L'\0'};
+        if (c.ch != wide_right) {
+            text[0] = terminal_char(c.ch, wide ? 2 : 1);
+            if (wide && text[0] == L'?') wide = false;
+            int k = 1;
+            for (char32_t m : c.marks)
+                if (m != 0 && terminal_mark(m) && text[0] != L'?')
+                    text[k++] = static_cast<wchar_t>(m);
+        }
         attr = shown_attr(c, attr);
-        setcchar(&row[x], text, attrs_of[attr], pair_of[attr], nullptr);
+        setcchar(&row[n++], text, attrs_of[attr], pair_of[attr], nullptr);
+        if (wide) x++;
     }
     // Writing a run does not move the cursor, so the bottom-right cell is
     // safe to fill.
-    mvwadd_wchnstr(stdscr, y, 0, row.data(), width);
+    mvwadd_wchnstr(stdscr, y, 0, row.data(), n);
 }
 
 } // namespace
@@ -500,6 +592,7 @@ bool start() {
     // rest of the program keeps the C locale's classes and numbers.
     std::setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    forget_widths();
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
         std::setlocale(LC_CTYPE, "C");
@@ -521,7 +614,6 @@ bool start() {
     // when no input waits, so every update is written whole, at once.
     typeahead(-1);
     setup_colours();
-    setup_glyphs();
     learn_key_codes();
 
     const char* clear_string = terminfo_string("clear");
@@ -536,6 +628,10 @@ bool start() {
     append_reset("cnorm");
     append_reset("rmkx");
     append_reset("rmcup");
+    if (reset_length + std::strlen(paste_off) <= sizeof reset_bytes) {
+        std::memcpy(reset_bytes + reset_length, paste_off, std::strlen(paste_off));
+        reset_length += std::strlen(paste_off);
+    }
     pending_signal = 0;
     pending_stop = 0;
     pending_continue = 0;
@@ -549,6 +645,8 @@ bool start() {
 
     pending_scan = -1;
     pushed_back = -1;
+    utf8_bytes.clear();
+    read_ahead.clear();
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
@@ -578,6 +676,10 @@ void stop() {
 
 bool active() {
     return is_active;
+}
+
+bool takes_utf8() {
+    return utf8;
 }
 
 void clear_normal_screen() {
@@ -639,6 +741,11 @@ bool input_waiting() {
 
 int read_key() {
     if (pending_scan >= 0) return std::exchange(pending_scan, -1);
+    if (!utf8_bytes.empty()) {
+        int c = static_cast<unsigned char>(utf8_bytes.front());
+        utf8_bytes.erase(0, 1);
+        return c;
+    }
     for (;;) {
         int key = next_key();
         if (key == keys::unknown) continue;
@@ -652,6 +759,10 @@ int read_key() {
 
 void bell() {
     if (is_active) beep();
+}
+
+std::string take_paste() {
+    return std::exchange(paste_text, std::string());
 }
 
 } // namespace console::term

@@ -1,11 +1,14 @@
 // The terminal backend's side of the console (used by console.cpp only).
 #pragma once
 
+#include <string>
+
 namespace console::term {
 
 bool start(); // raw mode, keypad, colours; false when no terminal
 void stop();  // restore the terminal's normal mode (idempotent)
 bool active();
+bool takes_utf8();          // the locale the terminal was started in is UTF-8
 void clear_normal_screen(); // after stop(): clear the normal screen, cursor home
 void flush();               // hand the changed cells to the terminal
 // The cell screen's whole rows top..bottom (1-based) moved to start at
@@ -14,5 +17,6 @@ void rows_moved(int top, int bottom, int dest_top);
 int read_key();       // one PC key code (0 then scan code for extended keys)
 bool input_waiting(); // part of a key has arrived and not been read yet
 void bell();
+std::string take_paste(); // the text of the paste read last
 
 } // namespace console::term

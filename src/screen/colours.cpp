@@ -3,6 +3,7 @@
 
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "console/glyphs.h"
 #include "screen/rows.h"
 #include "store/lines.h"
 
@@ -76,11 +77,8 @@ unsigned char code_colour(unsigned char code) {
 void render_cells(console::Cell* dest, const char* chars, const unsigned char* codes,
                   int32_t count) {
     for (int32_t i = 0; i < count; i++)
-        dest[i] = console::Cell{static_cast<unsigned char>(chars[i]), code_colour(codes[i])};
-}
-
-void render_cells(const Line* line, console::Cell* dest, int32_t count) {
-    render_cells(dest, line->text, line->attr, count);
+        dest[i] = console::Cell{console::cell_glyph(static_cast<unsigned char>(chars[i]), true),
+                                code_colour(codes[i])};
 }
 
 void toggle_colour() {

@@ -34,8 +34,6 @@ unsigned char code_colour(unsigned char code);
 // Writes count cells (none when count <= 0) from the characters and codes.
 void render_cells(console::Cell* dest, const char* chars, const unsigned char* codes,
                   int32_t count);
-// Renders the first count characters of a line.
-void render_cells(const Line* line, console::Cell* dest, int32_t count);
 void toggle_colour(); // Alt-F5
 
 void colours_reset();

@@ -3,9 +3,11 @@
 
 #include "analysis/filters.h"
 #include "console/console.h"
+#include "screen/columns.h"
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "shell/message.h"
+#include "store/chars.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -16,21 +18,78 @@ int cur_row = 1;
 int cur_col = 1;
 int col_index = 0;
 
+namespace {
+
+// The display column (from 1) that Up, Down and paging aim for: the column
+// the cursor last took by a move along its line.
+int goal_col = 1;
+// Right goes on past the end of the line up to here.
+constexpr int max_col = 1 << 28;
+
+LineText cursor_text() {
+    const Line* line = cursor_line();
+    return {line->text, line->len, line->attr};
+}
+
+bool has_cursor_line() {
+    return rows_shown > 0 && cursor_line() != nullptr;
+}
+
+// Puts the cursor on the character boundary p of its line.
+void take_place(Place p) {
+    col_index = p.index.n;
+    cur_col = p.column.n + 1;
+}
+
+// The cursor on its line at the goal column, or the character that covers it.
+void take_goal() {
+    if (has_cursor_line()) take_place(place_at(cursor_text(), Column{goal_col - 1}));
+}
+
+} // namespace
+
+void show_cursor() {
+    console::gotoxy(cur_col - left_col.n + gutter, cur_row);
+}
+
 void put_cursor() {
-    console::gotoxy(cur_col + gutter, cur_row);
+    // The whole character under the cursor shows, a wide one in both cells.
+    int cells =
+        has_cursor_line() ? cells_at(cursor_text(), ByteIndex{col_index}, Column{cur_col - 1}) : 1;
+    Column left = scroll_for(left_col, Column{cur_col - 1}, cells, right_edge - gutter);
+    if (left != left_col) {
+        // The window moves sideways: every row is drawn again, and the
+        // cursor is put in place at the end of that.
+        left_col = left;
+        redraw_rows();
+        return;
+    }
+    show_cursor();
 }
 
 void place_cursor() {
     if (cur_row > rows_shown) cur_row = rows_shown;
+    take_goal();
     put_cursor();
     dirty_position = 1;
     update_status();
 }
 
 void set_col(int col) {
-    cur_col = col;
-    col_index = col - 1;
+    if (has_cursor_line()) {
+        take_place(locate(cursor_text(), ByteIndex{std::max(col - 1, 0)}));
+    } else {
+        col_index = col - 1;
+        cur_col = col;
+    }
+    goal_col = cur_col;
     place_cursor();
+}
+
+void set_display_col(int col) {
+    goal_col = std::max(col, 1);
+    place_cursor();
+    goal_col = cur_col;
 }
 
 void set_row(int row) {
@@ -92,10 +151,33 @@ void scroll_down_one() {
     update_status();
 }
 
-// The highest text column the cursor keys reach: the cursor never moves
-// into the last screen column.
-int column_limit() {
-    return right_edge - gutter;
+// One character right; past the end of the line one column of blank.
+void step_right() {
+    LineText line = cursor_text();
+    if (col_index < line.len) {
+        ByteIndex next{next_char(line.text, line.len, col_index)};
+        int cells = cells_at(line, ByteIndex{col_index}, Column{cur_col - 1});
+        take_place({next, Column{cur_col - 1 + cells}});
+    } else if (cur_col < max_col) {
+        take_place({ByteIndex{col_index + 1}, Column{cur_col}});
+    }
+}
+
+// One character left: the start of the character before the cursor.
+void step_left() {
+    LineText line = cursor_text();
+    if (col_index > line.len) {
+        take_place({ByteIndex{col_index - 1}, Column{cur_col - 2}});
+    } else if (col_index > 0) {
+        ByteIndex before{prev_char(line.text, line.len, col_index)};
+        CharSpan c = char_at(line.text, line.len, before.n);
+        // A tab's width depends on where it stands, so only it needs the
+        // walk from the start of the line.
+        if (c.kind == CharKind::tab)
+            take_place(locate(line, before));
+        else
+            take_place({before, Column{cur_col - 1 - c.width}});
+    }
 }
 
 } // namespace
@@ -107,16 +189,13 @@ void move_cursor(int dx, int dy) {
         if (cursor_number() + dy <= line_count) scroll_down_one();
     } else if (dy != 0) {
         int32_t target = cursor_number() + dy;
-        if (target >= 1 && target <= line_count) {
-            cur_row += dy;
-            put_cursor();
-        }
+        if (target >= 1 && target <= line_count) cur_row += dy;
     }
-    if (dx != 0 && cur_col + dx >= 1 && cur_col + dx < column_limit()) {
-        cur_col += dx;
-        put_cursor();
-    }
-    col_index = cur_col - 1;
+    if (dy != 0) take_goal();
+    if (dx > 0) step_right();
+    if (dx < 0) step_left();
+    if (dx != 0) goal_col = cur_col;
+    put_cursor();
     dirty_position = 1;
     update_status();
 }
@@ -136,32 +215,22 @@ void scroll_rows(int32_t count) {
         build_rows(row_line[0], row_number[0]);
         redraw_rows();
     }
-    if (cur_row > rows_shown) cur_row = rows_shown;
-    put_cursor();
-    dirty_position = 1;
-    update_status();
+    place_cursor();
 }
 
 void cursor_to_bol() {
-    cur_col = 1;
-    col_index = 0;
-    put_cursor();
-    dirty_position = 1;
-    update_status();
+    set_col(1);
 }
 
 void cursor_to_eol() {
-    cur_col = cursor_line()->len + 1;
-    col_index = cursor_line()->len;
-    put_cursor();
-    dirty_position = 1;
-    update_status();
+    set_col(cursor_text().len + 1);
 }
 
 void goto_top() {
     cur_row = 1;
     cur_col = 1;
     col_index = 0;
+    goal_col = 1;
     row_line[0] = line_head->next;
     row_number[0] = 1;
     refresh_view();
@@ -210,11 +279,14 @@ void goto_place(int32_t line, int32_t column) {
 bool text_place_at(int x, int y, int& row, int& col) {
     row = y - 1;
     col = x - gutter;
-    return row >= 1 && row <= rows_shown && col >= 1 && x <= right_edge;
+    bool inside = row >= 1 && row <= rows_shown && col >= 1 && x <= right_edge;
+    col += left_col.n; // the window may have moved sideways
+    return inside;
 }
 
 void cursor_reset() {
     cur_row = 1;
     cur_col = 1;
     col_index = 0;
+    goal_col = 1;
 }

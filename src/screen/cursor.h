@@ -6,14 +6,26 @@
 struct Line;
 
 extern int cur_row;   // window row, 1..rows_shown
-extern int cur_col;   // text column from 1; may lie past the end of the line
-extern int col_index; // cur_col - 1, the character index edits use
+extern int cur_col;   // display column from 1 of the cursor; may lie past the end of the line
+extern int col_index; // the byte index in the line that edits use: a character's start,
+                      // or past the end one byte a column
 
-void place_cursor(); // clamps cur_row, puts the cursor, refreshes the position
+// Clamps cur_row, puts the cursor on its line at the column Up and Down aim
+// for, and refreshes the position.
+void place_cursor();
+// Puts the cursor on the character at byte index col - 1 (or the start of the
+// character holding it) of the cursor line.
 void set_col(int col);
 void set_row(int row);
-// Puts the console cursor at text column cur_col of window row cur_row.
+// Puts the cursor at display column col (from 1) of the cursor line, on the
+// start of the character that covers it.
+void set_display_col(int col);
+// Puts the console cursor at display column cur_col of window row cur_row,
+// first moving the window sideways (and redrawing it) when the cursor would
+// not show.
 void put_cursor();
+// Puts the console cursor there without moving the window.
+void show_cursor();
 
 void move_cursor(int dx, int dy);
 void step_up(Line*& line, int32_t& number);
@@ -32,7 +44,7 @@ void show_line_at_top(int32_t n);
 // Opens at a place: line (past the end: the last line) and column (past the
 // end of the line: just after it); 0 leaves either as it is.
 void goto_place(int32_t line, int32_t column);
-// The window row and text column shown at screen cell (x, y). False for
+// The window row and display column (from 1) shown at screen cell (x, y). False for
 // the status and mode lines, the gutter and rows past the last line shown.
 bool text_place_at(int x, int y, int& row, int& col);
 

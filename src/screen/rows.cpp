@@ -4,7 +4,9 @@
 #include "analysis/filters.h"
 #include "console/console.h"
 #include "screen/colours.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/status.h"
 #include "shell/startup.h"
 #include "store/block.h"
@@ -22,6 +24,7 @@ int gutter = 6;
 std::vector<Line*> row_line(console::screen_rows);
 std::vector<int32_t> row_number(console::screen_rows);
 int rows_shown = 0;
+Column left_col;
 
 void text_window() {
     console::window(1, 2, right_edge, text_rows + 1);
@@ -81,13 +84,34 @@ void redraw_rows() {
     update_status();
 }
 
-// The cells of the block's bytes in the line take the block colour.
-static void mark_block_cells(int32_t number, int32_t len, int32_t cells) {
-    int32_t from, to;
-    if (!block_span(number, len, from, to)) return;
-    for (int32_t i = from; i < std::min(to, cells); i++)
-        cell_row[i].attr = colour_block;
+namespace {
+
+// The markers of a line cut by the window's edges, in the first and the last
+// text column; half a wide character next to one goes blank.
+void mark_cut(Cut cut, int width) {
+    if (cut.right) {
+        if (width >= 2 && cell_row[width - 1].ch == console::wide_right)
+            cell_row[width - 2].ch = U' ';
+        cell_row[width - 1] = console::Cell{marker_right, colour_bar};
+    }
+    if (cut.left) {
+        if (width >= 2 && cell_row[1].ch == console::wide_right) cell_row[1].ch = U' ';
+        cell_row[0] = console::Cell{marker_left, colour_bar};
+    }
 }
+
+// The cells of the block's bytes in the line take the block colour.
+void mark_block_cells(const Line* line, int32_t number, Column left, int width) {
+    int32_t from, to;
+    if (!block_span(number, line->len, from, to)) return;
+    const LineText text{line->text, line->len};
+    const int32_t first = std::max(locate(text, ByteIndex{from}).column.n - left.n, 0);
+    const int32_t last = std::min(locate(text, ByteIndex{to}).column.n - left.n, width);
+    for (int32_t c = first; c < last; c++)
+        cell_row[c].attr = colour_block;
+}
+
+} // namespace
 
 int draw_row(Line* line, int32_t number) {
     int visible = line_visible(line);
@@ -102,14 +126,16 @@ int draw_row(Line* line, int32_t number) {
         console::textattr(colour_text);
     }
     if (!visible) return -1;
-    int32_t room = std::max(right_edge - gutter, 0);
-    int32_t n = std::min<int32_t>({line->len, room, scratch_cells});
-    if (n > 0) {
-        render_cells(line, cell_row, n);
-        mark_block_cells(number, line->len, n);
-        console::puttext(1 + gutter, cur_row + 1, gutter + n, cur_row + 1, cell_row);
+    int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
+    if (width > 0) {
+        Cut cut =
+            render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
+        mark_block_cells(line, number, left_col, width);
+        mark_cut(cut, width);
+        highlight_pair(line, left_col, width, cell_row);
+        console::puttext(1 + gutter, cur_row + 1, gutter + width, cur_row + 1, cell_row);
     }
-    put_cursor();
+    show_cursor();
     return 0;
 }
 
@@ -145,6 +171,7 @@ void draw_everything() {
 } // namespace
 
 void setup_screen(Line* first) {
+    left_col = Column{};
     cur_col = 1;
     col_index = 0;
     cur_row = 1;
@@ -221,5 +248,6 @@ void rows_reset() {
     row_line.clear();
     row_number.clear();
     rows_shown = 0;
+    left_col = Column{};
     fit_to_console();
 }

@@ -1,6 +1,8 @@
 // The row table (which line each window row shows) and the window redraw.
 #pragma once
 
+#include "screen/columns.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,13 @@ extern int gutter;       // current gutter width: gutter_width or 0
 extern std::vector<Line*> row_line;
 extern std::vector<int32_t> row_number;
 extern int rows_shown;
+// The display column shown in the window's first text column: the window
+// moves sideways by thirds of its width when the cursor passes an edge
+// (put_cursor), and back to 0 when the cursor reaches column 1.
+extern Column left_col;
+// What the first and the last text column show for a line cut there.
+constexpr char32_t marker_left = U'\u00AB';
+constexpr char32_t marker_right = U'\u00BB';
 
 int build_rows(Line* line, int32_t number);
 void redraw_rows();                       // clears the window, draws every row in use

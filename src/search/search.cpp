@@ -28,13 +28,15 @@ int row_for(int32_t n) {
     return row;
 }
 
+} // namespace
+
 // Puts the cursor on a match: inside the window's range of line numbers the
 // window stays, otherwise the match's line becomes the top row (or, when it
 // is hidden under COMPRESS, a visible line next to it).
 void show_match(const Match& found) {
     if (found.number >= top_number() && found.number <= bottom_number()) {
-        set_col(found.index + 1);
         set_row(row_for(found.number));
+        set_col(found.index + 1);
     } else {
         build_rows(found.line, found.number);
         set_row(1);
@@ -42,8 +44,11 @@ void show_match(const Match& found) {
         refresh_view();
     }
     rowless_match = RowlessMatch{};
-    if (cursor_line() != found.line) rowless_match = RowlessMatch{found, cursor_number(), cur_col};
+    if (cursor_line() != found.line)
+        rowless_match = RowlessMatch{found, cursor_number(), col_index};
 }
+
+namespace {
 
 // The line numbered n reached from the cursor line through the links.
 Line* line_near_cursor(int32_t n) {
@@ -62,10 +67,10 @@ Line* line_near_cursor(int32_t n) {
 Match repeat_start(int32_t past) {
     const Match& m = rowless_match.at;
     if (m.line != nullptr && cursor_number() == rowless_match.cursor_number &&
-        cur_col == rowless_match.cursor_col && line_near_cursor(m.number) == m.line &&
+        col_index == rowless_match.cursor_index && line_near_cursor(m.number) == m.line &&
         m.index <= m.line->len)
         return Match{m.line, m.number, m.index + past};
-    return Match{cursor_line(), cursor_number(), cur_col - 1 + past};
+    return Match{cursor_line(), cursor_number(), col_index + past};
 }
 
 // find_next_match from a given place, also handing back where the match is.
@@ -105,7 +110,7 @@ int find_next_match(Line* line, int32_t start) {
 int find_command() {
     prompt_line(" Search for: ", search_text);
     if (search_text.empty()) return 0;
-    find_next_match(cursor_line(), cur_col - 1);
+    find_next_match(cursor_line(), col_index);
     last_search_kind = 1;
     return 0;
 }
@@ -114,7 +119,7 @@ int replace_command() {
     prompt_line(" Search for: ", search_text);
     prompt_line(" Replace with: ", replace_text);
     if (search_text.empty()) return -1;
-    return replace_from(Match{cursor_line(), cursor_number(), cur_col - 1});
+    return replace_from(Match{cursor_line(), cursor_number(), col_index});
 }
 
 int repeat_last() {

@@ -8,6 +8,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "shell/message.h"
+#include "store/chars.h"
 #include "store/document.h"
 #include "store/lines.h"
 #include "store/words.h"
@@ -28,17 +29,24 @@ DocPos cursor_at_index(int32_t index) {
 // first: beyond the right edge it cannot follow the column and may still
 // stand on another row.
 void clear_from_edit() {
-    console::gotoxy(std::min(cur_col + gutter, right_edge), cur_row);
+    console::gotoxy(std::min(cur_col - left_col.n + gutter, right_edge), cur_row);
     console::clreol();
 }
 
-// The left step of a backspace. Where the cursor keys refuse the step
-// because the cursor stands beyond their last column, the column is lowered
-// directly, so the backspace still takes the character before the cursor.
-void step_left() {
-    int before = cur_col;
-    move_cursor(-1, 0);
-    if (cur_col == before && cur_col > 1) set_col(cur_col - 1);
+// After a deletion the character at the cursor may have joined the one
+// before it (a mark that had nothing to stand on): the cursor goes to the
+// start of that character.
+void keep_on_boundary() {
+    const Line* line = cursor_line();
+    if (col_index > 0 && col_index < line->len &&
+        static_cast<unsigned char>(line->text[col_index]) >= 0x80)
+        set_col(col_index + 1);
+}
+
+// The bytes of the character at the cursor (1 past the end of the line).
+int32_t char_bytes() {
+    const Line* line = cursor_line();
+    return col_index < line->len ? next_char(line->text, line->len, col_index) - col_index : 1;
 }
 
 // Backspace at column 1: the cursor line is appended to the line above.
@@ -53,6 +61,11 @@ int join_with_previous() {
         // The removed line was the window's first: the joined line starts it.
         build_rows(above, number - 1);
         cur_row = 1;
+    } else if (joined == 0) {
+        // The rows are built again before the cursor moves, which may redraw
+        // them: the removed line must be out of the table by then.
+        build_rows(top_line(), top_number());
+        cur_row--;
     } else {
         move_cursor(0, -1);
     }
@@ -97,21 +110,32 @@ void follow_change(const DocPos& where) {
 
 int type_char(int c) {
     const char ch = static_cast<char>(c);
+    return type_text(&ch, 1);
+}
+
+int type_text(const char* bytes, int32_t n) {
     const int32_t len = cursor_line()->len;
+    const auto count = static_cast<std::size_t>(n);
     int result;
     if (len <= col_index) {
         // At or beyond the end, in either mode: the gap becomes blanks.
         std::string run(static_cast<std::size_t>(col_index - len), ' ');
-        run += ch;
+        run.append(bytes, count);
         result = doc_insert(cursor_at_index(len), run.data(), run.size());
     } else if (insert_mode) {
-        result = doc_insert(cursor_at_index(col_index), &ch, 1, Codes::neighbour);
+        result = doc_insert(cursor_at_index(col_index), bytes, count, Codes::neighbour);
     } else {
-        result = doc_edit(cursor_at_index(col_index), 1, &ch, 1, Codes::kept);
+        // Overwrite replaces the whole character under the cursor.
+        result = doc_edit(cursor_at_index(col_index), static_cast<std::size_t>(char_bytes()), bytes,
+                          count, Codes::kept);
     }
     if (done(result) != 0) return -1;
     redraw_edit_line();
-    move_cursor(1, 0);
+    // A mark typed joins the character before it: the cursor goes past both.
+    if (char_at(cursor_line()->text, col_index + n, col_index).bytes != n)
+        set_col(col_index + n + 1);
+    else
+        move_cursor(1, 0);
     return 0;
 }
 
@@ -120,13 +144,19 @@ int delete_char(int mode) {
     if (mode == 0 && col_index == 0) return join_with_previous();
     if (mode == 1 && len <= col_index) return join_with_next();
     if (mode == 0 && len < col_index) {
-        step_left();
+        move_cursor(-1, 0);
         return -1;
     }
-    const int32_t at = mode == 0 ? col_index - 1 : col_index;
-    if (done(doc_delete(cursor_at_index(at), 1)) != 0) return -1;
-    if (mode == 0) step_left();
+    // A backspace first steps left, so the character before the cursor comes under it.
+    if (mode == 0) move_cursor(-1, 0);
+    const Line* line = cursor_line();
+    const int32_t n = next_char(line->text, len, col_index) - col_index;
+    if (done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0) {
+        if (mode == 0) move_cursor(1, 0);
+        return -1;
+    }
     redraw_edit_line();
+    keep_on_boundary();
     return 0;
 }
 

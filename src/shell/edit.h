@@ -20,7 +20,10 @@ extern int insert_mode; // 1 insert, 0 overwrite; changed by toggle_insert
 
 // Each returns 0 when the text changed (or a join was attempted) and -1 when
 // nothing changed.
-int type_char(int c);      // printable keys; redraws the cursor row
+int type_char(int c); // printable keys; redraws the cursor row
+// Types the n bytes of one character at the cursor (inserted, or in overwrite
+// mode in place of the whole character there) and moves the cursor past it.
+int type_text(const char* bytes, int32_t n);
 int delete_char(int mode); // 1: the character under the cursor, 0: the one before it
 int cut_to_eol();          // Ctrl-Q Y; redraws the cursor row
 int delete_word();         // Ctrl-T; redraws the cursor row

@@ -2,8 +2,10 @@
 // the Ctrl-Q quick commands.
 #include "shell/loop.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -16,6 +18,8 @@
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
+#include "shell/nesting.h"
+#include "shell/paste.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
 #include "store/document.h"
@@ -81,6 +85,9 @@ void ignore_result_word_right() {
 void ignore_result_tab() {
     tab_align();
 }
+void paste() {
+    paste_command();
+}
 void ignore_result_repeat() {
     repeat_last();
 }
@@ -119,7 +126,7 @@ void open_other() {
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    analyse_lines(line_head->next, 0, 0);
+    analyse_document(line_head->next, 0);
     refresh_view();
 }
 
@@ -192,9 +199,9 @@ const KeyBinding extended_keys[] = {
     {61, open_other},                // F3
     {63, analyse_again},             // F5
     {64, numbers},                   // F6
-    {65, toggle_com},                // F7
-    {66, toggle_mat},                // F8
-    {67, toggle_compress},           // F9
+    {65, toggle_com_now},            // F7
+    {66, toggle_mat_now},            // F8
+    {67, toggle_compress_now},       // F9
     {71, to_bol},                    // Home
     {72, cursor_up},                 // Up
     {73, page_back},                 // PgUp
@@ -212,6 +219,7 @@ const KeyBinding extended_keys[] = {
     {118, goto_bottom},              // Ctrl-PgDn
     {119, cursor_to_top_row},        // Ctrl-Home
     {132, goto_top},                 // Ctrl-PgUp
+    {console::paste_scan, paste},    // a paste from the terminal
     {console::mouse_scan, mouse_command},
 };
 
@@ -240,8 +248,17 @@ void to_block_end() {
     goto_block_end();
 }
 
+void ignore_result_partner() {
+    goto_partner();
+}
+void ignore_result_problem() {
+    goto_problem();
+}
+
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
+    {'[', ignore_result_partner}, // the partner of the bracket under the cursor
+    {']', ignore_result_partner},
     {'a', ignore_result_replace}, // replace
     {'b', to_block_start},
     {'c', goto_bottom},
@@ -250,6 +267,7 @@ const KeyBinding quick_keys[] = {
     {'f', ignore_result_find}, // find
     {'g', ignore_result_goto}, // go to line
     {'k', to_block_end},
+    {'p', ignore_result_problem}, // the first nesting problem
     {'r', goto_top},
     {'s', to_bol},
     {'u', redo},
@@ -269,23 +287,29 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
-    doc_change_clear();
-    if (k >= 32 && k <= 126) {
-        // Typing keeps the undo step open, so a run of it is one step.
-        if (type_char(k) == 0 && saved) mark_modified();
-        return;
-    }
-    history_close_step();
-    if (k == 0)
+    // Typing keeps the undo step open, so a run of it is one step.
+    const bool typing = (k >= 32 && k <= 126) || k >= 128;
+    if (!typing) history_close_step();
+    if (k == 0) {
         run_binding(extended_keys, console::getch());
-    else
+    } else if (k >= 32 && k <= 126) {
+        if (type_char(k) == 0 && saved) mark_modified();
+    } else if (k >= 128) {
+        type_typed_character(k);
+    } else {
         run_binding(control_keys, k);
-    history_close_step();
+    }
+    if (!typing) history_close_step();
+    after_key();
 }
 
 void command_loop() {
-    for (;;)
+    for (;;) {
+        // What is left of the analysis is done while no key waits.
+        while (reanalysis_pending() && !console::key_waiting())
+            analyse_some();
         dispatch_key(console::getch());
+    }
 }
 
 int quick_command() {
@@ -305,6 +329,7 @@ void reload_document() {
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
     first_line = line_head->next;
+    current_syntax = syntax_for_name(file_name);
     show_document();
 }
 

@@ -23,7 +23,7 @@ void click(int x, int y) {
     int row, col;
     if (!text_place_at(x, y, row, col)) return;
     cur_row = row;
-    set_col(col);
+    set_display_col(col);
 }
 
 } // namespace

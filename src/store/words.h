@@ -6,6 +6,8 @@
 
 // A word character is an ASCII letter or digit.
 bool is_word_char(char c);
+// A blank, for the items Tab aligns under, is a space or a tab.
+bool is_blank(char c);
 // With count > 0, the offset from start of the next word start within the
 // count characters from start (count when there is none); with count < 0,
 // the (negative) offset of the start of the word that ends at or before

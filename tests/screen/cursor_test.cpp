@@ -34,28 +34,38 @@ TEST_F(Cursor, ArrowsMoveWithinTheWindowAndRefuseTheEdges) {
     EXPECT_EQ(cur_col, 2);
 }
 
-TEST_F(Cursor, RightStopsShortOfTheLastColumn) {
+// Right goes on past the window's edge: the window follows by a third of
+// its width, and comes back when the cursor reaches column 1.
+TEST_F(Cursor, RightGoesOnPastTheEdgeAndTheWindowFollows) {
     open_text("x\n");
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 72; i++)
         console::push_keys({0, RIGHT});
     run_keys({});
     EXPECT_EQ(cur_col, 73);
-    run_keys({0, F6});
-    for (int i = 0; i < 10; i++)
-        console::push_keys({0, RIGHT});
-    run_keys({});
-    EXPECT_EQ(cur_col, 79);
+    EXPECT_EQ(left_col.n, 0); // column 73 is the last before the window moves
+    run_keys({0, RIGHT});
+    EXPECT_EQ(cur_col, 74);
+    EXPECT_EQ(left_col.n, 24);
+    EXPECT_EQ(console::wherex(), 74 - 24 + 6);
+    EXPECT_EQ(row_span(2, 7, 2), "\u00AB "); // line 1 is cut at the left
+    run_keys({0, HOME});
+    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(row_span(2, 7, 2), "x ");
 }
 
-TEST_F(Cursor, EndPastTheEdgeRefusesLeftAndRightUntilHome) {
+TEST_F(Cursor, EndPastTheEdgeShowsTheEndAndLeftAndRightGoOn) {
     open_text(std::string(80, 'a') + "\n");
+    EXPECT_EQ(row_span(2, 79, 2), "a\u00BB"); // cut at the right edge
     run_keys({0, END});
     EXPECT_EQ(cur_col, 81);
     EXPECT_EQ(col_index, 80);
+    EXPECT_EQ(left_col.n, 24);
+    EXPECT_EQ(row_span(2, 7, 74), ascii_view(std::string(80, 'a')));
     run_keys({0, LEFT});
-    EXPECT_EQ(cur_col, 81); // 80 is past the column limit too
+    EXPECT_EQ(cur_col, 80);
     run_keys({0, HOME, 0, RIGHT});
     EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(left_col.n, 0);
 }
 
 TEST_F(Cursor, DownOffTheBottomScrollsOneLineAndDrawsTheNewRow) {

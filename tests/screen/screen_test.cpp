@@ -220,7 +220,7 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
     redraw_rows();
     place_cursor();
     EXPECT_EQ(row_span(2, 1, 6), "10000:");
-    EXPECT_EQ(row_span(2, 7, 74), std::string(74, 'x'));
+    EXPECT_EQ(row_span(2, 7, 74), std::string(73, 'x') + "\u00BB");
     EXPECT_EQ(row_span(1, 1, 8), "10000:1 ");
 }
 

@@ -39,7 +39,8 @@ TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
     EXPECT_EQ(rows_shown, h - 2);
     // Text fills the rows up to the right edge; the bars span the width.
     EXPECT_EQ(row_span(2, 1, 6), "   1: ");
-    EXPECT_EQ(ch_at(w, 2), 'x');
+    EXPECT_EQ(ch_at(w - 1, 2), 'x');
+    EXPECT_EQ(ch_at(w, 2), marker_right);
     for (int x = 1; x <= w; x++) {
         EXPECT_EQ(attr_at(x, 1), 0x17) << "status column " << x;
         EXPECT_EQ(attr_at(x, h), 0x17) << "mode column " << x;
@@ -50,11 +51,13 @@ TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
     // A page is one row less than the window (at least one line).
     run_keys({0, PGDN});
     EXPECT_EQ(top_number(), 1 + std::max(text_rows - 1, 1));
-    // The cursor stops short of the last column.
+    // The cursor goes on past the last column; the window follows it.
     for (int i = 0; i < w + 5; i++)
         console::push_keys({0, RIGHT});
     run_keys({});
-    EXPECT_EQ(cur_col, w - gutter - 1);
+    EXPECT_EQ(cur_col, w + 6);
+    EXPECT_GT(console::wherex(), gutter + 1);
+    EXPECT_LT(console::wherex(), w);
     // Down off the bottom row scrolls by one line.
     run_keys({0, CTRL_END, 0, DOWN});
     EXPECT_EQ(cur_row, rows_shown);
@@ -75,7 +78,8 @@ TEST(WidestScreen, TextBarsAndMessagesReachTheLastColumn) {
     reset(w, h);
     open_text(std::string(w + 50, 'x') + "\n");
     ASSERT_EQ(right_edge, w);
-    EXPECT_EQ(ch_at(w, 2), 'x');
+    EXPECT_EQ(ch_at(w - 1, 2), 'x');
+    EXPECT_EQ(ch_at(w, 2), marker_right);
     EXPECT_EQ(attr_at(w, 1), 0x17);
     EXPECT_EQ(attr_at(w, h), 0x17);
     console::push_keys({ctrl('Q'), 'g'});

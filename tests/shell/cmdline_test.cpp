@@ -66,6 +66,10 @@ TEST(CommandLine, Options) {
     EXPECT_TRUE(parse({"f.el"}).mouse);
     EXPECT_TRUE(parse({"f.el", "--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({"f.el"}).tab_width, 8);
+    EXPECT_EQ(parse({"--tab-width", "4", "f.el"}).tab_width, 4);
+    EXPECT_EQ(parse({"--tab-width=16", "f.el"}).tab_width, 16);
+    EXPECT_EQ(*parse({"--tab-width", "1", "f.el"}).file, "f.el");
 }
 
 TEST(CommandLine, MalformedArgumentsAreErrors) {
@@ -78,6 +82,9 @@ TEST(CommandLine, MalformedArgumentsAreErrors) {
         {{"+-3", "f.el"}, "malformed line number in '+-3'"},
         {{"+ 3", "f.el"}, "malformed line number in '+ 3'"},
         {{"f.el", "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--tab-width", "0", "f.el"}, "--tab-width takes a number from 1 to 16"},
+        {{"--tab-width=17"}, "--tab-width takes a number from 1 to 16"},
+        {{"--tab-width"}, "--tab-width takes a number from 1 to 16"},
         {{"-x"}, "unknown option '-x'"},
     };
     for (const auto& c : cases) {

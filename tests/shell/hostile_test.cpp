@@ -3,6 +3,7 @@
 // back byte for byte where it was not edited. Names that cannot be opened
 // or written give a clear outcome and overwrite nothing.
 #include "analysis/filters.h"
+#include "console/glyphs.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/emergency.h"
@@ -47,14 +48,27 @@ std::vector<OddFile> odd_files() {
     };
 }
 
-// The cells of window row 1 hold the first line's bytes, one byte a cell.
-void expect_first_row_holds_bytes(const std::string& content) {
+// Window row 1 shows no control code, whatever the file holds; a first line
+// without tabs and bytes from 128 on shows one byte a cell, each as itself or
+// as its glyph.
+void expect_first_row_is_safe(const std::string& content) {
+    for (int x = gutter + 1; x <= console::cols(); x++) {
+        char32_t c = console::cell_at(x, 2).ch;
+        EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0))
+            << "column " << x << " holds " << static_cast<uint32_t>(c);
+    }
     std::size_t end = content.find('\n');
     std::string first = content.substr(0, end);
     if (crlf_file && end != std::string::npos) first.pop_back(); // the CR of CR LF
-    std::string want = first.substr(0, static_cast<std::size_t>(console::cols() - gutter));
-    EXPECT_TRUE(row_span(2, gutter + 1, static_cast<int>(want.size())) == want)
-        << "row 2 shows " << row(2);
+    first = first.substr(0, static_cast<std::size_t>(console::cols() - gutter - 1));
+    for (unsigned char b : first)
+        if (b == '\t' || b >= 0x80) return;
+    for (std::size_t i = 0; i < first.size(); i++) {
+        auto b = static_cast<unsigned char>(first[i]);
+        EXPECT_EQ(console::cell_at(gutter + 1 + static_cast<int>(i), 2).ch,
+                  console::cell_glyph(b, true))
+            << "byte " << i << " of the first line";
+    }
 }
 
 TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
@@ -64,7 +78,7 @@ TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
         std::string path = write_temp("odd.lsp", f.content);
         open_path(path.c_str());
         check_list();
-        expect_first_row_holds_bytes(f.content);
+        expect_first_row_is_safe(f.content);
         // The end of the first line, a page down, the last line, a line by
         // number, back to the top.
         run_keys({0, END, 0, PGDN, 0, CTRL_PGDN});

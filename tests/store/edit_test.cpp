@@ -95,24 +95,25 @@ const std::vector<InLineCase> in_line_cases = {
      true},
     {"Ctrl-T on the last word empties", "ab", 0, 1, {ctrl('T')}, "", "", 0, true},
     {"Ctrl-T at the end removes nothing", "ab", 2, 1, {ctrl('T')}, "ab", "..", 2, true},
-    // Column 73 is the last the cursor keys reach with line numbers shown.
-    {"at the last column insert pushes right",
+    // Column 73 is the last before the window moves sideways: typing goes on
+    // past it in either mode.
+    {"at the last column insert goes on",
      "",
      72,
      1,
      {'x', 'y', 'z'},
-     std::string(72, ' ') + "zyx",
+     std::string(72, ' ') + "xyz",
      std::string(75, '.'),
-     72,
+     75,
      true},
-    {"at the last column overwrite replaces",
-     "",
+    {"at the last column overwrite goes on",
+     "ab",
      72,
      0,
      {'x', 'y', 'z'},
-     std::string(72, ' ') + "z",
-     std::string(73, '.'),
-     72,
+     "ab" + std::string(70, ' ') + "xyz",
+     std::string(75, '.'),
+     75,
      true},
 };
 
@@ -135,7 +136,7 @@ TEST_F(Edit, InLineTable) {
         EXPECT_EQ(saved, c.modified ? 0 : 1);
         EXPECT_EQ(line_count, 2);
         // The row shows the new text and nothing of the old one behind it.
-        EXPECT_EQ(row_span(2, 7, 74), (c.text + std::string(74, ' ')).substr(0, 74));
+        EXPECT_EQ(row_span(2, 7, 74), ascii_view(c.text));
         check_list();
     }
 }
@@ -162,9 +163,9 @@ TEST_F(Edit, AnInLineEditRedrawsOnlyTheCursorRow) {
     EXPECT_EQ(row_span(2, 1, 12), "   1: x     ");
 }
 
-// Beyond the window's right edge the screen cursor cannot follow the column
-// (End on a long line, then down): an edit there redraws its own row and
-// clears nothing of the row the screen cursor was left on.
+// Past the window's right edge (End on a long line, then down) the window
+// has moved sideways: an edit there redraws its own row, and the other rows
+// keep showing their lines from the same column.
 TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
     std::string first(100, 'a');
     first.front() = '(';
@@ -181,9 +182,9 @@ TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
         for (int k : keys)
             console::push_keys({k});
         run_keys({});
-        EXPECT_EQ(row_span(2, 7, 74), first.substr(0, 74));
+        EXPECT_EQ(row_span(2, 7, 74), ascii_view(first));
         const Line* l = line_head->next->next;
-        EXPECT_EQ(row_span(3, 7, 74), std::string(l->text, 74));
+        EXPECT_EQ(row_span(3, 7, 74), ascii_view(std::string(l->text, l->len)));
         EXPECT_NE(document_text(), first + "\n" + second);
     }
 }
@@ -254,8 +255,7 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
 void expect_window_shows_lines() {
     for (int i = 0; i < rows_shown; i++) {
         const Line* l = row_line[i];
-        std::string text(l->text, static_cast<std::size_t>(std::min<int32_t>(l->len, 74)));
-        EXPECT_EQ(row_span(i + 2, 7, 74), text + std::string(74 - text.size(), ' '))
+        EXPECT_EQ(row_span(i + 2, 7, 74), ascii_view(std::string(l->text, l->len)))
             << "window row " << i + 1;
     }
 }

@@ -100,13 +100,26 @@ std::string row(int y) {
     return console::row_text(y);
 }
 std::string row_span(int y, int x, int n) {
-    return console::row_text(y).substr(x - 1, n);
+    std::string s;
+    for (int i = x; i < x + n && i <= console::cols(); i++)
+        s += console::cell_text(console::cell_at(i, y));
+    return s;
 }
 unsigned char attr_at(int x, int y) {
     return console::cell_at(x, y).attr;
 }
-unsigned char ch_at(int x, int y) {
+char32_t ch_at(int x, int y) {
     return console::cell_at(x, y).ch;
+}
+
+std::string ascii_view(const std::string& line) {
+    const auto width = static_cast<std::size_t>(right_edge - gutter);
+    const auto left = static_cast<std::size_t>(left_col.n);
+    std::string shown = left < line.size() ? line.substr(left, width) : "";
+    shown.resize(width, ' ');
+    if (line.size() > left + width) shown.replace(width - 1, 1, "\u00BB");
+    if (left > 0 && !line.empty()) shown.replace(0, 1, "\u00AB");
+    return shown;
 }
 
 void cursor_at(int row, int32_t index) {

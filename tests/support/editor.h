@@ -82,10 +82,15 @@ struct Ending {
 };
 Ending run_to_exit(std::initializer_list<int> keys);
 
-std::string row(int y);                    // text of screen row y
-std::string row_span(int y, int x, int n); // n characters from column x
+std::string row(int y);                    // text of screen row y, in UTF-8
+std::string row_span(int y, int x, int n); // the n cells from column x, in UTF-8
 unsigned char attr_at(int x, int y);
-unsigned char ch_at(int x, int y);
+char32_t ch_at(int x, int y);
+
+// What the text columns of a row show for a line of printable ASCII with the
+// window at left_col: its characters from there, blanks after its end, and
+// the markers where the window cuts it.
+std::string ascii_view(const std::string& line);
 
 // Puts the cursor on window row `row` at character index `index`.
 void cursor_at(int row, int32_t index);

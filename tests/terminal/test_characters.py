@@ -1,0 +1,96 @@
+"""UTF-8 text, tabs and pastes in a real terminal: what tmux shows of a file
+with tabs and wide characters, typed characters outside ASCII, a bracketed
+paste, and the paste mode given back on leaving."""
+
+import os
+import unicodedata
+
+from run_terminal_tests import check, check_terminal_restored, wait_file
+from test_editor import Editor
+
+
+def display_expand(line, tab=8):
+    """expand(1) by display columns: a wide character takes two."""
+    out, column = "", 0
+    for ch in line:
+        if ch == "\t":
+            spaces = tab - column % tab
+            out += " " * spaces
+            column += spaces
+        else:
+            out += ch
+            column += 2 if unicodedata.east_asian_width(ch) in "WF" else 1
+    return out
+
+
+LINES = [
+    "(defun f (x)\t; tab after code",
+    "\t(let ((\u03bb 1))\t\u2026)",
+    "\t\t\"\u6f22\u5b57\tk\u00e9\"",
+    "a\tbc\tdef\tg",
+]
+
+
+def write_sample(ctx, name="chars.lsp"):
+    path = os.path.join(ctx.workdir, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(LINES) + "\n")
+    return path
+
+
+def test_utf8_tabs_and_wide_characters_show_as_expand_does(ctx):
+    for tab in (8, 4):
+        e = Editor(ctx, "--tab-width", str(tab), write_sample(ctx))
+        e.session.wait_screen("   4: a")
+        rows = e.rows()
+        for n, line in enumerate(LINES, start=1):
+            want = ("%4d: " % n) + display_expand(line, tab)
+            check(rows[n].rstrip() == want.rstrip(),
+                  "tab width %d, row %d: %r, not %r" % (tab, n, rows[n], want))
+        # End on line 3 counts display columns in the status line.
+        e.keys("Down", "Down", "End")
+        width = len(display_expand(LINES[2], tab)) + 2  # two wide characters
+        e.session.wait_screen("   3:%-3d" % (width + 1))
+        e.keys("Escape")
+        check(e.session.exit_status() == 0, "did not leave")
+
+
+def test_typing_e_acute_and_lambda_saves_their_bytes(ctx):
+    path = os.path.join(ctx.workdir, "typed.lsp")
+    e = Editor(ctx, path)
+    e.session.literal("(\u00e9 \u03bb)")
+    e.session.wait_screen("   1: (\u00e9 \u03bb)")
+    e.keys("Left", "Left", "BSpace", wait_for="   1: (\u00e9\u03bb)")
+    e.keys("F2")
+    text = wait_file(path, lambda t: t.endswith("\n"))
+    check(text.encode("utf-8") == b"(\xc3\xa9\xce\xbb)\n", "file on disk: %r" % text)
+
+
+def test_bracketed_paste_keeps_tabs_and_line_breaks(ctx):
+    path = os.path.join(ctx.workdir, "pasted.lsp")
+    e = Editor(ctx, path)
+    e.keys("F8")  # MAT on: a paste with a line break is refused
+    ctx.tmux.run("set-buffer", "-b", "t", "(a\tb)\n  (c \u03bb)")
+    ctx.tmux.run("paste-buffer", "-p", "-b", "t", "-t", e.session.name)
+    e.session.wait_screen("line breaks")
+    e.keys("Space")
+    e.keys("F8", wait_for="Editing: FULL")
+    ctx.tmux.run("paste-buffer", "-p", "-b", "t", "-t", e.session.name)
+    e.session.wait_screen("   2:   (c \u03bb)")
+    check(e.rows()[1].startswith("   1: (a      b)"), "first pasted line: %r" % e.rows()[1])
+    e.keys("F2")
+    text = wait_file(path, lambda t: t.endswith("\n"))
+    check(text == "(a\tb)\n  (c \u03bb)\n", "file on disk: %r" % text)
+
+
+def test_leaving_turns_bracketed_paste_off(ctx):
+    e = Editor(ctx, write_sample(ctx))
+    e.keys("Escape")
+    check(e.session.exit_status() == 0, "did not leave")
+    check_terminal_restored(e.session)
+    # The shell's sleep now reads the terminal: an unbracketed paste echoes
+    # as it is, a bracketed one with its marks.
+    ctx.tmux.run("set-buffer", "-b", "after", "XYZZY")
+    ctx.tmux.run("paste-buffer", "-p", "-b", "after", "-t", e.session.name)
+    screen = e.session.wait_screen("XYZZY")
+    check("200~" not in screen, "still in bracketed-paste mode:\n%s" % screen)
