@@ -42,6 +42,33 @@ TEST_F(Mouse, ClickPutsTheCursorOnTheCellUnderThePointer) {
     EXPECT_EQ(cur_col, 1);
 }
 
+TEST_F(Mouse, ClickCountsDisplayColumnsAcrossTabsWideCharactersAndSidewaysScrolling) {
+    // A tab to column 8, then ab(, a two-byte lambda in column 12, ")", a
+    // blank and a wide character in columns 15 and 16.
+    open_text("\tab(\xCE\xBB) \xE6\x97\xA5!\n" + std::string(100, 'x') + "\n");
+    const struct {
+        int column; // on the screen, after the gutter
+        int32_t index, col;
+    } cases[] = {
+        {5, 0, 1},   // inside the tab: the tab
+        {9, 1, 9},   // a
+        {12, 4, 12}, // the lambda
+        {16, 8, 15}, // the right half of the wide character: the character
+        {17, 11, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        click(6 + c.column, 2);
+        EXPECT_EQ(col_index, c.index);
+        EXPECT_EQ(cur_col, c.col);
+    }
+    run_keys({0, DOWN, 0, END}); // the long line: the window moves sideways
+    ASSERT_GT(left_col.n, 0);
+    click(6 + 2, 3);
+    EXPECT_EQ(cur_col, left_col.n + 2);
+    EXPECT_EQ(col_index, left_col.n + 1);
+}
+
 TEST_F(Mouse, ClicksOutsideTheTextAndOtherButtonsDoNothing) {
     open_text("(a)\n(b)\n(c)\n");
     cursor_at(2, 1);
