@@ -6,6 +6,7 @@
 #include "screen/colours.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/status.h"
 #include "shell/startup.h"
 #include "store/lines.h"
@@ -118,6 +119,7 @@ int draw_row(Line* line, int32_t number) {
         Cut cut =
             render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
         mark_cut(cut, width);
+        highlight_pair(line, left_col, width, cell_row);
         console::puttext(1 + gutter, cur_row + 1, gutter + width, cur_row + 1, cell_row);
     }
     show_cursor();

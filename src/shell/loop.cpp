@@ -2,8 +2,10 @@
 // the Ctrl-Q quick commands.
 #include "shell/loop.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -15,6 +17,7 @@
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
+#include "shell/nesting.h"
 #include "shell/paste.h"
 #include "shell/startup.h"
 #include "store/lines.h"
@@ -119,7 +122,7 @@ void open_other() {
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    analyse_lines(line_head->next, 0, 0);
+    analyse_document(line_head->next, 0);
     refresh_view();
 }
 
@@ -185,9 +188,9 @@ const KeyBinding extended_keys[] = {
     {61, open_other},                // F3
     {63, analyse_again},             // F5
     {64, numbers},                   // F6
-    {65, toggle_com},                // F7
-    {66, toggle_mat},                // F8
-    {67, toggle_compress},           // F9
+    {65, toggle_com_now},            // F7
+    {66, toggle_mat_now},            // F8
+    {67, toggle_compress_now},       // F9
     {71, to_bol},                    // Home
     {72, cursor_up},                 // Up
     {73, page_back},                 // PgUp
@@ -225,14 +228,24 @@ void ignore_result_goto() {
     goto_line();
 }
 
+void ignore_result_partner() {
+    goto_partner();
+}
+void ignore_result_problem() {
+    goto_problem();
+}
+
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
+    {'[', ignore_result_partner}, // the partner of the bracket under the cursor
+    {']', ignore_result_partner},
     {'a', ignore_result_replace}, // replace
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
-    {'f', ignore_result_find}, // find
-    {'g', ignore_result_goto}, // go to line
+    {'f', ignore_result_find},    // find
+    {'g', ignore_result_goto},    // go to line
+    {'p', ignore_result_problem}, // the first nesting problem
     {'r', goto_top},
     {'s', to_bol},
     {'v', ignore_result_mark_all}, // mark all
@@ -260,11 +273,16 @@ void dispatch_key(int k) {
     } else {
         run_binding(control_keys, k);
     }
+    after_key();
 }
 
 void command_loop() {
-    for (;;)
+    for (;;) {
+        // What is left of the analysis is done while no key waits.
+        while (reanalysis_pending() && !console::key_waiting())
+            analyse_some();
         dispatch_key(console::getch());
+    }
 }
 
 int quick_command() {
@@ -288,6 +306,7 @@ void reload_document() {
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
     first_line = line_head->next;
+    current_syntax = syntax_for_name(file_name);
     show_document();
 }
 

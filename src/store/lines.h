@@ -5,6 +5,19 @@
 #include <cstdint>
 #include <string>
 
+// The nesting lexer's state where a line begins (written by the analysis,
+// kept with the line so a re-analysis can start at any line). Two equal
+// states lex every following line the same.
+struct LexCarry {
+    int32_t depth = 0;      // running depth; negative after a surplus closer
+    uint32_t kinds = 0;     // the open brackets' kinds, a node of the analysis' kind table (0: never analysed)
+    int32_t skip_depth = 0; // depth where a datum being discarded began
+    uint16_t block = 0;     // nesting of block comments (classic: the comment level)
+    uint8_t mode = 0;       // code, string, string escape, |symbol|, |symbol| escape
+    uint8_t skip = 0;       // datums still to be discarded (#; and #_)
+    bool operator==(const LexCarry&) const = default;
+};
+
 // One line of the document. text and attr are separate heap blocks of
 // len + 1 bytes each; text is NUL-terminated but may hold NUL bytes of the
 // file, so len, not strlen, is its length.
@@ -14,8 +27,10 @@ struct Line {
     char* text = nullptr;          // null only in the sentinel
     unsigned char* attr = nullptr; // one attribute code per character
     int32_t len = 0;
-    int16_t no_code = 0;    // analysis: the line holds no code
-    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
+    int16_t no_code = 0;      // analysis: the line holds no code
+    int16_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
+    int32_t depth_drop = 0;   // analysis: depth at line start minus depth at its end
+    LexCarry lex_start;       // analysis: the lexer's state where the line begins
 };
 
 extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
