@@ -13,6 +13,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/check.h"
 #include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
@@ -22,6 +23,7 @@
 #include "store/chars.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -117,6 +119,14 @@ void show_document() {
     console::flush();
     analyse_document(first_line, 0);
     nesting_new_document();
+}
+
+void open_at(int32_t line, int32_t column) {
+    if (line > 0) show_line_at_top(std::min(line, line_count));
+    if (column > 0) {
+        const Line* l = cursor_line();
+        set_col(message_index(l->text, l->len, column) + 1);
+    }
 }
 
 void reset_editor() {
