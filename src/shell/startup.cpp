@@ -18,6 +18,7 @@
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/mouse.h"
 #include "shell/nesting.h"
 #include "store/alloc.h"
 #include "store/block.h"
@@ -150,6 +151,7 @@ void reset_editor() {
     edit_reset();
     history_reset();
     block_reset();
+    mouse_reset();
     search_reset();
     loop_reset();
     message_reset();

@@ -1,5 +1,6 @@
 """Opening at a line and column, the mouse (reports sent as the terminal
-sends them), and suspending with SIGTSTP then resuming with SIGCONT."""
+sends them: a click, a drag, the wheel), and suspending with SIGTSTP then
+resuming with SIGCONT."""
 
 import os
 import shutil
@@ -120,6 +121,16 @@ def test_click_places_the_cursor(ctx):
     e.session.raw(b"\x1b[M #!")
     e.keys("C-d", wait_for="  11:11 ")
     check("*" not in status(e)[:44], "an old-form report was typed: %r" % e.rows()[11])
+
+
+def test_drag_marks_a_block(ctx):
+    e = Editor(ctx, sample_copy(ctx))
+    # Row 12 is line 11, "(defvar *stock* nil) ..."; from its first character
+    # to its ninth, as the terminal reports a press, the motion and the release.
+    e.session.raw(sgr(0, 7, 12) + sgr(32, 10, 12) + sgr(32, 15, 12) + sgr(0, 15, 12, True))
+    e.session.wait_screen("  11:9 ")
+    e.keys("C-k", "y")
+    e.session.wait_screen("  11: *stock* nil)")
 
 
 def test_wheel_scrolls_three_lines(ctx):
