@@ -128,12 +128,22 @@ int delete_block() {
     return 0;
 }
 
-// A parenthesis of code (not in a string or comment, as last analysed).
-bool is_paren(const Line* line, int32_t i, char which) {
-    return line->text[i] == which && line->attr[i] != ATTR_STRING && line->attr[i] != ATTR_COMMENT;
+// A delimiter of a form, as last analysed: a bracket coloured by its depth.
+// A bracket in a string or comment, a character literal such as ?\( or
+// #\(, and a flagged closer have other codes, so they are passed over.
+bool is_delimiter(const Line* line, int32_t i) {
+    return line->attr[i] >= 1 && line->attr[i] <= 127;
+}
+bool is_open(const Line* line, int32_t i) {
+    const char c = line->text[i];
+    return (c == '(' || c == '[' || c == '{') && is_delimiter(line, i);
+}
+bool is_close(const Line* line, int32_t i) {
+    const char c = line->text[i];
+    return (c == ')' || c == ']' || c == '}') && is_delimiter(line, i);
 }
 
-// The '(' that opens the form around the bytes before `from`; line null
+// The opener of the form around the bytes before `from`; line null
 // when there is none.
 DocPos open_before(DocPos from) {
     int depth = 0;
@@ -143,8 +153,8 @@ DocPos open_before(DocPos from) {
     for (;;) {
         while (i > 0) {
             i--;
-            if (is_paren(line, i, ')')) depth++;
-            if (is_paren(line, i, '(') && depth-- == 0) return DocPos{line, number, i};
+            if (is_close(line, i)) depth++;
+            if (is_open(line, i) && depth-- == 0) return DocPos{line, number, i};
         }
         if (line->prev == nullptr || line->prev == line_head) return DocPos{};
         line = line->prev;
@@ -153,7 +163,7 @@ DocPos open_before(DocPos from) {
     }
 }
 
-// The position just after the ')' that closes the form opened at `open`.
+// The position just after the closer of the form opened at `open`.
 DocPos close_after(DocPos open) {
     int depth = 0;
     Line* line = open.line;
@@ -161,8 +171,8 @@ DocPos close_after(DocPos open) {
     int32_t i = open.index + 1;
     for (;;) {
         for (; i < line->len; i++) {
-            if (is_paren(line, i, '(')) depth++;
-            if (is_paren(line, i, ')') && depth-- == 0) return DocPos{line, number, i + 1};
+            if (is_open(line, i)) depth++;
+            if (is_close(line, i) && depth-- == 0) return DocPos{line, number, i + 1};
         }
         if (line->next == nullptr) return DocPos{};
         line = line->next;
@@ -183,7 +193,7 @@ void mark_form() {
     form_cursor = BlockMark{from.number, from.index};
     if (widen) {
         from = mark_pos(block_start);
-    } else if (from.index < from.line->len && is_paren(from.line, from.index, '(')) {
+    } else if (from.index < from.line->len && is_open(from.line, from.index)) {
         from.index++; // on an opening parenthesis: its own form
     }
     const DocPos open = open_before(from);

@@ -137,6 +137,16 @@ TEST_F(Blocks, FormsGrowOutwardWithEachCtrlKT) {
     EXPECT_EQ(saved, 1);
 }
 
+TEST_F(Blocks, CtrlKTPassesOverCharacterLiteralsAndTakesBrackets) {
+    open_text("(let ((c ?\\())\n  [1 (2) 3])\n", "doc.el");
+    cursor_at(1, 3); // the e of let
+    run_keys({ctrl('K'), 't'});
+    EXPECT_EQ(block_text(), "(let ((c ?\\())\n  [1 (2) 3])");
+    cursor_at(2, 4); // the 1 inside the vector
+    run_keys({ctrl('K'), 't'});
+    EXPECT_EQ(block_text(), "[1 (2) 3]");
+}
+
 TEST_F(Blocks, TheBlockShowsInItsColourUntilHidden) {
     open_text("(a b c)\n");
     mark(1, 1, 1, 4);
