@@ -370,7 +370,7 @@ void write_terminal(const char* bytes) {
 
 // The terminal's modes the editor asks for and gives back: mouse reports
 // (when wanted) and bracketed paste.
-void mouse_reporting(bool on) {
+void terminal_modes(bool on) {
     if (mouse_on) write_terminal(on ? mouse_on_bytes : mouse_off_bytes);
     write_terminal(on ? paste_on : paste_off);
 }
@@ -380,11 +380,11 @@ void mouse_reporting(bool on) {
 // editor stops. Once continued, the SIGCONT flag brings the terminal back.
 void suspend() {
     pending_stop = 0;
-    mouse_reporting(false);
+    terminal_modes(false);
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
-    struct sigaction dfl {
-    }, ours{};
+    struct sigaction dfl {};
+    struct sigaction ours {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &ours);
@@ -400,7 +400,7 @@ void suspend() {
 void resume() {
     pending_continue = 0;
     reset_prog_mode();
-    mouse_reporting(true);
+    terminal_modes(true);
     struct winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
         is_term_resized(ws.ws_row, ws.ws_col))
@@ -636,7 +636,7 @@ bool start() {
     pending_stop = 0;
     pending_continue = 0;
     install_signals();
-    mouse_reporting(true);
+    terminal_modes(true);
     static bool exit_hook = false;
     if (!exit_hook) {
         std::atexit(stop);
@@ -665,7 +665,7 @@ bool start() {
 void stop() {
     if (!is_active) return;
     is_active = false;
-    mouse_reporting(false);
+    terminal_modes(false);
     mouse_on = false;
     endwin();
     delscreen(screen);

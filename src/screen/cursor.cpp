@@ -271,11 +271,6 @@ void show_line_at_top(int32_t n) {
     refresh_view();
 }
 
-void goto_place(int32_t line, int32_t column) {
-    if (line > 0) show_line_at_top(std::min(line, line_count));
-    if (column > 0) set_col(std::min(column, cursor_line()->len + 1));
-}
-
 bool text_place_at(int x, int y, int& row, int& col) {
     row = y - 1;
     col = x - gutter;

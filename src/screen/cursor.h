@@ -41,9 +41,6 @@ int goto_line();
 // Line n (1..line_count) becomes the top row, under the cursor; the column
 // stays.
 void show_line_at_top(int32_t n);
-// Opens at a place: line (past the end: the last line) and column (past the
-// end of the line: just after it); 0 leaves either as it is.
-void goto_place(int32_t line, int32_t column);
 // The window row and display column (from 1) shown at screen cell (x, y). False for
 // the status and mode lines, the gutter and rows past the last line shown.
 bool text_place_at(int x, int y, int& row, int& col);

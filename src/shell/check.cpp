@@ -54,6 +54,18 @@ int32_t message_column(const char* text, int32_t index) {
     return col + 1;
 }
 
+int32_t message_index(const char* text, int32_t len, int32_t column) {
+    int32_t col = 0; // from 0: where the character at i starts
+    for (int32_t i = 0; i < len; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        const int32_t next = c == '\t' ? (col / 8 + 1) * 8 : col + 1;
+        if (column - 1 < next) return i;
+        col = next;
+    }
+    return len;
+}
+
 int check_files(const std::vector<std::string>& files, int syntax) {
     int status = 0;
     std::string text;

@@ -14,3 +14,6 @@ int check_files(const std::vector<std::string>& files, int syntax);
 // The column of byte `index` of a line as a GNU-style message gives it: from
 // 1, a character a column (UTF-8 sequences counted once), tab stops every 8.
 int32_t message_column(const char* text, int32_t index);
+// The other way: the byte index of the character that message column
+// `column` falls on (a tab covers its columns), or len past the end.
+int32_t message_index(const char* text, int32_t len, int32_t column);

@@ -72,6 +72,6 @@ int main(int argc, char** argv) {
     }
     console::terminate_hook = emergency_exit;
     start_editor(cl.file ? cl.file->c_str() : nullptr);
-    goto_place(cl.line, cl.column);
+    open_at(cl.line, cl.column);
     command_loop();
 }

@@ -4,7 +4,13 @@
 
 #include "console/console.h"
 #include "screen/cursor.h"
+#include "screen/rows.h"
 #include "shell/loop.h"
+#include "store/lines.h"
+
+#include <algorithm>
+
+BlockMark drag_anchor;
 
 namespace {
 
@@ -18,12 +24,41 @@ void scroll_by_key(int key) {
         dispatch_key(key);
 }
 
-// A left click on text puts the cursor there; elsewhere it does nothing.
-void click(int x, int y) {
+// Puts the cursor on the text under the pointer; false when the pointer is
+// not over text.
+bool place_at_pointer(int x, int y) {
     int row, col;
-    if (!text_place_at(x, y, row, col)) return;
+    if (!text_place_at(x, y, row, col)) return false;
     cur_row = row;
     set_display_col(col);
+    return true;
+}
+
+// The cursor as a block mark: a cursor past the end of its line marks the end.
+BlockMark cursor_mark() {
+    return {cursor_number(), std::min(col_index, cursor_line()->len)};
+}
+
+// A left press on text puts the cursor there and is where a drag starts.
+void press(int x, int y) {
+    drag_anchor = {};
+    if (place_at_pointer(x, y)) drag_anchor = cursor_mark();
+}
+
+// Dragging from the press: the cursor follows the pointer and the block runs
+// from the earlier of the two places to the later, as Ctrl-K B at one and
+// Ctrl-K K at the other would mark it.
+void drag(int x, int y) {
+    if (drag_anchor.number == 0 || !place_at_pointer(x, y)) return;
+    BlockMark here = cursor_mark();
+    auto before = [](const BlockMark& a, const BlockMark& b) {
+        return a.number != b.number ? a.number < b.number : a.index < b.index;
+    };
+    const BlockMark& first = before(here, drag_anchor) ? here : drag_anchor;
+    const BlockMark& last = before(here, drag_anchor) ? drag_anchor : here;
+    block_set_start(first.number, first.index);
+    block_set_end(last.number, last.index);
+    refresh_view();
 }
 
 } // namespace
@@ -38,10 +73,17 @@ void mouse_command() {
         scroll_by_key(ctrl_z);
         break;
     case console::MouseKind::press:
-        if (m.button == 0) click(m.x, m.y);
+        if (m.button == 0) press(m.x, m.y);
         break;
     case console::MouseKind::drag:
+        if (m.button == 0) drag(m.x, m.y);
+        break;
     case console::MouseKind::release:
+        drag_anchor = {};
         break;
     }
+}
+
+void mouse_reset() {
+    drag_anchor = {};
 }

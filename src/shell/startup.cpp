@@ -13,10 +13,12 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
+#include "shell/check.h"
 #include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/mouse.h"
 #include "shell/nesting.h"
 #include "store/alloc.h"
 #include "store/block.h"
@@ -24,6 +26,7 @@
 #include "store/history.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,6 +124,14 @@ void show_document() {
     nesting_new_document();
 }
 
+void open_at(int32_t line, int32_t column) {
+    if (line > 0) show_line_at_top(std::min(line, line_count));
+    if (column > 0) {
+        const Line* l = cursor_line();
+        set_col(message_index(l->text, l->len, column) + 1);
+    }
+}
+
 void reset_editor() {
     if (line_head != nullptr) free_lines(line_head);
     line_head = line_tail = first_line = nullptr;
@@ -140,6 +151,7 @@ void reset_editor() {
     edit_reset();
     history_reset();
     block_reset();
+    mouse_reset();
     search_reset();
     loop_reset();
     message_reset();

@@ -1,6 +1,7 @@
 // Start-up and the two ways the program ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern const char* const farewell_text; // "Thank you for using Tessaly Ver. 1.0."
@@ -12,6 +13,11 @@ void start_editor(const char* name);
 // From first_line: analyses the first window, lays out and draws the
 // screen, hands it to the terminal, then analyses the whole document.
 void show_document();
+// After start-up: line `line` (past the end: the last line) at the top of
+// the window under the cursor, on the character at `column` as messages
+// such as --check's count columns (past the end of the line: just after
+// it); 0 leaves either as it is.
+void open_at(int32_t line, int32_t column);
 // Clears the current window, restores the terminal, writes message and a
 // line end to standard output and ends the program with status 1.
 [[noreturn]] void fatal_error(const char* message);

@@ -6,7 +6,6 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
-#include <cstdio>
 
 using namespace testing_support;
 
@@ -271,34 +270,6 @@ TEST_F(Cursor, EveryMotionKeyReachesItsOperation) {
         EXPECT_EQ(top_number(), c.top);
         EXPECT_EQ(cursor_number(), c.line);
         EXPECT_EQ(cur_col, c.col);
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Opening at a place: a line past the end is the last line, a column past
-// the line's end stands just after it, 0 leaves either alone.
-TEST(CursorPlace, OpensAtTheLineAndColumnGiven) {
-    const struct {
-        int32_t line, column;
-        int32_t want_line, want_top, want_index;
-    } cases[] = {
-        {0, 0, 1, 1, 0},    {7, 0, 7, 7, 0},       {7, 3, 7, 7, 2}, {50, 0, 50, 50, 0},
-        {51, 2, 50, 50, 1}, {99999, 9, 50, 50, 5}, {0, 3, 1, 1, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.line << ":" << c.column);
-        reset();
-        open_text(numbered(50));
-        goto_place(c.line, c.column);
-        EXPECT_EQ(cursor_number(), c.want_line);
-        EXPECT_EQ(top_number(), c.want_top);
-        EXPECT_EQ(col_index, c.want_index);
-        char status[8];
-        std::snprintf(status, sizeof status, "%4d:", c.want_line);
-        EXPECT_EQ(row_span(1, 1, 5), status); // the status line shows the line
     }
 }
 

@@ -1,7 +1,10 @@
 // The mouse in the editor: clicks place the cursor on the text under the
-// pointer, the wheel scrolls as Ctrl-W and Ctrl-Z do, other places ignore it.
+// pointer, a drag marks a block, the wheel scrolls as Ctrl-W and Ctrl-Z do,
+// other places ignore it.
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "store/block.h"
 #include "support/editor.h"
 
 using namespace testing_support;
@@ -42,6 +45,33 @@ TEST_F(Mouse, ClickPutsTheCursorOnTheCellUnderThePointer) {
     EXPECT_EQ(cur_col, 1);
 }
 
+TEST_F(Mouse, ClickCountsDisplayColumnsAcrossTabsWideCharactersAndSidewaysScrolling) {
+    // A tab to column 8, then ab(, a two-byte lambda in column 12, ")", a
+    // blank and a wide character in columns 15 and 16.
+    open_text("\tab(\xCE\xBB) \xE6\x97\xA5!\n" + std::string(100, 'x') + "\n");
+    const struct {
+        int column; // on the screen, after the gutter
+        int32_t index, col;
+    } cases[] = {
+        {5, 0, 1},   // inside the tab: the tab
+        {9, 1, 9},   // a
+        {12, 4, 12}, // the lambda
+        {16, 8, 15}, // the right half of the wide character: the character
+        {17, 11, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        click(6 + c.column, 2);
+        EXPECT_EQ(col_index, c.index);
+        EXPECT_EQ(cur_col, c.col);
+    }
+    run_keys({0, DOWN, 0, END}); // the long line: the window moves sideways
+    ASSERT_GT(left_col.n, 0);
+    click(6 + 2, 3);
+    EXPECT_EQ(cur_col, left_col.n + 2);
+    EXPECT_EQ(col_index, left_col.n + 1);
+}
+
 TEST_F(Mouse, ClicksOutsideTheTextAndOtherButtonsDoNothing) {
     open_text("(a)\n(b)\n(c)\n");
     cursor_at(2, 1);
@@ -69,6 +99,40 @@ TEST_F(Mouse, ClickUnderFiltersLandsOnTheLineOfThatRow) {
     click(8, 4);
     EXPECT_EQ(cursor_number(), 5);
     EXPECT_EQ(col_index, 1);
+}
+
+// A drag marks the block from the press to the pointer in either direction,
+// as Ctrl-K B and Ctrl-K K there would; a click alone leaves the block.
+TEST_F(Mouse, DragMarksABlockAsCtrlKBAndK) {
+    const std::string doc = "(alpha)\n(beta)\n(gamma)\n";
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        reset();
+        open_text(doc);
+        int from_x = 6 + 3, from_y = 2, to_x = 6 + 2, to_y = 4; // line 1 index 2, line 3 index 1
+        if (backwards) {
+            std::swap(from_x, to_x);
+            std::swap(from_y, to_y);
+        }
+        mouse(MouseKind::press, from_x, from_y);
+        mouse(MouseKind::drag, 6 + 5, 3); // through line 2
+        mouse(MouseKind::drag, to_x, to_y);
+        mouse(MouseKind::drag, 10, 1); // over the status line: the block stays
+        mouse(MouseKind::release, to_x, to_y);
+        EXPECT_EQ(block_start.number, 1);
+        EXPECT_EQ(block_start.index, 2);
+        EXPECT_EQ(block_end.number, 3);
+        EXPECT_EQ(block_end.index, 1);
+        EXPECT_EQ(attr_at(6 + 3, 2), colour_block); // the marking shows
+        EXPECT_NE(attr_at(6 + 2, 2), colour_block);
+        EXPECT_NE(attr_at(6 + 2, 4), colour_block);
+        run_keys({ctrl('K'), 'y'}); // the block is the editor's block: Ctrl-K Y deletes it
+        EXPECT_EQ(document_text(), "(agamma)");
+    }
+    click(6 + 1, 2); // press and release without moving
+    EXPECT_EQ(block_start.number, 0);
+    mouse(MouseKind::drag, 6 + 4, 2); // a motion after the release marks nothing
+    EXPECT_EQ(block_start.number, 0);
 }
 
 TEST_F(Mouse, WheelScrollsThreeLinesAsTheScrollKeys) {

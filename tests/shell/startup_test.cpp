@@ -1,9 +1,13 @@
 // Start-up: the file name, the memory fallbacks and the read-error notice.
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/check.h"
 #include "shell/startup.h"
 #include "store/alloc.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -75,6 +79,48 @@ TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     open_text(doc);
     EXPECT_EQ(nth_line(40)->attr[0], 1);
     EXPECT_EQ(nth_line(23)->attr[0], 1);
+}
+
+// Opening at a place: a line past the end is the last line; the column
+// counts as --check's messages do (a tab to the next multiple of 8, a UTF-8
+// character once), and past the line's end the cursor stands just after it;
+// 0 leaves either alone.
+TEST_F(Startup, OpensAtTheLineAndColumnGiven) {
+    const struct {
+        int32_t line, column;
+        int32_t want_line, want_top, want_index;
+    } cases[] = {
+        {0, 0, 1, 1, 0},    {7, 0, 7, 7, 0},       {7, 3, 7, 7, 2}, {50, 0, 50, 50, 0},
+        {51, 2, 50, 50, 1}, {99999, 9, 50, 50, 5}, {0, 3, 1, 1, 2}, {52, 1, 50, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << ":" << c.column);
+        reset();
+        open_text(numbered(50));
+        open_at(c.line, c.column);
+        EXPECT_EQ(cursor_number(), c.want_line);
+        EXPECT_EQ(top_number(), c.want_top);
+        EXPECT_EQ(col_index, c.want_index);
+        char status[8];
+        std::snprintf(status, sizeof status, "%4d:", c.want_line);
+        EXPECT_EQ(row_span(1, 1, 5), status); // the status line shows the line
+    }
+}
+
+TEST_F(Startup, ColumnsOfCheckMessagesLeadBackToTheirCharacter) {
+    const std::string line = "\t(\xCE\xBB a\t\xE6\x97\xA5))";
+    open_text("(x)\n" + line + "\n");
+    // Every character's message column opens on that character.
+    for (int32_t i = 0; i < static_cast<int32_t>(line.size()); i++) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        SCOPED_TRACE(i);
+        open_at(2, message_column(line.c_str(), i));
+        EXPECT_EQ(col_index, i);
+    }
+    open_at(2, 4); // inside the tab: the tab
+    EXPECT_EQ(col_index, 0);
+    open_at(2, 40);
+    EXPECT_EQ(col_index, static_cast<int32_t>(line.size()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 """Opening at a line and column, the mouse (reports sent as the terminal
-sends them), and suspending with SIGTSTP then resuming with SIGCONT."""
+sends them: a click, a drag, the wheel), and suspending with SIGTSTP then
+resuming with SIGCONT."""
 
 import os
 import shutil
@@ -73,6 +74,18 @@ def test_open_at_file_line_column(ctx):
           "the document is not named after the file: %r" % status(e))
 
 
+def test_check_output_can_be_followed(ctx):
+    path = os.path.join(ctx.workdir, "surplus.el")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("(a)\n\t(\u03bb))\n")
+    r = subprocess.run([ctx.tessaly, "--check", path], capture_output=True, text=True)
+    place = r.stdout.split(": ", 1)[0]
+    check(place == path + ":2:12", "--check said %r" % r.stdout)
+    # The surplus parenthesis after the tab and the lambda: display column 12.
+    e = Editor(ctx, place)
+    check(status(e).startswith("   2:12 "), "status: %r" % status(e))
+
+
 def test_line_past_the_end_is_the_last_line(ctx):
     last = line_count(sample(ctx))
     e = Editor(ctx, "+99999", sample(ctx))
@@ -108,6 +121,16 @@ def test_click_places_the_cursor(ctx):
     e.session.raw(b"\x1b[M #!")
     e.keys("C-d", wait_for="  11:11 ")
     check("*" not in status(e)[:44], "an old-form report was typed: %r" % e.rows()[11])
+
+
+def test_drag_marks_a_block(ctx):
+    e = Editor(ctx, sample_copy(ctx))
+    # Row 12 is line 11, "(defvar *stock* nil) ..."; from its first character
+    # to its ninth, as the terminal reports a press, the motion and the release.
+    e.session.raw(sgr(0, 7, 12) + sgr(32, 10, 12) + sgr(32, 15, 12) + sgr(0, 15, 12, True))
+    e.session.wait_screen("  11:9 ")
+    e.keys("C-k", "y")
+    e.session.wait_screen("  11: *stock* nil)")
 
 
 def test_wheel_scrolls_three_lines(ctx):
