@@ -72,8 +72,17 @@ int build_rows(Line* line, int32_t number) {
     return 0;
 }
 
+void fit_gutter() {
+    int digits = 1;
+    for (int32_t n = line_count; n >= 10; n /= 10)
+        digits++;
+    gutter_width = std::max(digits + 1, 6);
+    if (show_numbers) gutter = gutter_width;
+}
+
 void redraw_rows() {
     int keep_row = cur_row;
+    fit_gutter();
     console::clrscr();
     for (int i = 0; i < rows_shown; i++) {
         cur_row = i + 1;
@@ -118,10 +127,10 @@ int draw_row(Line* line, int32_t number) {
     if (show_numbers) {
         console::gotoxy(1, cur_row);
         console::textattr(visible ? colour_number : colour_hidden_number);
-        // A number too long for the gutter is cut there, so nothing of it
-        // stands in the text's first column.
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%4i:", static_cast<int>(number));
+        // The gutter is as wide as the document's largest number needs;
+        // a number is cut there all the same, so none stands in the text.
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%*i:", gutter_width - 2, static_cast<int>(number));
         console::cprintf("%.*s", gutter_width, digits);
         console::textattr(colour_text);
     }

@@ -28,7 +28,10 @@ constexpr char32_t marker_left = U'\u00AB';
 constexpr char32_t marker_right = U'\u00BB';
 
 int build_rows(Line* line, int32_t number);
-void redraw_rows();                       // clears the window, draws every row in use
+// Sets the gutter's width for the document's largest line number and its
+// colon: six columns, wider from line 100000 on.
+void fit_gutter();
+void redraw_rows(); // fits the gutter, clears the window, draws every row in use
 int draw_row(Line* line, int32_t number); // draws one row on window row cur_row
 void refresh_view();                      // rebuilds from the top row and redraws all
 void setup_screen(Line* first);

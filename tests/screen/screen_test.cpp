@@ -225,13 +225,15 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
 }
 
 TEST_F(Screen, SixDigitNumbersStayInTheGutter) {
-    open_text(std::string(100001, '\n'));
-    build_rows(nth_line(100000), 100000);
+    // The gutter widens for the document's largest number, so every number
+    // shows whole and the text moves right of it.
+    open_text(std::string(1000000, '\n') + "(a)\n");
+    build_rows(nth_line(999999), 999999);
     redraw_rows();
     place_cursor();
-    // An empty line shows nothing in its text columns, whatever its number.
-    EXPECT_EQ(row_span(2, 1, 8), "100000  ");
-    EXPECT_EQ(row_span(3, 1, 8), "100001  ");
+    EXPECT_EQ(row_span(2, 1, 9), "999999:  ");
+    EXPECT_EQ(row_span(3, 1, 11), "1000000:   ");
+    EXPECT_EQ(row_span(4, 1, 11), "1000001:(a)");
 }
 
 TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
