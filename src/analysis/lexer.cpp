@@ -119,10 +119,6 @@ constexpr bool classes_are(const char* bytes, CodeClass k) {
 static_assert(classes_are(" ", space) && classes_are("(", open) && classes_are(")", close) &&
               classes_are("\"", string_start) && classes_are(";", comment_start));
 
-// First lim bytes all ones, the rest zero: load from ones_then_zeros + 16 - lim.
-alignas(16) constexpr unsigned char ones_then_zeros[32] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                                           255, 255, 255, 255, 255, 255, 255, 255};
-
 // lex_code 16 bytes at a time: the depth at every parenthesis of a block is
 // the running sum of +1 for openers and -1 for closers.
 int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr,
@@ -134,16 +130,18 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
     int32_t depth = st.depth;
     int nonblank = 0;
     while (i < n) {
-        const int32_t len = std::min<int32_t>(16, n - i);
-        const __m128i v = scan::load_part(s + i, len, ' ');
-        const unsigned stop = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote_v), _mm_cmpeq_epi8(v, semi_v))));
-        const int32_t lim = stop != 0 ? __builtin_ctz(stop) : len;
-        const __m128i keep =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones_then_zeros + 16 - lim));
+        const scan::Block b = scan::block_at(i, n);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                                  _mm_cmpeq_epi8(v, quote_v), _mm_cmpeq_epi8(v, semi_v)))) &
+                              (0xFFFFu << b.skip);
+        // The lanes coded here: from i up to the first stop.
+        const int32_t end = stop != 0 ? __builtin_ctz(stop) : 16;
+        const __m128i own = scan::lanes_from(b.skip);
+        const __m128i keep = _mm_and_si128(own, scan::lanes_below(end));
         const __m128i o = _mm_and_si128(_mm_cmpeq_epi8(v, open_v), keep);  // -1 at an opener
         const __m128i c = _mm_and_si128(_mm_cmpeq_epi8(v, close_v), keep); // -1 at a closer
-        // Running depth relative to the block's start, after each byte.
+        // Running depth relative to i, after each byte.
         __m128i d = _mm_sub_epi8(c, o);
         d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
         d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
@@ -159,15 +157,21 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
         // (depth + rel) mod 128, from the depth's low byte.
         const __m128i mod =
             _mm_and_si128(_mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), low7);
-        const __m128i code =
-            _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced));
-        scan::store_part(attr + i, _mm_and_si128(code, _mm_or_si128(o, c)), len);
+        const __m128i code = _mm_and_si128(
+            _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced)),
+            _mm_or_si128(o, c));
+        // Lanes before i keep their codes; those past a stop are coded again later.
+        __m128i* out = reinterpret_cast<__m128i*>(attr + b.at);
+        if (b.skip != 0)
+            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(out)),
+                                               _mm_and_si128(own, code)));
+        else
+            _mm_storeu_si128(out, code);
         depth += static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8);
         const unsigned blanks =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space_v)));
-        const unsigned kept = (1u << lim) - 1;
-        nonblank |= (~blanks & kept) != 0;
-        i += lim;
+        nonblank |= (~blanks & ((1u << end) - 1) & (0xFFFFu << b.skip)) != 0;
+        i = b.at + end;
         if (stop != 0) break;
     }
     st.depth = depth;
@@ -182,7 +186,7 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
 int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
                  int& blank) {
 #ifdef TESSALY_SSE2
-    if (lexer_fast) return lex_code_fast(s, i, n, attr, st, blank);
+    if (lexer_fast && n >= 16) return lex_code_fast(s, i, n, attr, st, blank);
 #endif
     const unsigned char* cls = code_classes.code;
     int32_t depth = st.depth;

@@ -28,6 +28,15 @@ inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigne
                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
             if (m != 0) return i + __builtin_ctz(m);
         }
+        if (i < n && n >= 16) {
+            // The last bytes, in the block that ends with the line.
+            const int32_t at = n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)))) &
+                               (0xFFFFu << (i - at));
+            return m != 0 ? at + __builtin_ctz(m) : n;
+        }
     }
 #endif
     while (i < n && s[i] != a && s[i] != b)
@@ -36,25 +45,29 @@ inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigne
 }
 
 #ifdef TESSALY_SSE2
-// Up to 16 bytes from s as one vector; bytes past len (len < 16) are `pad`,
-// and nothing past s + len is read.
-inline __m128i load_part(const unsigned char* s, int32_t len, unsigned char pad) {
-    if (len >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    alignas(16) unsigned char buf[16];
-    std::memset(buf, pad, sizeof buf);
-    std::memcpy(buf, s, static_cast<std::size_t>(len));
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(buf));
+// 16 zero bytes, 16 bytes of all ones, 16 zero bytes: the lane masks below.
+alignas(16) inline constexpr unsigned char lane_table[48] = {
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+
+// All ones in lanes k >= from (0..16), zero below.
+inline __m128i lanes_from(int32_t from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane_table + 16 - from));
+}
+// All ones in lanes k < end (0..16), zero from there.
+inline __m128i lanes_below(int32_t end) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane_table + 32 - end));
 }
 
-// Stores the first len bytes (at most 16) of v at out.
-inline void store_part(unsigned char* out, __m128i v, int32_t len) {
-    if (len >= 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        return;
-    }
-    alignas(16) unsigned char buf[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(buf), v);
-    std::memcpy(out, buf, static_cast<std::size_t>(len));
+// The block of a line of n >= 16 bytes that holds byte i: the 16 from i, or
+// at the line's end the 16 ending there, whose first `skip` lanes come
+// before i. Nothing outside the line is read or written.
+struct Block {
+    int32_t at;   // index of lane 0
+    int32_t skip; // lanes before i
+};
+inline Block block_at(int32_t i, int32_t n) {
+    return i + 16 <= n ? Block{i, 0} : Block{n - 16, i - (n - 16)};
 }
 #endif
 
