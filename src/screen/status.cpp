@@ -76,7 +76,8 @@ void update_status() {
             char buf[32];
             int32_t number = rows_shown > 0 ? cursor_number() : 0;
             std::snprintf(buf, sizeof buf, "%4i:%-3i", static_cast<int>(number), cur_col);
-            draw_field(1, 1, buf, 8);
+            // Blank up to the insert field, so a long line number and column show whole.
+            draw_field(1, 1, buf, 18);
             dirty_position = 0;
         }
         if (dirty_name) {

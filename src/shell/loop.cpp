@@ -14,12 +14,16 @@
 #include "screen/view_filters.h"
 #include "screen/word_motion.h"
 #include "search/search.h"
+#include "shell/blocks.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
 #include "shell/nesting.h"
 #include "shell/paste.h"
 #include "shell/startup.h"
+#include "shell/undo.h"
+#include "store/document.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cctype>
@@ -147,6 +151,12 @@ void insert_toggle() {
 void save() {
     save_file();
 }
+void undo() {
+    undo_command();
+}
+void block_key() {
+    modified_if_done(block_command());
+}
 
 struct KeyBinding {
     int code;
@@ -163,7 +173,7 @@ const KeyBinding control_keys[] = {
     {7, delete_at_cursor},         // Ctrl-G
     {8, delete_before_cursor},     // Ctrl-H, Backspace
     {9, ignore_result_tab},        // Tab
-    {11, ignore_block_key},        // Ctrl-K prefix
+    {11, block_key},               // Ctrl-K prefix
     {12, ignore_result_repeat},    // Ctrl-L
     {13, enter_key},               // Enter
     {14, split_in_place},          // Ctrl-N
@@ -171,6 +181,7 @@ const KeyBinding control_keys[] = {
     {18, page_back},               // Ctrl-R
     {19, cursor_left},             // Ctrl-S
     {20, remove_word},             // Ctrl-T
+    {21, undo},                    // Ctrl-U
     {22, insert_toggle},           // Ctrl-V
     {23, scroll_back_one},         // Ctrl-W
     {24, cursor_down},             // Ctrl-X
@@ -227,6 +238,15 @@ void ignore_result_mark_all() {
 void ignore_result_goto() {
     goto_line();
 }
+void redo() {
+    redo_command();
+}
+void to_block_start() {
+    goto_block_start();
+}
+void to_block_end() {
+    goto_block_end();
+}
 
 void ignore_result_partner() {
     goto_partner();
@@ -240,14 +260,17 @@ const KeyBinding quick_keys[] = {
     {'[', ignore_result_partner}, // the partner of the bracket under the cursor
     {']', ignore_result_partner},
     {'a', ignore_result_replace}, // replace
+    {'b', to_block_start},
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
-    {'f', ignore_result_find},    // find
-    {'g', ignore_result_goto},    // go to line
+    {'f', ignore_result_find}, // find
+    {'g', ignore_result_goto}, // go to line
+    {'k', to_block_end},
     {'p', ignore_result_problem}, // the first nesting problem
     {'r', goto_top},
     {'s', to_bol},
+    {'u', redo},
     {'v', ignore_result_mark_all}, // mark all
     {'x', cursor_to_bottom_row},
     {'y', delete_to_end_of_line},
@@ -264,6 +287,9 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
+    // Typing keeps the undo step open, so a run of it is one step.
+    const bool typing = (k >= 32 && k <= 126) || k >= 128;
+    if (!typing) history_close_step();
     if (k == 0) {
         run_binding(extended_keys, console::getch());
     } else if (k >= 32 && k <= 126) {
@@ -273,6 +299,7 @@ void dispatch_key(int k) {
     } else {
         run_binding(control_keys, k);
     }
+    if (!typing) history_close_step();
     after_key();
 }
 
@@ -295,10 +322,6 @@ int quick_command() {
     k = std::tolower(k);
     run_binding(quick_keys, k);
     return 0;
-}
-
-void ignore_block_key() {
-    if (console::getch() == 0) console::getch();
 }
 
 void reload_document() {

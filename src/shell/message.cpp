@@ -4,13 +4,16 @@
 
 #include "analysis/lexer.h"
 #include "console/console.h"
+#include "console/utf8.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "store/chars.h"
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,119 @@ int prompt_line(const std::string& prompt, std::string& reply) {
     return 0;
 }
 
+namespace {
+
+// One character of a reply: where its bytes start, and its cells on the row.
+struct ReplyChar {
+    std::size_t at;
+    int width;
+};
+
+// The characters of a reply, each printable ASCII or, in a UTF-8 terminal,
+// one text character of one or two cells.
+std::vector<ReplyChar> reply_chars(const std::string& line) {
+    std::vector<ReplyChar> chars;
+    for (std::size_t i = 0; i < line.size();) {
+        char32_t code = static_cast<unsigned char>(line[i]);
+        int n = code < 128 ? 1
+                           : console::utf8_decode(line.data() + i,
+                                                  static_cast<int32_t>(line.size() - i), code);
+        chars.push_back({i, code < 128 ? 1 : std::max(console::code_width(code), 1)});
+        i += static_cast<std::size_t>(std::max(n, 1));
+    }
+    return chars;
+}
+
+// Draws the reply from column x of the message row, as far as it stays left
+// of the last column, in attribute attr, blanking one cell after it; the
+// cursor is left after it.
+void echo_reply(int x, const std::string& line, int attr) {
+    int y = message_row();
+    int col = x;
+    for (const ReplyChar& c : reply_chars(line)) {
+        if (col + c.width > console::cols()) break;
+        char32_t code = static_cast<unsigned char>(line[c.at]);
+        if (code >= 128)
+            console::utf8_decode(line.data() + c.at, static_cast<int32_t>(line.size() - c.at),
+                                 code);
+        console::Cell cell{code, static_cast<unsigned char>(attr), {0, 0}};
+        console::puttext(col, y, col, y, &cell);
+        if (c.width == 2) {
+            cell.ch = console::wide_right;
+            console::puttext(col + 1, y, col + 1, y, &cell);
+        }
+        col += c.width;
+    }
+    console::gotoxy(col, y);
+    if (col < console::cols()) {
+        int saved_attr = console::get_attr();
+        console::textattr(attr);
+        console::putch(' ');
+        console::textattr(saved_attr);
+        console::gotoxy(col, y);
+    }
+}
+
+// Whether one more character of `width` cells fits the reply starting at x.
+bool reply_has_room(int x, const std::string& line, int width) {
+    int used = 0;
+    std::vector<ReplyChar> chars = reply_chars(line);
+    for (const ReplyChar& c : chars)
+        used += c.width;
+    return static_cast<int>(chars.size()) < prompt_max && x + used + width <= console::cols();
+}
+
+// Adds the text character whose bytes are `bytes` when it fits.
+void add_to_reply(int x, std::string& line, const std::string& bytes) {
+    char32_t code = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() > 1)
+        console::utf8_decode(bytes.data(), static_cast<int32_t>(bytes.size()), code);
+    int width = code < 128 ? 1 : std::max(console::code_width(code), 1);
+    if (reply_has_room(x, line, width)) line += bytes;
+}
+
+// The rest of a UTF-8 character whose first byte was `lead`, read from the
+// keys; empty when the keys are no such character (a key that does not
+// continue it is lost, as an unknown key is).
+std::string typed_character(int lead) {
+    const int length = console::utf8_length(static_cast<unsigned char>(lead));
+    if (length == 0 || !text_utf8) return {};
+    std::string bytes(1, static_cast<char>(lead));
+    while (static_cast<int>(bytes.size()) < length) {
+        int c = console::getch();
+        if (c == 0) console::getch();
+        if (c == 0 || !console::is_continuation(static_cast<unsigned char>(c))) return {};
+        bytes += static_cast<char>(c);
+    }
+    return console::is_typed_character(bytes) ? bytes : std::string{};
+}
+
+// A paste into a reply: its printable characters, as far as they fit; line
+// breaks and other controls are left out.
+void paste_into_reply(int x, std::string& line) {
+    const std::string text = console::take_paste();
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 32 && b <= 126) {
+            add_to_reply(x, line, std::string(1, static_cast<char>(b)));
+            i++;
+            continue;
+        }
+        int n = text_utf8 ? console::utf8_length(b) : 0;
+        std::string bytes = n > 0 && i + static_cast<std::size_t>(n) <= text.size()
+                                ? text.substr(i, static_cast<std::size_t>(n))
+                                : std::string{};
+        if (!bytes.empty() && console::is_typed_character(bytes)) {
+            add_to_reply(x, line, bytes);
+            i += static_cast<std::size_t>(n);
+        } else {
+            i++;
+        }
+    }
+}
+
+} // namespace
+
 int read_input(std::string& reply, int attr) {
     int x = console::wherex();
     int saved_attr = console::get_attr();
@@ -97,26 +213,20 @@ int read_input(std::string& reply, int attr) {
     std::string line;
     prompt_reply = &line;
     for (;;) {
-        int i = static_cast<int>(line.size());
         // The row is looked up each time: a resize moves the message line.
-        int y = message_row();
-        console::gotoxy(x + i, y);
+        echo_reply(x, line, attr);
         int key = console::getch();
         if (key == 0) {
-            console::getch();
+            if (console::getch() == console::paste_scan) paste_into_reply(x, line);
         } else if (key >= 32 && key <= 126) {
             // The reply holds prompt_max characters, and its echo stays left
             // of the last column so the cursor never leaves the row.
-            if (i < prompt_max && x + i < console::cols()) {
-                console::putch(key);
-                line += static_cast<char>(key);
-            }
+            add_to_reply(x, line, std::string(1, static_cast<char>(key)));
+        } else if (key >= 128) {
+            std::string bytes = typed_character(key);
+            if (!bytes.empty()) add_to_reply(x, line, bytes);
         } else if (key == 8) {
-            if (i > 0) {
-                line.pop_back();
-                console::gotoxy(x + i - 1, y);
-                console::putch(' ');
-            }
+            if (!line.empty()) line.resize(reply_chars(line).back().at);
         } else if (key == 13) {
             break;
         }
@@ -133,13 +243,7 @@ void redraw_after_resize() {
     const std::string* typed = prompt_reply;
     open_message_line(message_shown);
     if (typed == nullptr) return;
-    int saved_attr = console::get_attr();
-    console::textattr(colour_bar);
-    int x = console::wherex();
-    for (size_t i = 0; i < typed->size() && x + static_cast<int>(i) < console::cols(); i++)
-        console::putch(static_cast<unsigned char>((*typed)[i]));
-    console::textattr(saved_attr);
-    console::gotoxy(x + static_cast<int>(typed->size()), message_row());
+    echo_reply(console::wherex(), *typed, colour_bar);
 }
 
 int report_no_memory() {

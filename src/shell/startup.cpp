@@ -19,7 +19,9 @@
 #include "shell/message.h"
 #include "shell/nesting.h"
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/chars.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -136,6 +138,8 @@ void reset_editor() {
     cursor_reset();
     status_reset();
     edit_reset();
+    history_reset();
+    block_reset();
     search_reset();
     loop_reset();
     message_reset();

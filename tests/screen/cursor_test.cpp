@@ -303,3 +303,12 @@ TEST(CursorPlace, OpensAtTheLineAndColumnGiven) {
 }
 
 } // namespace
+
+TEST(CursorStatus, LongLineNumbersAndColumnsShowWhole) {
+    reset();
+    open_text(std::string(1200, 'x') + "\n");
+    run_keys({0, END});
+    EXPECT_EQ(row_span(1, 1, 10), "   1:1201 ");
+    run_keys({0, HOME});
+    EXPECT_EQ(row_span(1, 1, 10), "   1:1    ") << "a shorter position leaves nothing behind";
+}

@@ -48,6 +48,26 @@ TEST_F(Message, PromptLineEditing) {
     }
 }
 
+TEST_F(Message, RepliesTakeUtf8CharactersAndPastes) {
+    // λ is two bytes, 漢 three bytes in two cells.
+    console::push_text("a\xce\xbb\xe6\xbc\xa2");
+    EXPECT_EQ(prompted({ENTER}), "a\xce\xbb\xe6\xbc\xa2");
+    console::push_text("a\xce\xbb\xe6\xbc\xa2");
+    EXPECT_EQ(prompted({BACKSPACE, BACKSPACE, 'b', ENTER}), "ab")
+        << "Backspace takes whole characters";
+    // A paste goes in without its line breaks and controls.
+    console::push_paste("(de\tfun\r\n\xce\xbb)");
+    EXPECT_EQ(prompted({ENTER}), "(defun\xce\xbb)");
+    Stopped s = stop_when_keys_run_out({}, [] {
+        console::push_text("x\xe6\xbc\xa2y");
+        std::string reply;
+        prompt_line(" Name? ", reply);
+    });
+    ASSERT_TRUE(s.ran_out);
+    EXPECT_EQ(s.cursor_x, 12) << "the wide character takes two cells";
+    EXPECT_EQ(s.rows[24].substr(0, 12), " Name? x\xe6\xbc\xa2y");
+}
+
 TEST_F(Message, BackspaceErasesTheLastCharacterFromTheScreen) {
     Stopped s = stop_when_keys_run_out({'a', 'b', 'c', BACKSPACE}, [] {
         std::string reply;
