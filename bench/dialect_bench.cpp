@@ -5,6 +5,7 @@
 #include "analysis/syntax.h"
 #include "console/console.h"
 #include "corpus.h"
+#include "debian_sources.h"
 #include "screen/cursor.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -19,42 +20,13 @@
 
 namespace {
 
-// The output of a shell command (the sources come packed: .el.gz, a jar).
-std::string command_output(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using debian_sources::sources;
 
-// Every source of a dialect, one after the other.
-const std::string& sources(int syntax) {
-    static std::string texts[syntax_count];
-    static bool read[syntax_count] = {};
-    const char* cmds[syntax_count] = {
-        "",
-        "find /usr/share/emacs/*/lisp -name '*.el.gz' -exec zcat {} + 2>/dev/null",
-        "find /usr/share/sbcl-source /usr/share/common-lisp/source -name '*.lisp' -exec cat {} + "
-        "2>/dev/null",
-        "find /usr/share/guile/3.0 -name '*.scm' -exec cat {} + 2>/dev/null",
-        "for j in /usr/share/java/clojure*.jar; do unzip -p \"$j\" '*.clj' '*.cljc' 2>/dev/null; "
-        "break; done",
-    };
-    if (!read[syntax]) {
-        texts[syntax] = command_output(cmds[syntax]);
-        read[syntax] = true;
-    }
-    return texts[syntax];
-}
-
+// A lexer (range 0) over the sources of a dialect (range 1).
 void BM_DialectLexer(benchmark::State& state) {
     const int syntax = static_cast<int>(state.range(0));
-    const std::string& text = sources(syntax);
+    const int corpus = static_cast<int>(state.range(1));
+    const std::string& text = sources(corpus);
     if (text.empty()) {
         state.SkipWithError("the dialect's sources are not installed");
         return;
@@ -74,11 +46,17 @@ void BM_DialectLexer(benchmark::State& state) {
             pass.line(text.data() + s, n, attr.data() + s);
         benchmark::DoNotOptimize(pass.carry);
     }
-    state.SetLabel(syntax_word(syntax));
+    state.SetLabel(std::string(syntax_word(syntax)) + " on " + syntax_word(corpus) + " sources");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_DialectLexer)->DenseRange(syntax_elisp, syntax_clojure)->Unit(benchmark::kMillisecond);
+void lexers_and_sources(benchmark::internal::Benchmark* b) {
+    for (int corpus = syntax_elisp; corpus <= syntax_clojure; corpus++)
+        b->Args({corpus, corpus});
+    for (int corpus = syntax_elisp; corpus <= syntax_clojure; corpus++)
+        b->Args({syntax_classic, corpus});
+}
+BENCHMARK(BM_DialectLexer)->Apply(lexers_and_sources)->Unit(benchmark::kMillisecond);
 
 // A keystroke and the Backspace that takes it back in a 100 MB Emacs Lisp document,
 // each with the analysis again from its line.

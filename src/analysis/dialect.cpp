@@ -9,10 +9,12 @@
 
 #include "analysis/kinds.h"
 #include "analysis/lexer.h"
+#include "analysis/scan.h"
 #include "analysis/syntax.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 char opener_of(char closer) {
     switch (closer) {
@@ -100,6 +102,47 @@ constexpr Dialect clojure_table() {
 constexpr Dialect dialects[syntax_count] = {Dialect{}, elisp_table(), cl_table(), scheme_table(),
                                             clojure_table()};
 
+#ifdef TESSALY_SSE2
+// The fast scan for blanks knows them by their bytes.
+constexpr bool blanks_are_space_tab_ff_cr() {
+    for (const Dialect& d : dialects)
+        for (int c = 0; c < 256; c++)
+            if (&d != &dialects[0] &&
+                (d.cls[c] == cls_blank) != (c == ' ' || c == '\t' || c == '\f' || c == '\r'))
+                return false;
+    return true;
+}
+static_assert(blanks_are_space_tab_ff_cr());
+
+// The bytes of a dialect whose class ends a run of plain code.
+struct StopBytes {
+    unsigned char bytes[16] = {};
+    int count = 0;
+};
+
+constexpr StopBytes stop_bytes(const Dialect& d) {
+    StopBytes b;
+    for (int c = 0; c < 256; c++)
+        if (d.cls[c] >= cls_open && b.count < 16)
+            b.bytes[b.count++] = static_cast<unsigned char>(c);
+    return b;
+}
+
+template <int S, std::size_t... K> inline __m128i stop_hits(__m128i v, std::index_sequence<K...>) {
+    constexpr StopBytes stops = stop_bytes(dialects[S]);
+    return (_mm_setzero_si128() | ... |
+            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[K]))));
+}
+
+// The stops among 16 bytes, one bit each.
+template <int S> inline unsigned stop_mask(__m128i v) {
+    constexpr int count = stop_bytes(dialects[S]).count;
+    static_assert(count < 16, "too many stop bytes to test one by one");
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(stop_hits<S>(v, std::make_index_sequence<count>())));
+}
+#endif
+
 inline unsigned char depth_code(int32_t d) {
     return d < 1 ? ATTR_UNBALANCED : static_cast<unsigned char>(d & 127);
 }
@@ -121,6 +164,7 @@ struct LineLexer {
     int32_t low;          // the lowest depth (at least 0) reached in the line
     int blank = 1;        // no code so far
     bool in_atom = false; // inside a token of a datum being discarded
+    int syntax = 0;       // the dialect of t
 
     bool skipping() const { return st.skip != 0; }
 
@@ -154,10 +198,29 @@ struct LineLexer {
         // them is code unless it is a string, comment or other special byte,
         // which decides for itself.
         if (blank) {
+#ifdef TESSALY_SSE2
+            if (lexer_fast && n >= 16) i = skip_blanks(i);
+#endif
             while (i < n && cls[s[i]] == cls_blank)
                 attr[i++] = ATTR_PLAIN;
             if (i < n && cls[s[i]] < cls_quote) blank = 0;
         }
+#ifdef TESSALY_SSE2
+        if (lexer_fast && n >= 16) {
+            switch (syntax) {
+            case syntax_elisp:
+                return code_blocks<syntax_elisp>(i);
+            case syntax_cl:
+                return code_blocks<syntax_cl>(i);
+            case syntax_scheme:
+                return code_blocks<syntax_scheme>(i);
+            case syntax_clojure:
+                return code_blocks<syntax_clojure>(i);
+            default:
+                break;
+            }
+        }
+#endif
         while (i < n) {
             unsigned char k = cls_word;
             while (i < n && (k = cls[s[i]]) < cls_open)
@@ -174,6 +237,60 @@ struct LineLexer {
         return i;
     }
 
+#ifdef TESSALY_SSE2
+    // Codes blanks from i 16 at a time; returns the index of the first other
+    // byte (n when there is none).
+    int32_t skip_blanks(int32_t i) {
+        const __m128i sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+        const __m128i ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
+        while (i < n) {
+            const scan::Block b = scan::block_at(i, n);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
+            const unsigned other =
+                ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << b.skip) & 0xFFFFu;
+            // Lanes before i keep their codes; those past the blanks are coded again later.
+            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
+            _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(scan::lanes_from(b.skip),
+                                                                   _mm_loadu_si128(block))
+                                                : _mm_setzero_si128());
+            if (other != 0) return b.at + __builtin_ctz(other);
+            i = b.at + 16;
+        }
+        return i;
+    }
+
+    // The plain-code loop of code_run 16 bytes at a time: a block's codes are
+    // cleared, then its brackets coded, up to the first other stop.
+    template <int S> int32_t code_blocks(int32_t i) {
+        while (i < n) {
+            const scan::Block b = scan::block_at(i, n);
+            unsigned m = stop_mask<S>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at))) &
+                         (0xFFFFu << b.skip);
+            // Lanes before i keep their codes.
+            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
+            _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(scan::lanes_from(b.skip),
+                                                                   _mm_loadu_si128(block))
+                                                : _mm_setzero_si128());
+            for (; m != 0; m &= m - 1) {
+                const int32_t j = b.at + __builtin_ctz(m);
+                const unsigned char k = t.cls[s[j]];
+                if (k == cls_open) {
+                    opener(j);
+                } else if (k == cls_close) {
+                    closer(j);
+                } else {
+                    return j;
+                }
+            }
+            i = b.at + 16;
+        }
+        return i;
+    }
+#endif
+
     // Quoted text, a string or a |symbol|, from i to its closing `quote`
     // (backslash escapes in it); the mode is plain or escape for it. Returns
     // the index after it; sets `closed` when the quote was reached.
@@ -185,9 +302,7 @@ struct LineLexer {
             st.mode = plain;
         }
         while (i < n) {
-            int32_t j = i;
-            while (j < n && s[j] != quote && s[j] != '\\')
-                j++;
+            const int32_t j = scan::find_either(s, i, n, quote, '\\');
             const int32_t end = j < n ? j + 1 : n;
             std::memset(attr + i, code, static_cast<std::size_t>(end - i));
             if (j == n) return n;
@@ -229,6 +344,11 @@ struct LineLexer {
     // outermost one.
     int32_t block_run(int32_t i) {
         while (i < n) {
+            // Bytes that are neither half of a |# or a #| are passed in runs.
+            const int32_t j = scan::find_either(s, i, n, '|', '#');
+            std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(j - i));
+            i = j;
+            if (i == n) break;
             const unsigned char c = s[i];
             attr[i] = ATTR_COMMENT;
             if (i + 1 < n && c == '|' && s[i + 1] == '#') {
@@ -481,6 +601,7 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
                  open_kinds,
                  brackets,
                  start_depth};
+    lx.syntax = syntax;
     lx.run();
     // The kind node of the line's end: back down to the lowest level the
     // line reached, then up through what it opened and left open.

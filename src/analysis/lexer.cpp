@@ -1,5 +1,8 @@
 #include "analysis/lexer.h"
 
+#include "analysis/scan.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include "store/lines.h"
@@ -8,6 +11,7 @@
 // start, comment start, comment end (in code). An empty entry matches nothing.
 constexpr const char* lexer_delimiters[7] = {"", "\"", "(", ")", "\"", ";", ""};
 int comment_spans = 0;
+int lexer_fast = 1;
 
 namespace {
 
@@ -61,6 +65,29 @@ int32_t lex_comment(const unsigned char* s, int32_t i, int32_t n, unsigned char*
 int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
                    int& blank) {
     const int end = delimiter(1);
+    if (lexer_fast && end >= 0) {
+        // Runs of string text up to the next quote or backslash at a time.
+        while (i < n) {
+            if (st.escape) {
+                st.escape = 0;
+                attr[i++] = ATTR_STRING;
+                continue;
+            }
+            const int32_t j = scan::find_either(s, i, n, static_cast<unsigned char>(end), '\\');
+            std::memset(attr + i, ATTR_STRING, static_cast<std::size_t>(j - i));
+            if (j == n) return n;
+            attr[j] = ATTR_STRING;
+            i = j + 1;
+            if (s[j] == '\\') {
+                st.escape = 1;
+            } else {
+                st.in_string = 0;
+                blank = 0;
+                return i;
+            }
+        }
+        return i;
+    }
     while (i < n) {
         const unsigned char c = s[i];
         attr[i++] = ATTR_STRING;
@@ -77,11 +104,90 @@ int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* 
     return i;
 }
 
+#ifdef TESSALY_SSE2
+// The fast scan below knows the classes by their bytes: it must see the same
+// ones as the table.
+constexpr bool classes_are(const char* bytes, CodeClass k) {
+    int count = 0;
+    for (int c = 0; c < 256; c++)
+        if (code_classes.code[c] == k) count++;
+    int listed = 0;
+    for (const char* p = bytes; *p; p++, listed++)
+        if (code_classes.code[static_cast<unsigned char>(*p)] != k) return false;
+    return count == listed;
+}
+static_assert(classes_are(" ", space) && classes_are("(", open) && classes_are(")", close) &&
+              classes_are("\"", string_start) && classes_are(";", comment_start));
+
+// lex_code 16 bytes at a time: the depth at every parenthesis of a block is
+// the running sum of +1 for openers and -1 for closers.
+int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr,
+                      LexState& st, int& blank) {
+    const __m128i open_v = _mm_set1_epi8('('), close_v = _mm_set1_epi8(')');
+    const __m128i quote_v = _mm_set1_epi8('"'), semi_v = _mm_set1_epi8(';');
+    const __m128i space_v = _mm_set1_epi8(' '), low7 = _mm_set1_epi8(127);
+    const __m128i unbalanced = _mm_set1_epi8(static_cast<char>(ATTR_UNBALANCED));
+    int32_t depth = st.depth;
+    int nonblank = 0;
+    while (i < n) {
+        const scan::Block b = scan::block_at(i, n);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at));
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                                  _mm_cmpeq_epi8(v, quote_v), _mm_cmpeq_epi8(v, semi_v)))) &
+                              (0xFFFFu << b.skip);
+        // The lanes coded here: from i up to the first stop.
+        const int32_t end = stop != 0 ? __builtin_ctz(stop) : 16;
+        const __m128i own = scan::lanes_from(b.skip);
+        const __m128i keep = _mm_and_si128(own, scan::lanes_below(end));
+        const __m128i o = _mm_and_si128(_mm_cmpeq_epi8(v, open_v), keep);  // -1 at an opener
+        const __m128i c = _mm_and_si128(_mm_cmpeq_epi8(v, close_v), keep); // -1 at a closer
+        // Running depth relative to i, after each byte.
+        __m128i d = _mm_sub_epi8(c, o);
+        d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
+        d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
+        d = _mm_add_epi8(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi8(d, _mm_slli_si128(d, 8));
+        // An opener is coded with the depth after it, a closer with the one before.
+        const __m128i rel = _mm_sub_epi8(d, c);
+        // Whether depth + rel >= 1: exact in bytes with the depth held to
+        // [-17, 17], since rel lies in [-15, 16].
+        const int32_t held = std::clamp<int32_t>(depth, -17, 17);
+        const __m128i positive = _mm_cmpgt_epi8(
+            _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(held))), _mm_setzero_si128());
+        // (depth + rel) mod 128, from the depth's low byte.
+        const __m128i mod =
+            _mm_and_si128(_mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), low7);
+        const __m128i code = _mm_and_si128(
+            _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced)),
+            _mm_or_si128(o, c));
+        // Lanes before i keep their codes; those past a stop are coded again later.
+        __m128i* out = reinterpret_cast<__m128i*>(attr + b.at);
+        if (b.skip != 0)
+            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(out)),
+                                               _mm_and_si128(own, code)));
+        else
+            _mm_storeu_si128(out, code);
+        depth += static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8);
+        const unsigned blanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space_v)));
+        nonblank |= (~blanks & ((1u << end) - 1) & (0xFFFFu << b.skip)) != 0;
+        i = b.at + end;
+        if (stop != 0) break;
+    }
+    st.depth = depth;
+    if (nonblank) blank = 0;
+    return i;
+}
+#endif
+
 // Codes plain code from index i up to the next string or comment start (or
 // the end); returns the index where it stopped. Written without branches on
 // the common bytes, since words and parentheses alternate unpredictably.
 int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
                  int& blank) {
+#ifdef TESSALY_SSE2
+    if (lexer_fast && n >= 16) return lex_code_fast(s, i, n, attr, st, blank);
+#endif
     const unsigned char* cls = code_classes.code;
     int32_t depth = st.depth;
     int nonblank = 0;
@@ -159,4 +265,5 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
 
 void analysis_reset() {
     comment_spans = 0;
+    lexer_fast = 1;
 }

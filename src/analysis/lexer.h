@@ -19,6 +19,9 @@ constexpr unsigned char ATTR_FOUND = 136;      // a marked search match
 extern const char* const lexer_delimiters[7];
 // When non-zero a comment carries on into the next line; 0 by default.
 extern int comment_spans;
+// When 0 every lexer takes its bytes one at a time, the plain form the fast
+// scans must agree with; 1 by default.
+extern int lexer_fast;
 
 // Analyses max_lines lines from `first` (0: all of them; negative: one),
 // starting at start_depth. Returns the count when it stopped on the count,
