@@ -114,33 +114,47 @@ constexpr bool blanks_are_space_tab_ff_cr() {
 }
 static_assert(blanks_are_space_tab_ff_cr());
 
-// The bytes of a dialect whose class ends a run of plain code.
-struct StopBytes {
+// The bytes of a dialect of one class, or with cls_other every byte whose
+// class ends a run of plain code and is no bracket.
+constexpr unsigned char cls_other = 255;
+struct ClassBytes {
     unsigned char bytes[16] = {};
     int count = 0;
 };
 
-constexpr StopBytes stop_bytes(const Dialect& d) {
-    StopBytes b;
+constexpr ClassBytes class_bytes(const Dialect& d, unsigned char k) {
+    ClassBytes b;
     for (int c = 0; c < 256; c++)
-        if (d.cls[c] >= cls_open && b.count < 16)
+        if ((k == cls_other ? d.cls[c] > cls_close : d.cls[c] == k) && b.count < 16)
             b.bytes[b.count++] = static_cast<unsigned char>(c);
     return b;
 }
 
-template <int S, std::size_t... K> inline __m128i stop_hits(__m128i v, std::index_sequence<K...>) {
-    constexpr StopBytes stops = stop_bytes(dialects[S]);
+template <int S, unsigned char K, std::size_t... I>
+inline __m128i hits_of(__m128i v, std::index_sequence<I...>) {
+    constexpr ClassBytes bytes = class_bytes(dialects[S], K);
     return (_mm_setzero_si128() | ... |
-            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[K]))));
+            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(bytes.bytes[I]))));
 }
 
-// The stops among 16 bytes, one bit each.
-template <int S> inline unsigned stop_mask(__m128i v) {
-    constexpr int count = stop_bytes(dialects[S]).count;
-    static_assert(count < 16, "too many stop bytes to test one by one");
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(stop_hits<S>(v, std::make_index_sequence<count>())));
+// All ones in the lanes of the 16 bytes whose class is K (or cls_other).
+template <int S, unsigned char K> inline __m128i byte_hits(__m128i v) {
+    constexpr int count = class_bytes(dialects[S], K).count;
+    static_assert(count < 16, "too many bytes to test one by one");
+    return hits_of<S, K>(v, std::make_index_sequence<count>());
 }
+
+// The opener each closer byte closes; 0 for every other byte.
+struct CloserTable {
+    unsigned char opens[256] = {};
+    constexpr CloserTable() {
+        opens[static_cast<unsigned char>(')')] = '(';
+        opens[static_cast<unsigned char>(']')] = '[';
+        opens[static_cast<unsigned char>('}')] = '{';
+    }
+};
+constexpr CloserTable closer_table;
+constexpr const unsigned char* closer_opens = closer_table.opens;
 #endif
 
 inline unsigned char depth_code(int32_t d) {
@@ -197,14 +211,6 @@ struct LineLexer {
         // Leading blanks, while the line may still hold no code; what follows
         // them is code unless it is a string, comment or other special byte,
         // which decides for itself.
-        if (blank) {
-#ifdef TESSALY_SSE2
-            if (lexer_fast && n >= 16) i = skip_blanks(i);
-#endif
-            while (i < n && cls[s[i]] == cls_blank)
-                attr[i++] = ATTR_PLAIN;
-            if (i < n && cls[s[i]] < cls_quote) blank = 0;
-        }
 #ifdef TESSALY_SSE2
         if (lexer_fast && n >= 16) {
             switch (syntax) {
@@ -221,6 +227,11 @@ struct LineLexer {
             }
         }
 #endif
+        if (blank) {
+            while (i < n && cls[s[i]] == cls_blank)
+                attr[i++] = ATTR_PLAIN;
+            if (i < n && cls[s[i]] < cls_quote) blank = 0;
+        }
         while (i < n) {
             unsigned char k = cls_word;
             while (i < n && (k = cls[s[i]]) < cls_open)
@@ -238,55 +249,110 @@ struct LineLexer {
     }
 
 #ifdef TESSALY_SSE2
-    // Codes blanks from i 16 at a time; returns the index of the first other
-    // byte (n when there is none).
-    int32_t skip_blanks(int32_t i) {
-        const __m128i sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
-        const __m128i ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
+    // The plain-code loop of code_run 16 bytes at a time, up to the first
+    // stop that is no bracket. The depth at every bracket of a block is the
+    // running sum of +1 for openers and -1 for closers, and the codes come
+    // from it all at once; only the kinds of the levels are kept bracket by
+    // bracket, without a branch on what each bracket is.
+    template <int S> int32_t code_blocks(int32_t i) {
+        const __m128i low7 = _mm_set1_epi8(127);
+        const __m128i unbalanced = _mm_set1_epi8(static_cast<char>(ATTR_UNBALANCED));
+        alignas(16) signed char rel_at[16];
+        int32_t depth = st.depth;
+        int32_t lowest = low;
         while (i < n) {
             const scan::Block b = scan::block_at(i, n);
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at));
-            const __m128i hit =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab)),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
+            const __m128i opens = byte_hits<S, cls_open>(v);
+            const __m128i closes = byte_hits<S, cls_close>(v);
             const unsigned other =
-                ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & (0xFFFFu << b.skip) & 0xFFFFu;
-            // Lanes before i keep their codes; those past the blanks are coded again later.
-            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
-            _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(scan::lanes_from(b.skip),
-                                                                   _mm_loadu_si128(block))
-                                                : _mm_setzero_si128());
-            if (other != 0) return b.at + __builtin_ctz(other);
-            i = b.at + 16;
-        }
-        return i;
-    }
-
-    // The plain-code loop of code_run 16 bytes at a time: a block's codes are
-    // cleared, then its brackets coded, up to the first other stop.
-    template <int S> int32_t code_blocks(int32_t i) {
-        while (i < n) {
-            const scan::Block b = scan::block_at(i, n);
-            unsigned m = stop_mask<S>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b.at))) &
-                         (0xFFFFu << b.skip);
-            // Lanes before i keep their codes.
-            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
-            _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(scan::lanes_from(b.skip),
-                                                                   _mm_loadu_si128(block))
-                                                : _mm_setzero_si128());
-            for (; m != 0; m &= m - 1) {
-                const int32_t j = b.at + __builtin_ctz(m);
-                const unsigned char k = t.cls[s[j]];
-                if (k == cls_open) {
-                    opener(j);
-                } else if (k == cls_close) {
-                    closer(j);
-                } else {
-                    return j;
-                }
+                static_cast<unsigned>(_mm_movemask_epi8(byte_hits<S, cls_other>(v))) &
+                (0xFFFFu << b.skip);
+            // The lanes coded here: from i up to the first other stop.
+            const int32_t end = other != 0 ? __builtin_ctz(other) : 16;
+            if (blank) {
+                // Code before the stop ends the leading blanks; a stop that
+                // comes first decides for itself.
+                const __m128i blanks =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\f')),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+                const unsigned code_bytes =
+                    ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & (0xFFFFu << b.skip);
+                if ((code_bytes & ((1u << end) - 1)) != 0) blank = 0;
             }
-            i = b.at + 16;
+            const __m128i own = scan::lanes_from(b.skip);
+            const __m128i keep = _mm_and_si128(own, scan::lanes_below(end));
+            const __m128i o = _mm_and_si128(opens, keep);  // -1 at an opener
+            const __m128i c = _mm_and_si128(closes, keep); // -1 at a closer
+            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
+            const unsigned brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(o, c)));
+            if (brackets == 0) {
+                // Lanes before i keep their codes; those past a stop are coded again later.
+                _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(own, _mm_loadu_si128(block))
+                                                    : _mm_setzero_si128());
+            } else {
+                // Running depth relative to the block's start, after each byte.
+                __m128i d = _mm_sub_epi8(c, o);
+                d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
+                d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
+                d = _mm_add_epi8(d, _mm_slli_si128(d, 4));
+                d = _mm_add_epi8(d, _mm_slli_si128(d, 8));
+                // An opener is coded with the depth after it, a closer with the one before.
+                const __m128i rel = _mm_sub_epi8(d, c);
+                // Whether depth + rel >= 1: exact in bytes with the depth held
+                // to [-17, 17], since rel lies in [-15, 16].
+                const int32_t held = std::clamp<int32_t>(depth, -17, 17);
+                const __m128i positive = _mm_cmpgt_epi8(
+                    _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(held))), _mm_setzero_si128());
+                // (depth + rel) mod 128, from the depth's low byte.
+                const __m128i mod = _mm_and_si128(
+                    _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), low7);
+                const __m128i code =
+                    _mm_and_si128(_mm_or_si128(_mm_and_si128(positive, mod),
+                                               _mm_andnot_si128(positive, unbalanced)),
+                                  _mm_or_si128(o, c));
+                _mm_storeu_si128(
+                    block, b.skip != 0 ? _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(block)),
+                                                      _mm_and_si128(own, code))
+                                       : code);
+                _mm_store_si128(reinterpret_cast<__m128i*>(rel_at), rel);
+                const unsigned open_bits = static_cast<unsigned>(_mm_movemask_epi8(o));
+                // The block reaches at most 16 levels above the depth.
+                if (static_cast<int64_t>(depth) + 17 > static_cast<int64_t>(kinds.size()))
+                    kinds.resize(2 * kinds.size() + 32);
+                unsigned char* kind = kinds.data();
+                unsigned bad = 0;
+                for (unsigned m = brackets; m != 0; m &= m - 1) {
+                    const int lane = __builtin_ctz(m);
+                    const int32_t j = b.at + lane;
+                    const unsigned char ch = s[j];
+                    const int32_t lvl = depth + rel_at[lane];
+                    const bool open = (open_bits >> lane) & 1;
+                    // Levels below 1 have no kind; slot 0 takes what is written there.
+                    const int32_t slot = lvl > 0 ? lvl : 0;
+                    const unsigned char was = kind[slot];
+                    kind[slot] = open ? ch : was;
+                    const unsigned char closed = lvl > 0 ? was : 0;
+                    const bool wrong = !open && closed != closer_opens[ch];
+                    bad |= static_cast<unsigned>(wrong) << lane;
+                    // The depth after a closer.
+                    const int32_t after = open ? lowest : std::max(lvl - 1, 0);
+                    lowest = std::min(lowest, after);
+                    if (out)
+                        out->push_back(Bracket{j, lvl, static_cast<char>(ch), open, wrong,
+                                               open ? '\0' : static_cast<char>(closed)});
+                }
+                for (; bad != 0; bad &= bad - 1)
+                    attr[b.at + __builtin_ctz(bad)] = ATTR_UNBALANCED;
+                depth += static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8);
+            }
+            i = b.at + end;
+            if (other != 0) break;
         }
+        st.depth = depth;
+        low = lowest;
         return i;
     }
 #endif
