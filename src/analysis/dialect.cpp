@@ -255,8 +255,6 @@ struct LineLexer {
     // from it all at once; only the kinds of the levels are kept bracket by
     // bracket, without a branch on what each bracket is.
     template <int S> int32_t code_blocks(int32_t i) {
-        const __m128i low7 = _mm_set1_epi8(127);
-        const __m128i unbalanced = _mm_set1_epi8(static_cast<char>(ATTR_UNBALANCED));
         alignas(16) signed char rel_at[16];
         int32_t depth = st.depth;
         int32_t lowest = low;
@@ -286,38 +284,14 @@ struct LineLexer {
             const __m128i keep = _mm_and_si128(own, scan::lanes_below(end));
             const __m128i o = _mm_and_si128(opens, keep);  // -1 at an opener
             const __m128i c = _mm_and_si128(closes, keep); // -1 at a closer
-            __m128i* block = reinterpret_cast<__m128i*>(attr + b.at);
             const unsigned brackets = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(o, c)));
+            // Lanes before i keep their codes; those past a stop are coded again later.
             if (brackets == 0) {
-                // Lanes before i keep their codes; those past a stop are coded again later.
-                _mm_storeu_si128(block, b.skip != 0 ? _mm_andnot_si128(own, _mm_loadu_si128(block))
-                                                    : _mm_setzero_si128());
+                scan::store_from(attr + b.at, b.skip, _mm_setzero_si128());
             } else {
-                // Running depth relative to the block's start, after each byte.
-                __m128i d = _mm_sub_epi8(c, o);
-                d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
-                d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
-                d = _mm_add_epi8(d, _mm_slli_si128(d, 4));
-                d = _mm_add_epi8(d, _mm_slli_si128(d, 8));
-                // An opener is coded with the depth after it, a closer with the one before.
-                const __m128i rel = _mm_sub_epi8(d, c);
-                // Whether depth + rel >= 1: exact in bytes with the depth held
-                // to [-17, 17], since rel lies in [-15, 16].
-                const int32_t held = std::clamp<int32_t>(depth, -17, 17);
-                const __m128i positive = _mm_cmpgt_epi8(
-                    _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(held))), _mm_setzero_si128());
-                // (depth + rel) mod 128, from the depth's low byte.
-                const __m128i mod = _mm_and_si128(
-                    _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), low7);
-                const __m128i code =
-                    _mm_and_si128(_mm_or_si128(_mm_and_si128(positive, mod),
-                                               _mm_andnot_si128(positive, unbalanced)),
-                                  _mm_or_si128(o, c));
-                _mm_storeu_si128(
-                    block, b.skip != 0 ? _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(block)),
-                                                      _mm_and_si128(own, code))
-                                       : code);
-                _mm_store_si128(reinterpret_cast<__m128i*>(rel_at), rel);
+                const scan::BracketCodes bc = scan::bracket_codes(o, c, depth);
+                scan::store_from(attr + b.at, b.skip, bc.code);
+                _mm_store_si128(reinterpret_cast<__m128i*>(rel_at), bc.rel);
                 const unsigned open_bits = static_cast<unsigned>(_mm_movemask_epi8(o));
                 // The block reaches at most 16 levels above the depth.
                 if (static_cast<int64_t>(depth) + 17 > static_cast<int64_t>(kinds.size()))
@@ -346,7 +320,7 @@ struct LineLexer {
                 }
                 for (; bad != 0; bad &= bad - 1)
                     attr[b.at + __builtin_ctz(bad)] = ATTR_UNBALANCED;
-                depth += static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8);
+                depth += bc.change;
             }
             i = b.at + end;
             if (other != 0) break;

@@ -125,8 +125,7 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
                       LexState& st, int& blank) {
     const __m128i open_v = _mm_set1_epi8('('), close_v = _mm_set1_epi8(')');
     const __m128i quote_v = _mm_set1_epi8('"'), semi_v = _mm_set1_epi8(';');
-    const __m128i space_v = _mm_set1_epi8(' '), low7 = _mm_set1_epi8(127);
-    const __m128i unbalanced = _mm_set1_epi8(static_cast<char>(ATTR_UNBALANCED));
+    const __m128i space_v = _mm_set1_epi8(' ');
     int32_t depth = st.depth;
     int nonblank = 0;
     while (i < n) {
@@ -141,33 +140,10 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
         const __m128i keep = _mm_and_si128(own, scan::lanes_below(end));
         const __m128i o = _mm_and_si128(_mm_cmpeq_epi8(v, open_v), keep);  // -1 at an opener
         const __m128i c = _mm_and_si128(_mm_cmpeq_epi8(v, close_v), keep); // -1 at a closer
-        // Running depth relative to i, after each byte.
-        __m128i d = _mm_sub_epi8(c, o);
-        d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
-        d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
-        d = _mm_add_epi8(d, _mm_slli_si128(d, 4));
-        d = _mm_add_epi8(d, _mm_slli_si128(d, 8));
-        // An opener is coded with the depth after it, a closer with the one before.
-        const __m128i rel = _mm_sub_epi8(d, c);
-        // Whether depth + rel >= 1: exact in bytes with the depth held to
-        // [-17, 17], since rel lies in [-15, 16].
-        const int32_t held = std::clamp<int32_t>(depth, -17, 17);
-        const __m128i positive = _mm_cmpgt_epi8(
-            _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(held))), _mm_setzero_si128());
-        // (depth + rel) mod 128, from the depth's low byte.
-        const __m128i mod =
-            _mm_and_si128(_mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), low7);
-        const __m128i code = _mm_and_si128(
-            _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced)),
-            _mm_or_si128(o, c));
+        const scan::BracketCodes bc = scan::bracket_codes(o, c, depth);
         // Lanes before i keep their codes; those past a stop are coded again later.
-        __m128i* out = reinterpret_cast<__m128i*>(attr + b.at);
-        if (b.skip != 0)
-            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(out)),
-                                               _mm_and_si128(own, code)));
-        else
-            _mm_storeu_si128(out, code);
-        depth += static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8);
+        scan::store_from(attr + b.at, b.skip, bc.code);
+        depth += bc.change;
         const unsigned blanks =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space_v)));
         nonblank |= (~blanks & ((1u << end) - 1) & (0xFFFFu << b.skip)) != 0;

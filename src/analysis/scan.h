@@ -69,6 +69,49 @@ struct Block {
 inline Block block_at(int32_t i, int32_t n) {
     return i + 16 <= n ? Block{i, 0} : Block{n - 16, i - (n - 16)};
 }
+// Stores 16 codes at out but for the first `skip` lanes, which keep theirs.
+inline void store_from(unsigned char* out, int32_t skip, __m128i codes) {
+    __m128i* block = reinterpret_cast<__m128i*>(out);
+    if (skip != 0) {
+        const __m128i own = lanes_from(skip);
+        codes =
+            _mm_or_si128(_mm_andnot_si128(own, _mm_loadu_si128(block)), _mm_and_si128(own, codes));
+    }
+    _mm_storeu_si128(block, codes);
+}
+
+// The codes of a block's brackets at `depth` before the block, from o and c,
+// all ones at its openers and at its closers: an opener is coded with the
+// depth after it, a closer with the depth before it, each d mod 128 for
+// d >= 1 and ATTR_UNBALANCED below; other lanes 0. rel holds those depths
+// less `depth`, change the depth after the block less `depth`.
+struct BracketCodes {
+    __m128i code;
+    __m128i rel;
+    int32_t change;
+};
+inline BracketCodes bracket_codes(__m128i o, __m128i c, int32_t depth) {
+    // Running depth relative to the block's start, after each byte.
+    __m128i d = _mm_sub_epi8(c, o);
+    d = _mm_add_epi8(d, _mm_slli_si128(d, 1));
+    d = _mm_add_epi8(d, _mm_slli_si128(d, 2));
+    d = _mm_add_epi8(d, _mm_slli_si128(d, 4));
+    d = _mm_add_epi8(d, _mm_slli_si128(d, 8));
+    const __m128i rel = _mm_sub_epi8(d, c);
+    // Whether depth + rel >= 1: exact in bytes with the depth held to
+    // [-17, 17], since rel lies in [-15, 16].
+    const int32_t held = depth < -17 ? -17 : depth > 17 ? 17 : depth;
+    const __m128i positive = _mm_cmpgt_epi8(
+        _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(held))), _mm_setzero_si128());
+    // (depth + rel) mod 128, from the depth's low byte.
+    const __m128i mod = _mm_and_si128(
+        _mm_add_epi8(rel, _mm_set1_epi8(static_cast<char>(depth & 255))), _mm_set1_epi8(127));
+    const __m128i unbalanced = _mm_set1_epi8(static_cast<char>(ATTR_UNBALANCED));
+    const __m128i code = _mm_and_si128(
+        _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced)),
+        _mm_or_si128(o, c));
+    return BracketCodes{code, rel, static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8)};
+}
 #endif
 
 } // namespace scan
