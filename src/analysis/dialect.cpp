@@ -342,10 +342,9 @@ struct LineLexer {
             st.mode = plain;
         }
         while (i < n) {
-            const int32_t j = scan::find_either(s, i, n, quote, '\\');
-            const int32_t end = j < n ? j + 1 : n;
-            std::memset(attr + i, code, static_cast<std::size_t>(end - i));
+            const int32_t j = scan::code_to_either(s, attr, i, n, quote, '\\', code);
             if (j == n) return n;
+            const int32_t end = j + 1;
             if (s[j] == quote) {
                 st.mode = in_code;
                 closed = true;
@@ -385,12 +384,9 @@ struct LineLexer {
     int32_t block_run(int32_t i) {
         while (i < n) {
             // Bytes that are neither half of a |# or a #| are passed in runs.
-            const int32_t j = scan::find_either(s, i, n, '|', '#');
-            std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(j - i));
-            i = j;
+            i = scan::code_to_either(s, attr, i, n, '|', '#', ATTR_COMMENT);
             if (i == n) break;
             const unsigned char c = s[i];
-            attr[i] = ATTR_COMMENT;
             if (i + 1 < n && c == '|' && s[i + 1] == '#') {
                 attr[i + 1] = ATTR_COMMENT;
                 i += 2;

@@ -44,6 +44,12 @@ inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigne
     return i;
 }
 
+// Codes the bytes from i (below n) as `code` up to and including the first
+// that is a or b, whose index it returns; n, with all of them coded, when
+// none is. Bytes after the one found may be coded too, to be coded again.
+inline int32_t code_to_either(const unsigned char* s, unsigned char* attr, int32_t i, int32_t n,
+                              unsigned char a, unsigned char b, unsigned char code);
+
 #ifdef TESSALY_SSE2
 // 16 zero bytes, 16 bytes of all ones, 16 zero bytes: the lane masks below.
 alignas(16) inline constexpr unsigned char lane_table[48] = {
@@ -113,5 +119,30 @@ inline BracketCodes bracket_codes(__m128i o, __m128i c, int32_t depth) {
     return BracketCodes{code, rel, static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8)};
 }
 #endif
+
+inline int32_t code_to_either(const unsigned char* s, unsigned char* attr, int32_t i, int32_t n,
+                              unsigned char a, unsigned char b, unsigned char code) {
+#ifdef TESSALY_SSE2
+    if (lexer_fast && n >= 16) {
+        const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+        const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+        const __m128i codes = _mm_set1_epi8(static_cast<char>(code));
+        while (i < n) {
+            const Block k = block_at(i, n);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k.at));
+            store_from(attr + k.at, k.skip, codes);
+            const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)))) &
+                               (0xFFFFu << k.skip);
+            if (m != 0) return k.at + __builtin_ctz(m);
+            i = k.at + 16;
+        }
+        return n;
+    }
+#endif
+    const int32_t j = find_either(s, i, n, a, b);
+    std::memset(attr + i, code, static_cast<std::size_t>((j < n ? j + 1 : n) - i));
+    return j;
+}
 
 } // namespace scan
