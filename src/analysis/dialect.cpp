@@ -54,6 +54,9 @@ struct Dialect {
     bool hash_chars = false;     // #\x
     bool block_comments = false; // #| ... |#, nested
     char datum_comment = 0;      // the byte after # that discards the next datum
+    // Most brackets are parentheses: the levels of other openers are kept,
+    // so blocks of parentheses alone need no look at each level's kind.
+    bool mostly_parens = true;
 };
 
 constexpr Dialect make_dialect(const char* opens, const char* closes, const char* prefixes,
@@ -96,6 +99,7 @@ constexpr Dialect clojure_table() {
     Dialect d = make_dialect("([{", ")]}", "'`@^~", true, false, false);
     d.cls[static_cast<unsigned char>(',')] = cls_sep;
     d.datum_comment = '_';
+    d.mostly_parens = false;
     return d;
 }
 
@@ -174,6 +178,7 @@ struct LineLexer {
     unsigned char* attr;
     LexCarry& st;
     std::vector<unsigned char>& kinds; // kinds[d]: opener of open level d, 1..depth
+    std::vector<int32_t>& others;      // the open levels whose opener is no '(', upwards
     std::vector<Bracket>* out;
     int32_t low;          // the lowest depth (at least 0) reached in the line
     int blank = 1;        // no code so far
@@ -187,6 +192,7 @@ struct LineLexer {
         if (d >= 1) {
             if (static_cast<std::size_t>(d) >= kinds.size()) kinds.resize(2 * kinds.size() + 16);
             kinds[d] = s[i];
+            if (t.mostly_parens && s[i] != '(') others.push_back(d);
         }
         attr[i] = skipping() ? ATTR_COMMENT : depth_code(d);
         if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), true, false, 0});
@@ -201,6 +207,7 @@ struct LineLexer {
         attr[i] = skipping() ? ATTR_COMMENT : bad ? ATTR_UNBALANCED : depth_code(d);
         if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), false, bad, closes});
         st.depth = d - 1;
+        if (t.mostly_parens && !others.empty() && others.back() > st.depth) others.pop_back();
         low = std::min(low, std::max(st.depth, 0));
     }
 
@@ -291,35 +298,58 @@ struct LineLexer {
             } else {
                 const scan::BracketCodes bc = scan::bracket_codes(o, c, depth);
                 scan::store_from(attr + b.at, b.skip, bc.code);
-                _mm_store_si128(reinterpret_cast<__m128i*>(rel_at), bc.rel);
-                const unsigned open_bits = static_cast<unsigned>(_mm_movemask_epi8(o));
                 // The block reaches at most 16 levels above the depth.
                 if (static_cast<int64_t>(depth) + 17 > static_cast<int64_t>(kinds.size()))
                     kinds.resize(2 * kinds.size() + 32);
                 unsigned char* kind = kinds.data();
-                unsigned bad = 0;
-                for (unsigned m = brackets; m != 0; m &= m - 1) {
-                    const int lane = __builtin_ctz(m);
-                    const int32_t j = b.at + lane;
-                    const unsigned char ch = s[j];
-                    const int32_t lvl = depth + rel_at[lane];
-                    const bool open = (open_bits >> lane) & 1;
-                    // Levels below 1 have no kind; slot 0 takes what is written there.
-                    const int32_t slot = lvl > 0 ? lvl : 0;
-                    const unsigned char was = kind[slot];
-                    kind[slot] = open ? ch : was;
-                    const unsigned char closed = lvl > 0 ? was : 0;
-                    const bool wrong = !open && closed != closer_opens[ch];
-                    bad |= static_cast<unsigned>(wrong) << lane;
-                    // The depth after a closer.
-                    const int32_t after = open ? lowest : std::max(lvl - 1, 0);
-                    lowest = std::min(lowest, after);
-                    if (out)
-                        out->push_back(Bracket{j, lvl, static_cast<char>(ch), open, wrong,
-                                               open ? '\0' : static_cast<char>(closed)});
+                const int32_t bottom = depth + bc.low; // the lowest depth in the block
+                constexpr bool mostly_parens = dialects[S].mostly_parens;
+                bool parens = mostly_parens && out == nullptr &&
+                              bottom >= (others.empty() ? 0 : others.back());
+                if constexpr (mostly_parens && class_bytes(dialects[S], cls_open).count > 1) {
+                    const __m128i paren = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+                    parens = parens &&
+                             _mm_movemask_epi8(_mm_andnot_si128(paren, _mm_or_si128(o, c))) == 0;
                 }
-                for (; bad != 0; bad &= bad - 1)
-                    attr[b.at + __builtin_ctz(bad)] = ATTR_UNBALANCED;
+                if (parens) {
+                    // Only parentheses, none closing a level of another kind:
+                    // no closer is of the wrong kind, and every level the
+                    // block opens again is a '('.
+                    const int32_t from = std::max(bottom + 1, 1);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + from), _mm_set1_epi8('('));
+                } else {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(rel_at), bc.rel);
+                    const unsigned open_bits = static_cast<unsigned>(_mm_movemask_epi8(o));
+                    unsigned bad = 0;
+                    for (unsigned m = brackets; m != 0; m &= m - 1) {
+                        const int lane = __builtin_ctz(m);
+                        const int32_t j = b.at + lane;
+                        const unsigned char ch = s[j];
+                        const int32_t lvl = depth + rel_at[lane];
+                        const bool open = (open_bits >> lane) & 1;
+                        // Levels below 1 have no kind; slot 0 takes what is written there.
+                        const int32_t slot = lvl > 0 ? lvl : 0;
+                        const unsigned char was = kind[slot];
+                        kind[slot] = open ? ch : was;
+                        const unsigned char closed = lvl > 0 ? was : 0;
+                        const bool wrong = !open && closed != closer_opens[ch];
+                        bad |= static_cast<unsigned>(wrong) << lane;
+                        if (out)
+                            out->push_back(Bracket{j, lvl, static_cast<char>(ch), open, wrong,
+                                                   open ? '\0' : static_cast<char>(closed)});
+                    }
+                    for (; bad != 0; bad &= bad - 1)
+                        attr[b.at + __builtin_ctz(bad)] = ATTR_UNBALANCED;
+                    // The levels above the bottom were all opened in the block.
+                    if constexpr (mostly_parens) {
+                        while (!others.empty() && others.back() > bottom)
+                            others.pop_back();
+                        for (int32_t d = std::max(bottom + 1, 1); d <= depth + bc.change; d++)
+                            if (kind[d] != '(') others.push_back(d);
+                    }
+                }
+                lowest = std::min(lowest, std::max(bottom, 0));
                 depth += bc.change;
             }
             i = b.at + end;
@@ -623,6 +653,9 @@ void LexPass::start(int syntax_, const LexCarry& from) {
         open_kinds[static_cast<std::size_t>(d)] = kind_top(node);
         node = kind_parent(node);
     }
+    other_levels.clear();
+    for (int32_t d = 1; d <= depth && dialects[syntax].mostly_parens; d++)
+        if (open_kinds[static_cast<std::size_t>(d)] != '(') other_levels.push_back(d);
 }
 
 int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
@@ -635,6 +668,7 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
                  attr,
                  carry,
                  open_kinds,
+                 other_levels,
                  brackets,
                  start_depth};
     lx.syntax = syntax;

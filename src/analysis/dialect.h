@@ -33,6 +33,8 @@ struct LexPass {
     int line(const char* text, int32_t n, unsigned char* attr);
 
     std::vector<unsigned char> open_kinds; // the opener of each open level 1..depth
+    std::vector<int32_t> other_levels;     // the open levels whose opener is no '(', upwards
+                                           // (where parentheses are the common bracket)
 };
 
 // The state before line 1.

@@ -95,6 +95,7 @@ struct BracketCodes {
     __m128i code;
     __m128i rel;
     int32_t change;
+    int32_t low; // the lowest running depth less `depth` (0 or less)
 };
 inline BracketCodes bracket_codes(__m128i o, __m128i c, int32_t depth) {
     // Running depth relative to the block's start, after each byte.
@@ -116,7 +117,15 @@ inline BracketCodes bracket_codes(__m128i o, __m128i c, int32_t depth) {
     const __m128i code = _mm_and_si128(
         _mm_or_si128(_mm_and_si128(positive, mod), _mm_andnot_si128(positive, unbalanced)),
         _mm_or_si128(o, c));
-    return BracketCodes{code, rel, static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8)};
+    // The least of the running depths, compared as unsigned bytes with the sign flipped.
+    __m128i m = _mm_xor_si128(d, _mm_set1_epi8(static_cast<char>(0x80)));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 8));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 4));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 2));
+    m = _mm_min_epu8(m, _mm_srli_si128(m, 1));
+    const int32_t least = static_cast<int32_t>(_mm_cvtsi128_si32(m) & 0xFF) - 0x80;
+    return BracketCodes{code, rel, static_cast<signed char>(_mm_extract_epi16(d, 7) >> 8),
+                        least < 0 ? least : 0};
 }
 #endif
 
