@@ -648,11 +648,14 @@ void LexPass::start(int syntax_, const LexCarry& from) {
     const int32_t depth = std::max(carry.depth, 0);
     open_kinds.assign(static_cast<std::size_t>(depth) + 16, 0);
     if (carry.kinds == 0) carry.kinds = kind_root;
+    level_nodes.assign(static_cast<std::size_t>(depth) + 1, 0);
     uint32_t node = carry.kinds;
     for (int32_t d = depth; d >= 1; d--) {
         open_kinds[static_cast<std::size_t>(d)] = kind_top(node);
+        level_nodes[static_cast<std::size_t>(d)] = node;
         node = kind_parent(node);
     }
+    level_nodes[0] = node;
     other_levels.clear();
     for (int32_t d = 1; d <= depth && dialects[syntax].mostly_parens; d++)
         if (open_kinds[static_cast<std::size_t>(d)] != '(') other_levels.push_back(d);
@@ -661,6 +664,13 @@ void LexPass::start(int syntax_, const LexCarry& from) {
 int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
     if (brackets) brackets->clear();
     if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets);
+    if (n == 0) {
+        // An empty line holds no code and changes nothing but that a
+        // backslash at the end of the line before has escaped that line end.
+        if (carry.mode == in_string_escape) carry.mode = in_string;
+        if (carry.mode == in_bar_escape) carry.mode = in_bar;
+        return 1;
+    }
     const int32_t start_depth = std::max(carry.depth, 0);
     LineLexer lx{dialects[syntax],
                  reinterpret_cast<const unsigned char*>(text),
@@ -673,14 +683,17 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
                  start_depth};
     lx.syntax = syntax;
     lx.run();
-    // The kind node of the line's end: back down to the lowest level the
-    // line reached, then up through what it opened and left open.
+    // The kind node of the line's end: that of the lowest level the line
+    // reached, then up through what it opened and left open.
     if (lx.low == start_depth && carry.depth <= start_depth) return lx.blank; // no level changed
-    uint32_t node = carry.kinds;
-    for (int32_t d = start_depth; d > lx.low; d--)
-        node = kind_parent(node);
-    for (int32_t d = lx.low + 1; d <= carry.depth; d++)
+    const int32_t depth = std::max(carry.depth, lx.low);
+    if (static_cast<std::size_t>(depth) >= level_nodes.size())
+        level_nodes.resize(static_cast<std::size_t>(depth) * 2 + 16);
+    uint32_t node = level_nodes[static_cast<std::size_t>(lx.low)];
+    for (int32_t d = lx.low + 1; d <= depth; d++) {
         node = kind_push(node, open_kinds[static_cast<std::size_t>(d)]);
+        level_nodes[static_cast<std::size_t>(d)] = node;
+    }
     carry.kinds = node;
     return lx.blank;
 }
