@@ -54,9 +54,6 @@ struct Dialect {
     bool hash_chars = false;     // #\x
     bool block_comments = false; // #| ... |#, nested
     char datum_comment = 0;      // the byte after # that discards the next datum
-    // Most brackets are parentheses: the levels of other openers are kept,
-    // so blocks of parentheses alone need no look at each level's kind.
-    bool mostly_parens = true;
 };
 
 constexpr Dialect make_dialect(const char* opens, const char* closes, const char* prefixes,
@@ -99,7 +96,6 @@ constexpr Dialect clojure_table() {
     Dialect d = make_dialect("([{", ")]}", "'`@^~", true, false, false);
     d.cls[static_cast<unsigned char>(',')] = cls_sep;
     d.datum_comment = '_';
-    d.mostly_parens = false;
     return d;
 }
 
@@ -192,7 +188,7 @@ struct LineLexer {
         if (d >= 1) {
             if (static_cast<std::size_t>(d) >= kinds.size()) kinds.resize(2 * kinds.size() + 16);
             kinds[d] = s[i];
-            if (t.mostly_parens && s[i] != '(') others.push_back(d);
+            if (s[i] != '(') others.push_back(d);
         }
         attr[i] = skipping() ? ATTR_COMMENT : depth_code(d);
         if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), true, false, 0});
@@ -207,7 +203,7 @@ struct LineLexer {
         attr[i] = skipping() ? ATTR_COMMENT : bad ? ATTR_UNBALANCED : depth_code(d);
         if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), false, bad, closes});
         st.depth = d - 1;
-        if (t.mostly_parens && !others.empty() && others.back() > st.depth) others.pop_back();
+        if (!others.empty() && others.back() > st.depth) others.pop_back();
         low = std::min(low, std::max(st.depth, 0));
     }
 
@@ -303,10 +299,8 @@ struct LineLexer {
                     kinds.resize(2 * kinds.size() + 32);
                 unsigned char* kind = kinds.data();
                 const int32_t bottom = depth + bc.low; // the lowest depth in the block
-                constexpr bool mostly_parens = dialects[S].mostly_parens;
-                bool parens = mostly_parens && out == nullptr &&
-                              bottom >= (others.empty() ? 0 : others.back());
-                if constexpr (mostly_parens && class_bytes(dialects[S], cls_open).count > 1) {
+                bool parens = out == nullptr && bottom >= (others.empty() ? 0 : others.back());
+                if constexpr (class_bytes(dialects[S], cls_open).count > 1) {
                     const __m128i paren = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
                     parens = parens &&
@@ -342,12 +336,10 @@ struct LineLexer {
                     for (; bad != 0; bad &= bad - 1)
                         attr[b.at + __builtin_ctz(bad)] = ATTR_UNBALANCED;
                     // The levels above the bottom were all opened in the block.
-                    if constexpr (mostly_parens) {
-                        while (!others.empty() && others.back() > bottom)
-                            others.pop_back();
-                        for (int32_t d = std::max(bottom + 1, 1); d <= depth + bc.change; d++)
-                            if (kind[d] != '(') others.push_back(d);
-                    }
+                    while (!others.empty() && others.back() > bottom)
+                        others.pop_back();
+                    for (int32_t d = std::max(bottom + 1, 1); d <= depth + bc.change; d++)
+                        if (kind[d] != '(') others.push_back(d);
                 }
                 lowest = std::min(lowest, std::max(bottom, 0));
                 depth += bc.change;
@@ -657,7 +649,7 @@ void LexPass::start(int syntax_, const LexCarry& from) {
     }
     level_nodes[0] = node;
     other_levels.clear();
-    for (int32_t d = 1; d <= depth && dialects[syntax].mostly_parens; d++)
+    for (int32_t d = 1; d <= depth; d++)
         if (open_kinds[static_cast<std::size_t>(d)] != '(') other_levels.push_back(d);
 }
 

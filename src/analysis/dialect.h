@@ -35,7 +35,6 @@ struct LexPass {
     std::vector<unsigned char> open_kinds; // the opener of each open level 1..depth
     std::vector<uint32_t> level_nodes;     // the kind node of the levels 0..d, d up to the depth
     std::vector<int32_t> other_levels;     // the open levels whose opener is no '(', upwards
-                                           // (where parentheses are the common bracket)
 };
 
 // The state before line 1.
