@@ -15,8 +15,8 @@
 namespace bench_corpus {
 
 // Starts the editor on a temporary file holding `content`.
-inline void open_document(const std::string& content) {
-    std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + ".lsp";
+inline void open_document(const std::string& content, const std::string& extension = ".lsp") {
+    std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + extension;
     std::ofstream(path, std::ios::binary) << content;
     exit_throws = 1;
     console::use_memory();

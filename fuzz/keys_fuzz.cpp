@@ -1,8 +1,13 @@
 // Arbitrary keys on the memory console over a small document, the list
-// checked after every command. Keys that leave, load or save (Esc, Alt-X,
+// checked after every command; then every step is undone, which must give
+// the loaded text back. Keys that leave, load or save (Esc, Alt-X,
 // F2, F3) are left out: their questions and prompts name files.
 #include "fuzz_support.h"
 
+#include "analysis/filters.h"
+#include "shell/undo.h"
+#include "store/history.h"
+#include "store/lines.h"
 #include "support/list_check.h"
 
 #include <cstdint>
@@ -39,10 +44,35 @@ std::string keys_of(const uint8_t* data, size_t size) {
             keys += '\0';
             keys += static_cast<char>(scans[(b - 128) % sizeof scans]);
         } else if (b != 0 && b != 27) {
-            keys += static_cast<char>(b);
+            // Ctrl-K W writes the block under a typed name, so it is left out.
+            const bool block_write =
+                !keys.empty() && keys.back() == 11 && (b == 'w' || b == 'W' || b == 23);
+            if (!block_write) keys += static_cast<char>(b);
         }
     }
     return keys;
+}
+
+// The document's text, lines joined by '\n'.
+std::string text() {
+    std::string s;
+    for (const Line* l = line_head->next; l != nullptr; l = l->next) {
+        if (l != line_head->next) s += '\n';
+        s.append(l->text, static_cast<std::size_t>(l->len));
+    }
+    return s;
+}
+
+// Undoes every step (with the filters off, which refuse some) and checks
+// that the loaded text is back.
+void undo_everything(const std::string& loaded) {
+    hide_comments = hide_matched = 0;
+    update_full_edit();
+    while (history_can_undo())
+        if (undo_command() != 0) fault("an undo was refused with the filters off");
+    std::string broken = testing_support::list_fault();
+    if (!broken.empty()) fault(broken);
+    if (text() != loaded) fault("undoing every step did not give the loaded text");
 }
 
 } // namespace
@@ -51,15 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = write_scratch("doc.lsp", document);
     fresh_editor();
     start_editor(path.c_str());
+    const std::string loaded = text();
     console::push_text(keys_of(data, size));
     console::push_text(std::string(prompt_tail, '\r'));
     std::string broken;
+    bool ended = false;
     try {
         broken = testing_support::run_checked_keys(prompt_tail);
     } catch (const console::KeysExhausted&) {
     } catch (const ProgramExit&) {
+        ended = true;
     }
     if (!broken.empty()) fault(broken);
+    if (!ended) undo_everything(loaded);
     reset_editor();
     return 0;
 }

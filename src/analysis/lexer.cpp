@@ -102,6 +102,16 @@ int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* at
     return i;
 }
 
+// The state kept with a line: depth, string and escape flags, comment level.
+LexCarry carry_of(const LexState& st) {
+    LexCarry c;
+    c.depth = st.depth;
+    c.kinds = 1; // analysed, with no bracket kinds (the classic lexer has one)
+    c.mode = static_cast<uint8_t>(st.in_string ? (st.escape ? 2 : 1) : 0);
+    c.block = static_cast<uint16_t>(st.comment);
+    return c;
+}
+
 } // namespace
 
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
@@ -136,7 +146,9 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     int32_t done = 0;
     for (Line* line = first; line != nullptr; line = line->next) {
         const int32_t line_start = st.depth;
+        line->lex_start = carry_of(st);
         line->no_code = static_cast<int16_t>(lex_line(line->text, line->len, line->attr, st));
+        line->live_no_code = line->no_code;
         line->depth_drop = line_start - st.depth;
         done++;
         if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;

@@ -191,6 +191,11 @@ int getch() {
     }
 }
 
+bool key_waiting() {
+    if (term::active()) return term::input_waiting();
+    return !key_queue.empty();
+}
+
 void bell() {
     bells_rung++;
     if (term::active()) term::bell();

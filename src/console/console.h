@@ -81,6 +81,9 @@ extern void (*resize_hook)();
 // already waiting: keys that arrive faster than they can be drawn are all
 // applied before the next draw.
 int getch();
+// True when a key has arrived that getch would return at once (memory
+// backend: when scripted keys are queued).
+bool key_waiting();
 // The scan code of a paste (no key of the PC has it); take_paste gives its text.
 constexpr int paste_scan = 250;
 // The text of the paste just read as paste_scan, exactly as the terminal sent

@@ -18,6 +18,7 @@ extern unsigned char colour_text, colour_number, colour_hidden_number, colour_st
     colour_comment, colour_bar;
 constexpr unsigned char colour_unbalanced = 0x8F; // white on black, blinking
 constexpr unsigned char colour_found = 0x0F;      // white on black
+constexpr unsigned char colour_block = 0x30;      // black on cyan, over every code
 
 extern int colour_on; // 1: codes shown in their colours; changed by toggle_colour
 

@@ -6,8 +6,10 @@
 #include "screen/colours.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/status.h"
 #include "shell/startup.h"
+#include "store/block.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -98,6 +100,17 @@ void mark_cut(Cut cut, int width) {
     }
 }
 
+// The cells of the block's bytes in the line take the block colour.
+void mark_block_cells(const Line* line, int32_t number, Column left, int width) {
+    int32_t from, to;
+    if (!block_span(number, line->len, from, to)) return;
+    const LineText text{line->text, line->len};
+    const int32_t first = std::max(locate(text, ByteIndex{from}).column.n - left.n, 0);
+    const int32_t last = std::min(locate(text, ByteIndex{to}).column.n - left.n, width);
+    for (int32_t c = first; c < last; c++)
+        cell_row[c].attr = colour_block;
+}
+
 } // namespace
 
 int draw_row(Line* line, int32_t number) {
@@ -117,7 +130,9 @@ int draw_row(Line* line, int32_t number) {
     if (width > 0) {
         Cut cut =
             render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
+        mark_block_cells(line, number, left_col, width);
         mark_cut(cut, width);
+        highlight_pair(line, left_col, width, cell_row);
         console::puttext(1 + gutter, cur_row + 1, gutter + width, cur_row + 1, cell_row);
     }
     show_cursor();

@@ -4,6 +4,7 @@
 
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -27,6 +28,8 @@ int dirty_com = 1;
 int dirty_mat = 1;
 int dirty_compress = 1;
 int dirty_edit_mode = 1; // never cleared: the editing mode is redrawn at every mode-bar update
+int dirty_syntax = 1;
+std::string mode_note;
 
 namespace {
 
@@ -60,6 +63,7 @@ int mode_row() {
 void mark_all_dirty() {
     dirty_status_bar = dirty_position = dirty_name = dirty_insert = dirty_modified = 1;
     dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 1;
+    dirty_syntax = 1;
 }
 
 void update_status() {
@@ -98,6 +102,14 @@ void update_mode_bar() {
             draw_field(1, row, "", console::cols());
             draw_field(50, row, "Hidden:", 7);
             dirty_mode_bar = 0;
+            dirty_syntax = 1;
+        }
+        if (dirty_syntax) {
+            draw_field(2, row,
+                       mode_note.empty() ? std::string("Syntax: ") + syntax_title(current_syntax)
+                                         : mode_note,
+                       27);
+            dirty_syntax = 0;
         }
         if (dirty_com) {
             draw_field(58, row, hide_comments ? "COM" : "", 3);
@@ -118,4 +130,5 @@ void update_mode_bar() {
 
 void status_reset() {
     mark_all_dirty();
+    mode_note.clear();
 }

@@ -1,9 +1,15 @@
 // The status line (row 1) and the mode line (last row), drawn field by field.
 #pragma once
 
+#include <string>
+
 // Refresh flags: 1 = the field must be redrawn.
 extern int dirty_status_bar, dirty_position, dirty_name, dirty_insert, dirty_modified,
     dirty_mode_bar, dirty_com, dirty_mat, dirty_compress, dirty_edit_mode;
+// The mode line's syntax field (columns 2 to 28): the document's syntax, or
+// mode_note while that is not empty; redrawn with the bar or when flagged.
+extern int dirty_syntax;
+extern std::string mode_note; // what Ctrl-Q P found; cleared at the next key
 
 // Sets every refresh flag.
 void mark_all_dirty();

@@ -28,6 +28,8 @@ int row_for(int32_t n) {
     return row;
 }
 
+} // namespace
+
 // Puts the cursor on a match: inside the window's range of line numbers the
 // window stays, otherwise the match's line becomes the top row (or, when it
 // is hidden under COMPRESS, a visible line next to it).
@@ -45,6 +47,8 @@ void show_match(const Match& found) {
     if (cursor_line() != found.line)
         rowless_match = RowlessMatch{found, cursor_number(), col_index};
 }
+
+namespace {
 
 // The line numbered n reached from the cursor line through the links.
 Line* line_near_cursor(int32_t n) {

@@ -27,6 +27,12 @@ struct RowlessMatch {
 };
 extern RowlessMatch rowless_match;
 
+// Puts the cursor on a place found (a match, a bracket's partner): inside the
+// window's range of line numbers the window stays, otherwise that line
+// becomes the top row (or, when it is hidden under COMPRESS, a visible line
+// next to it); a place in a line without a row is kept for Ctrl-L.
+void show_match(const Match& found);
+
 int find_command();    // Ctrl-Q F; returns 0
 int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
 int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1

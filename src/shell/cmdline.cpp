@@ -1,6 +1,8 @@
 // The command line: options, the file name, and a line and column to open at.
 #include "shell/cmdline.h"
 
+#include "analysis/syntax.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -74,6 +76,17 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             cl.version = true;
         } else if (options && std::strcmp(arg, "--no-mouse") == 0) {
             cl.mouse = false;
+        } else if (options && std::strcmp(arg, "--check") == 0) {
+            cl.check = true;
+        } else if (options &&
+                   (std::strcmp(arg, "--syntax") == 0 || std::strncmp(arg, "--syntax=", 9) == 0)) {
+            const char* word = arg[8] == '=' ? arg + 9 : i + 1 < argc ? argv[++i] : "";
+            cl.syntax = syntax_by_word(word);
+            if (cl.syntax < 0) {
+                cl.error = std::string("unknown syntax '") + word +
+                           "' (classic, elisp, cl, scheme or clojure)";
+                return cl;
+            }
         } else if (options && (std::strcmp(arg, "--tab-width") == 0 ||
                                std::strncmp(arg, "--tab-width=", 12) == 0)) {
             const char* value = arg[11] == '=' ? arg + 12 : i + 1 < argc ? argv[++i] : "";
@@ -92,8 +105,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (options && arg[0] == '-' && arg[1] != '\0') {
             cl.error = std::string("unknown option '") + arg + "'";
             return cl;
-        } else if (!cl.file) {
-            if (!split_place(arg, cl)) cl.file = arg;
+        } else {
+            cl.names.emplace_back(arg);
+            if (!cl.file && !split_place(arg, cl)) cl.file = arg;
         }
     }
     return cl;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CommandLine {
     std::optional<std::string> file; // the file named; none for the empty document
@@ -13,11 +14,16 @@ struct CommandLine {
     int tab_width = 8;               // --tab-width N, 1 to 16
     bool help = false;               // --help
     bool version = false;            // --version
+    bool check = false;              // --check: the batch check of every name given
+    int syntax = -1;                 // --syntax NAME (-1: by each file's name)
+    std::vector<std::string> names;  // every name given, as given (for --check)
     std::string error;               // why the command line is malformed (empty when it is not)
 };
 
 // Reads the arguments after the program's name. "+N" gives the line;
 // "NAME:N" and "NAME:N:C" give the line and column when no file of the whole
-// name exists; the first name is the file, further names are ignored; "--"
-// ends the options. The last place given wins.
+// name exists; the first name is the file, further names are ignored (but
+// kept in `names`); "--" ends the options. The last place given wins.
+// "--syntax NAME" (or "--syntax=NAME") takes one of classic, elisp, cl,
+// scheme, clojure.
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -20,13 +20,6 @@ int insert_mode = 1;
 
 namespace {
 
-// 0 when the operation completed; otherwise -1, after the notice when it
-// ran out of memory.
-int done(int result) {
-    if (result == DOC_NO_MEMORY) report_no_memory();
-    return result == DOC_DONE ? 0 : -1;
-}
-
 DocPos cursor_at_index(int32_t index) {
     return DocPos{cursor_line(), cursor_number(), index};
 }
@@ -91,6 +84,29 @@ int join_with_next() {
 }
 
 } // namespace
+
+int done(int result) {
+    if (result == DOC_NO_MEMORY) report_no_memory();
+    return result == DOC_DONE ? 0 : -1;
+}
+
+// The window after a change of the text: it keeps its top line when the
+// change left that line alone, and moves to show `where` when it lies
+// outside; the cursor goes to `where`.
+void follow_change(const DocPos& where) {
+    if (rows_shown > 0 && (doc_change.line == nullptr || top_number() <= doc_change.number))
+        build_rows(row_line[0], row_number[0]);
+    else
+        build_rows(where.line, where.number);
+    if (where.number < top_number() || where.number > bottom_number())
+        build_rows(where.line, where.number);
+    int row = 1;
+    while (row < rows_shown && row_number[row - 1] < where.number)
+        row++;
+    cur_row = row;
+    redraw_rows();
+    set_col(where.index + 1);
+}
 
 int type_char(int c) {
     const char ch = static_cast<char>(c);

@@ -6,6 +6,15 @@
 #include <cstdint>
 
 struct Line;
+struct DocPos;
+
+// The result of a document operation as a command's: 0 when it completed;
+// otherwise -1, after the out-of-memory notice when it ran out.
+int done(int doc_result);
+// The window after a change of the text (the operations' doc_change): it
+// keeps its top line when the change left that line alone and moves to show
+// `where` when that lies outside; the cursor goes to `where`.
+void follow_change(const DocPos& where);
 
 extern int insert_mode; // 1 insert, 0 overwrite; changed by toggle_insert
 

@@ -8,6 +8,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
+#include "store/history.h"
 #include "store/lines.h"
 #include "store/save.h"
 
@@ -24,6 +25,8 @@ bool has_no_name() {
         if (std::tolower(static_cast<unsigned char>(file_name[i])) != no_name[i]) return false;
     return true;
 }
+
+} // namespace
 
 // before + name + after, the name shortened to "..." and its end so the
 // whole text fits the message line and the words after it stay visible.
@@ -50,8 +53,6 @@ bool overwrite_confirmed(const std::string& name) {
     }
 }
 
-} // namespace
-
 void save_file() {
     bool ask = false;
     for (;;) {
@@ -71,6 +72,7 @@ void save_file() {
         }
         if (save_document(file_name) == 0) {
             saved = 1;
+            history_mark_saved();
             dirty_modified = 1;
             update_status();
             return;

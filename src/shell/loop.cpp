@@ -2,8 +2,10 @@
 // the Ctrl-Q quick commands.
 #include "shell/loop.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
@@ -12,11 +14,16 @@
 #include "screen/view_filters.h"
 #include "screen/word_motion.h"
 #include "search/search.h"
+#include "shell/blocks.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/mouse.h"
+#include "shell/nesting.h"
 #include "shell/paste.h"
 #include "shell/startup.h"
+#include "shell/undo.h"
+#include "store/document.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cctype>
@@ -119,7 +126,7 @@ void open_other() {
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    analyse_lines(line_head->next, 0, 0);
+    analyse_document(line_head->next, 0);
     refresh_view();
 }
 
@@ -144,6 +151,12 @@ void insert_toggle() {
 void save() {
     save_file();
 }
+void undo() {
+    undo_command();
+}
+void block_key() {
+    modified_if_done(block_command());
+}
 
 struct KeyBinding {
     int code;
@@ -160,7 +173,7 @@ const KeyBinding control_keys[] = {
     {7, delete_at_cursor},         // Ctrl-G
     {8, delete_before_cursor},     // Ctrl-H, Backspace
     {9, ignore_result_tab},        // Tab
-    {11, ignore_block_key},        // Ctrl-K prefix
+    {11, block_key},               // Ctrl-K prefix
     {12, ignore_result_repeat},    // Ctrl-L
     {13, enter_key},               // Enter
     {14, split_in_place},          // Ctrl-N
@@ -168,6 +181,7 @@ const KeyBinding control_keys[] = {
     {18, page_back},               // Ctrl-R
     {19, cursor_left},             // Ctrl-S
     {20, remove_word},             // Ctrl-T
+    {21, undo},                    // Ctrl-U
     {22, insert_toggle},           // Ctrl-V
     {23, scroll_back_one},         // Ctrl-W
     {24, cursor_down},             // Ctrl-X
@@ -185,9 +199,9 @@ const KeyBinding extended_keys[] = {
     {61, open_other},                // F3
     {63, analyse_again},             // F5
     {64, numbers},                   // F6
-    {65, toggle_com},                // F7
-    {66, toggle_mat},                // F8
-    {67, toggle_compress},           // F9
+    {65, toggle_com_now},            // F7
+    {66, toggle_mat_now},            // F8
+    {67, toggle_compress_now},       // F9
     {71, to_bol},                    // Home
     {72, cursor_up},                 // Up
     {73, page_back},                 // PgUp
@@ -224,17 +238,39 @@ void ignore_result_mark_all() {
 void ignore_result_goto() {
     goto_line();
 }
+void redo() {
+    redo_command();
+}
+void to_block_start() {
+    goto_block_start();
+}
+void to_block_end() {
+    goto_block_end();
+}
+
+void ignore_result_partner() {
+    goto_partner();
+}
+void ignore_result_problem() {
+    goto_problem();
+}
 
 // Ctrl-Q followed by a letter, taken in lower case.
 const KeyBinding quick_keys[] = {
+    {'[', ignore_result_partner}, // the partner of the bracket under the cursor
+    {']', ignore_result_partner},
     {'a', ignore_result_replace}, // replace
+    {'b', to_block_start},
     {'c', goto_bottom},
     {'d', to_eol},
     {'e', cursor_to_top_row},
     {'f', ignore_result_find}, // find
     {'g', ignore_result_goto}, // go to line
+    {'k', to_block_end},
+    {'p', ignore_result_problem}, // the first nesting problem
     {'r', goto_top},
     {'s', to_bol},
+    {'u', redo},
     {'v', ignore_result_mark_all}, // mark all
     {'x', cursor_to_bottom_row},
     {'y', delete_to_end_of_line},
@@ -251,6 +287,9 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
+    // Typing keeps the undo step open, so a run of it is one step.
+    const bool typing = (k >= 32 && k <= 126) || k >= 128;
+    if (!typing) history_close_step();
     if (k == 0) {
         run_binding(extended_keys, console::getch());
     } else if (k >= 32 && k <= 126) {
@@ -260,11 +299,17 @@ void dispatch_key(int k) {
     } else {
         run_binding(control_keys, k);
     }
+    if (!typing) history_close_step();
+    after_key();
 }
 
 void command_loop() {
-    for (;;)
+    for (;;) {
+        // What is left of the analysis is done while no key waits.
+        while (reanalysis_pending() && !console::key_waiting())
+            analyse_some();
         dispatch_key(console::getch());
+    }
 }
 
 int quick_command() {
@@ -279,15 +324,12 @@ int quick_command() {
     return 0;
 }
 
-void ignore_block_key() {
-    if (console::getch() == 0) console::getch();
-}
-
 void reload_document() {
     mark_all_dirty();
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
     first_line = line_head->next;
+    current_syntax = syntax_for_name(file_name);
     show_document();
 }
 

@@ -8,7 +8,6 @@ extern int saved; // 1 when there is no unsaved change
 // k is 0 and the scan code is read here).
 void dispatch_key(int k);
 int quick_command();
-void ignore_block_key();
 // saved = 0, dirty_modified = 1, update_status.
 void mark_modified();
 // After F3 loaded another file: flags, analysis and first screen again.

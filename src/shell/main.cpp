@@ -1,7 +1,9 @@
 // Program entry: the command line, the terminal check, then the editor.
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "shell/check.h"
 #include "shell/cmdline.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
@@ -14,18 +16,25 @@
 static void print_usage(FILE* out) {
     std::fprintf(out, "Usage: tessaly [FILE]\n"
                       "       tessaly [OPTION]... [+LINE] FILE[:LINE[:COLUMN]]\n"
+                      "       tessaly --check [--syntax NAME] FILE...\n"
                       "A full-screen editor for LISP source that colours every parenthesis by its\n"
                       "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
                       "  +LINE            open at line LINE (past the end: the last line)\n"
                       "  FILE:LINE[:COLUMN]\n"
                       "                   open FILE at LINE and COLUMN, when no file of the whole\n"
                       "                   name exists\n"
+                      "  --syntax NAME    read FILE as classic, elisp, cl, scheme or clojure\n"
+                      "                   (else its name decides: .el; .lisp .cl .asd; .scm .ss\n"
+                      "                   .sld .sls .sps .rkt; .clj .cljs .cljc .edn)\n"
+                      "  --check          print FILE:LINE:COLUMN: and what it is for the first\n"
+                      "                   nesting problem of each FILE, without a terminal\n"
                       "  --no-mouse       leave the mouse to the terminal\n"
                       "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
                       "  --help           show this text and exit\n"
                       "  --version        show the version and exit\n"
                       "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
-                      "command line.\n");
+                      "command line. With --check: 0 when every file is balanced, 1 when one is\n"
+                      "not, 2 when one cannot be read.\n");
 }
 
 int main(int argc, char** argv) {
@@ -42,6 +51,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", version_text);
         return 0;
     }
+    if (cl.check) {
+        if (cl.names.empty()) {
+            std::fprintf(stderr, "tessaly: --check needs a file (try tessaly --help)\n");
+            return 2;
+        }
+        return check_files(cl.names, cl.syntax);
+    }
+    forced_syntax = cl.syntax;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "tessaly: standard input and output must be a terminal\n");
         return 1;

@@ -1,12 +1,15 @@
 // Start-up, and the two ways the program ends: leaving and fatal errors.
 #include "shell/startup.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/partner.h"
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "search/search.h"
@@ -14,8 +17,11 @@
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/nesting.h"
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/chars.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cstdio>
@@ -101,16 +107,18 @@ void start_editor(const char* name) {
     init_colours();
     fit_to_console();
     load_document(name);
+    current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_name(file_name);
     show_document();
 }
 
 void show_document() {
     // The first window is analysed and shown on the terminal before the
     // rest of the document is analysed.
-    analyse_lines(first_line, 0, text_rows);
+    analyse_document(first_line, text_rows);
     setup_screen(first_line);
     console::flush();
-    analyse_lines(first_line, 0, 0);
+    analyse_document(first_line, 0);
+    nesting_new_document();
 }
 
 void reset_editor() {
@@ -118,6 +126,10 @@ void reset_editor() {
     line_head = line_tail = first_line = nullptr;
     store_reset();
     analysis_reset();
+    analyse_reset();
+    nesting_reset();
+    partner_reset();
+    syntax_reset();
     filters_reset();
     colours_reset();
     rows_reset();
@@ -126,6 +138,8 @@ void reset_editor() {
     cursor_reset();
     status_reset();
     edit_reset();
+    history_reset();
+    block_reset();
     search_reset();
     loop_reset();
     message_reset();

@@ -4,6 +4,8 @@
 #include "store/document.h"
 
 #include "store/alloc.h"
+#include "store/block.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <climits>
@@ -93,6 +95,35 @@ unsigned char inserted_code(const DocPos& at, std::size_t removed, std::size_t j
     return plain_code;
 }
 
+// Moves a block mark with an edit that replaced the bytes from `at` to `end`
+// by text whose last line (after its last '\n', if any) is `last` bytes long.
+void follow_mark(BlockMark& m, const DocPos& at, const DocPos& end, std::size_t breaks,
+                 std::size_t last) {
+    if (m.number == 0 || m.number < at.number || (m.number == at.number && m.index < at.index))
+        return;
+    if (m.number < end.number || (m.number == end.number && m.index < end.index)) {
+        m = BlockMark{at.number, at.index}; // inside what went
+        return;
+    }
+    if (m.number == end.number) {
+        const std::size_t base = breaks == 0 ? static_cast<std::size_t>(at.index) + last : last;
+        m = BlockMark{at.number + static_cast<int32_t>(breaks),
+                      static_cast<int32_t>(base) + (m.index - end.index)};
+        return;
+    }
+    m.number += static_cast<int32_t>(breaks) - (end.number - at.number);
+}
+
+void follow_marks(const DocPos& at, const DocPos& end, const char* text, std::size_t n,
+                  std::size_t breaks) {
+    std::size_t last = n;
+    if (breaks > 0)
+        last = static_cast<std::size_t>(text + n -
+                                        (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
+    follow_mark(block_start, at, end, breaks, last);
+    follow_mark(block_end, at, end, breaks, last);
+}
+
 } // namespace
 
 void doc_change_clear() {
@@ -154,17 +185,13 @@ bool doc_read(DocPos at, std::size_t n, char* out) {
     return true;
 }
 
-int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+namespace {
+
+// doc_edit once the range is known to lie in the document (it ends at `end`).
+int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
+                 std::size_t breaks, Codes codes) {
     Line* first = at.line;
-    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
-        return DOC_REFUSED;
-    if (remove == 0 && n == 0) return DOC_DONE;
-    const DocPos end = doc_advance(at, remove);
-    if (end.line == nullptr) return DOC_REFUSED;
-    const std::size_t breaks = count_breaks(text, n);
     const int32_t gone = end.number - at.number;
-    if (static_cast<int64_t>(line_count) - gone + static_cast<int64_t>(breaks) > INT32_MAX)
-        return DOC_REFUSED;
 
     // The first line keeps its record: its text up to the position, the
     // first piece of the text and, when the text holds no '\n', the rest of
@@ -217,6 +244,15 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
         std::memcpy(head.attr + prefix + piece0, end.line->attr + end.index, suffix);
     }
 
+    // Lines made anew in the place of as many old ones keep their analysis
+    // flags until the next analysis, as edited lines do.
+    Line* made = chain != nullptr ? chain : tail;
+    for (Line* old = first->next; made != nullptr && old != nullptr && old != end.line->next;
+         old = old->next,
+               made = made->next != nullptr ? made->next : (made == tail ? nullptr : tail)) {
+        made->no_code = old->no_code;
+        made->depth_drop = old->depth_drop;
+    }
     install_blocks(first, head, static_cast<int32_t>(head_len));
     for (int32_t i = 0; i < gone; i++)
         free_line(first->next);
@@ -225,6 +261,30 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
     line_count += added;
     note_change(first, at.number, added);
     return DOC_DONE;
+}
+
+} // namespace
+
+int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+    Line* first = at.line;
+    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
+        return DOC_REFUSED;
+    if (remove == 0 && n == 0) return DOC_DONE;
+    const DocPos end = doc_advance(at, remove);
+    if (end.line == nullptr) return DOC_REFUSED;
+    const std::size_t breaks = count_breaks(text, n);
+    if (static_cast<int64_t>(line_count) - (end.number - at.number) + static_cast<int64_t>(breaks) >
+        INT32_MAX)
+        return DOC_REFUSED;
+    int result = history_prepare(at, remove, text, n);
+    if (result != DOC_DONE) return result;
+    result = change_lines(at, end, remove, text, n, breaks, codes);
+    if (result == DOC_DONE) follow_marks(at, end, text, n, breaks);
+    if (result == DOC_DONE)
+        history_commit();
+    else
+        history_cancel();
+    return result;
 }
 
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes) {
@@ -249,6 +309,11 @@ int doc_delete_line(Line* line, int32_t number) {
     if (line->next != nullptr) {
         // The record itself goes and the next line keeps its own, so nothing
         // is copied.
+        int recorded = history_prepare(DocPos{line, number, 0},
+                                       static_cast<std::size_t>(line->len) + 1, nullptr, 0);
+        if (recorded != DOC_DONE) return recorded;
+        history_commit();
+        follow_marks(DocPos{line, number, 0}, DocPos{line->next, number + 1, 0}, nullptr, 0, 0);
         Line* next = line->next;
         free_line(line);
         line_count--;

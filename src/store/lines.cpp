@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "store/alloc.h"
+#include "store/block.h"
+#include "store/history.h"
 
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
@@ -124,12 +126,6 @@ Line* make_line(const char* text, int32_t n) {
 
 // ---- Reading a file ----
 
-// The bytes of a file read whole into one block from mem_alloc.
-struct FileBytes {
-    char* data = nullptr;
-    std::size_t size = 0;
-};
-
 // Grows the block to hold at least `want` bytes; false when memory ran out.
 static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
     std::size_t new_cap = cap ? cap : 65536;
@@ -143,8 +139,6 @@ static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
     cap = new_cap;
     return true;
 }
-
-enum class ReadResult { ok, missing, unreadable, no_memory };
 
 // Reads a regular file whole. On a read error after some bytes, those bytes
 // are kept and the result is unreadable.
@@ -218,6 +212,8 @@ static bool split_into_lines(const char* data, std::size_t size, Line* after, in
 }
 
 int32_t load_file(const std::string& name, Line* after) {
+    history_clear(); // a loaded document starts a new history, without a block
+    block_clear();
     crlf_file = 0;
     load_error = 0;
     line_tail = after;
@@ -245,6 +241,18 @@ int32_t load_file(const std::string& name, Line* after) {
     load_error = read == ReadResult::unreadable ? 1 : 0;
     first_line = after->next;
     return count;
+}
+
+ReadResult read_text(const std::string& name, FileBytes& fb) {
+    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
+    if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
+    // Every line feed follows a carriage return: the pairs become '\n'.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < fb.size; i++)
+        if (!(fb.data[i] == '\r' && i + 1 < fb.size && fb.data[i + 1] == '\n'))
+            fb.data[kept++] = fb.data[i];
+    fb.size = kept;
+    return read;
 }
 
 void store_reset() {

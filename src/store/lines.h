@@ -5,6 +5,20 @@
 #include <cstdint>
 #include <string>
 
+// The nesting lexer's state where a line begins (written by the analysis,
+// kept with the line so a re-analysis can start at any line). Two equal
+// states lex every following line the same.
+struct LexCarry {
+    int32_t depth = 0; // running depth; negative after a surplus closer
+    uint32_t kinds =
+        0; // the open brackets' kinds, a node of the analysis' kind table (0: never analysed)
+    int32_t skip_depth = 0; // depth where a datum being discarded began
+    uint16_t block = 0;     // nesting of block comments (classic: the comment level)
+    uint8_t mode = 0;       // code, string, string escape, |symbol|, |symbol| escape
+    uint8_t skip = 0;       // datums still to be discarded (#; and #_)
+    bool operator==(const LexCarry&) const = default;
+};
+
 // One line of the document. text and attr are separate heap blocks of
 // len + 1 bytes each; text is NUL-terminated but may hold NUL bytes of the
 // file, so len, not strlen, is its length.
@@ -14,8 +28,10 @@ struct Line {
     char* text = nullptr;          // null only in the sentinel
     unsigned char* attr = nullptr; // one attribute code per character
     int32_t len = 0;
-    int16_t no_code = 0;    // analysis: the line holds no code
-    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
+    int16_t no_code = 0;      // analysis: the line holds no code
+    int16_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
+    int32_t depth_drop = 0;   // analysis: depth at line start minus depth at its end
+    LexCarry lex_start;       // analysis: the lexer's state where the line begins
 };
 
 extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
@@ -53,9 +69,21 @@ bool alloc_blocks(LineBlocks& b, int32_t n);
 // these, so the line holds n characters.
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
-// Reads the file into the list after `after` (the list must be empty).
-// Returns the number of lines (at least 1), or 0 when memory ran out.
+// Reads the file into the list after `after` (the list must be empty) and
+// starts a new undo history with no block marked. Returns the number of lines (at least 1), or 0
+// when memory ran out.
 int32_t load_file(const std::string& name, Line* after);
+// The bytes of a file read whole into one block from mem_alloc (released
+// with mem_free by whoever holds them).
+struct FileBytes {
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+enum class ReadResult { ok, missing, unreadable, no_memory };
+// Reads a regular file whole to be put into the document: when every line
+// break of the file is CR LF, the pairs become '\n', as loading takes them.
+// After a read error the bytes read before it are kept (unreadable).
+ReadResult read_text(const std::string& name, FileBytes& fb);
 // Writes every record from `first` on, each with its line end. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
 int write_file(const std::string& name, Line* first);

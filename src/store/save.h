@@ -12,3 +12,6 @@
 // to the disk; -1 when the name is no regular file, may not be written, or
 // the write failed, and then the disk holds what it held before.
 int save_document(const std::string& name);
+// Saves the bytes under name exactly as save_document saves the document
+// (backup, kept mode, nothing changed on disk when it fails).
+int save_bytes(const std::string& name, const std::string& bytes);

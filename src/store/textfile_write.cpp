@@ -19,22 +19,43 @@ static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
     return n == 0 || std::fwrite(s, 1, n, f) == n;
 }
 
-int write_file(const std::string& name, Line* first) {
-    if (name.empty() || first == nullptr) return -1;
+// The bytes a save writes instead of the document's lines (a block), or null.
+static const std::string* saving_bytes = nullptr;
+
+// Opens name for writing, has `body` write into it, then flushes, syncs and
+// closes it. 0 when every step succeeded.
+template <class Body> static int write_through(const std::string& name, Body body) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (f == nullptr) return -1;
-    const char* eol = crlf_file ? "\r\n" : "\n";
-    const std::size_t eol_len = crlf_file ? 2 : 1;
-    bool ok = true;
-    for (Line* p = first; p != nullptr && ok; p = p->next) {
-        if (p->text == nullptr) continue;
-        ok = put_bytes(f, p->text, static_cast<std::size_t>(p->len)) && put_bytes(f, eol, eol_len);
-    }
+    bool ok = body(f);
     ok = std::fflush(f) == 0 && ok;
     // A special file (a terminal, /dev/null) cannot be synced; that is no failure.
     if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) ok = false;
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : -1;
+}
+
+int write_file(const std::string& name, Line* first) {
+    if (name.empty() || first == nullptr) return -1;
+    return write_through(name, [first](std::FILE* f) {
+        const char* eol = crlf_file ? "\r\n" : "\n";
+        const std::size_t eol_len = crlf_file ? 2 : 1;
+        bool ok = true;
+        for (Line* p = first; p != nullptr && ok; p = p->next) {
+            if (p->text == nullptr) continue;
+            ok = put_bytes(f, p->text, static_cast<std::size_t>(p->len)) &&
+                 put_bytes(f, eol, eol_len);
+        }
+        return ok;
+    });
+}
+
+// What a save writes: the block's bytes while save_bytes runs, else the lines.
+static int write_content(const std::string& name) {
+    if (saving_bytes == nullptr) return write_file(name, line_head);
+    return write_through(name, [](std::FILE* f) {
+        return put_bytes(f, saving_bytes->data(), saving_bytes->size());
+    });
 }
 
 // ---- Names and small helpers ----
@@ -172,7 +193,7 @@ enum class Replaced { done, failed, no_temp };
 Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep) {
     std::string temp = temp_beside(target, keep);
     if (temp.empty()) return Replaced::no_temp;
-    if (write_file(temp, line_head) != 0) {
+    if (write_content(temp) != 0) {
         ::unlink(temp.c_str());
         return Replaced::failed;
     }
@@ -210,7 +231,7 @@ int save_over(const std::string& target, const struct stat& st) {
     std::string old;
     if (!read_all(target, old)) return -1;
     std::string staged = backup.empty() ? "" : stage_copy(backup, old, keep);
-    if (write_file(target, line_head) == 0) {
+    if (write_content(target) == 0) {
         rename_staged(staged, backup);
         return 0;
     }
@@ -224,6 +245,13 @@ int save_over(const std::string& target, const struct stat& st) {
 }
 
 } // namespace
+
+int save_bytes(const std::string& name, const std::string& bytes) {
+    saving_bytes = &bytes;
+    int result = save_document(name);
+    saving_bytes = nullptr;
+    return result;
+}
 
 int save_document(const std::string& name) {
     if (name.empty() || line_head == nullptr) return -1;

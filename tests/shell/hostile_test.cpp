@@ -2,17 +2,22 @@
 // sequences. Each opens, shows its bytes as cells, moves, edits and saves
 // back byte for byte where it was not edited. Names that cannot be opened
 // or written give a clear outcome and overwrite nothing.
+#include "analysis/filters.h"
 #include "console/glyphs.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
+#include "shell/undo.h"
+#include "store/history.h"
 #include "store/lines.h"
 #include "support/editor.h"
+#include "support/list_check.h"
 #include "support/round_trip.h"
 
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +196,97 @@ TEST_F(Unopenable, AnEmergencyForALongNameGoesHomeUnderAShortName) {
     ASSERT_NE(path, "") << why;
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(home));
     EXPECT_EQ(read_file(path), "\n");
+}
+
+} // namespace
+
+namespace {
+
+// The editing keys of the property test, each a whole command (prompts
+// answered). COMPRESS is left out: with every line hidden it ends the editor.
+const std::vector<std::vector<int>> property_keys = {
+    {'a'},
+    {'('},
+    {')'},
+    {' '},
+    {ENTER},
+    {BACKSPACE},
+    {0, DEL},
+    {ctrl('T')},
+    {ctrl('Y')},
+    {ctrl('N')},
+    {ctrl('Q'), 'y'},
+    {ctrl('V')},
+    {ctrl('K'), 'b'},
+    {ctrl('K'), 'k'},
+    {ctrl('K'), 'c'},
+    {ctrl('K'), 'v'},
+    {ctrl('K'), 'y'},
+    {ctrl('K'), 't'},
+    {ctrl('K'), 'h'},
+    {ctrl('Q'), 'b'},
+    {ctrl('Q'), 'k'},
+    {0, UP},
+    {0, DOWN},
+    {0, LEFT},
+    {0, RIGHT},
+    {0, HOME},
+    {0, END},
+    {0, PGDN},
+    {0, PGUP},
+    {ctrl('F')},
+    {ctrl('A')},
+    {ctrl('U')},
+    {ctrl('U')},
+    {ctrl('Q'), 'u'},
+    {0, F7},
+    {0, F8},
+    {ctrl('Q'), 'a', 'a', ENTER, 'b', '\n', ENTER},
+};
+
+// A seeded run of editing keys with undo and redo mixed in, over the sample
+// and the odd files: after every key the list is whole; undoing every step
+// gives the loaded bytes and redoing as many the bytes from before.
+TEST(Hostile, RandomEditsUndoToTheLoadedBytesAndRedoBack) {
+    std::vector<OddFile> files;
+    // A million lines would make the check after every key the whole cost.
+    for (OddFile& f : odd_files())
+        if (std::string(f.what) != "a million empty lines") files.push_back(f);
+    files.push_back({"the sample", read_file(TESSALY_SOURCE_DIR "/examples/sample.lsp")});
+    for (const OddFile& f : files) {
+        SCOPED_TRACE(f.what);
+        reset();
+        open_text(f.content);
+        history_limit = static_cast<std::size_t>(-1); // every step stays
+        const std::string loaded = document_text();
+        std::mt19937 rng(20240612);
+        const int keys = f.content.size() >= (1u << 20) ? 25 : 1500;
+        for (int step = 0; step < keys; step++) {
+            for (int k : property_keys[rng() % property_keys.size()])
+                console::push_keys({k});
+            std::string fault;
+            try {
+                fault = run_checked_keys(0);
+            } catch (const console::KeysExhausted&) {
+            }
+            ASSERT_EQ(fault, "") << "step " << step;
+        }
+        // Undo and redo refuse line-structure steps under the filters.
+        hide_comments = hide_matched = 0;
+        update_full_edit();
+        const std::string edited = document_text();
+        int steps = 0;
+        for (; history_can_undo(); steps++) {
+            undo_command();
+            ASSERT_EQ(list_fault(), "");
+        }
+        EXPECT_TRUE(document_text() == loaded) << "after undoing " << steps << " steps";
+        EXPECT_EQ(saved, 1);
+        for (int i = 0; i < steps; i++)
+            redo_command();
+        EXPECT_TRUE(document_text() == edited);
+        check_list();
+    }
 }
 
 } // namespace

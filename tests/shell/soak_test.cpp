@@ -1,6 +1,6 @@
 // The soak: a long seeded stream of mixed keys (typing, motion, line
-// surgery, filters, search, mark all, re-analysis) over the sample program,
-// with the line list checked after every command. TESSALY_SOAK_KEYS sets
+// surgery, undo and redo, blocks, filters, search, mark all, re-analysis) over the
+// sample program, with the line list checked after every command. TESSALY_SOAK_KEYS sets
 // the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -33,8 +33,10 @@ class KeyMix {
         int pick = below(100);
         if (pick < 34)
             typing(keys);
-        else if (pick < 60)
+        else if (pick < 55)
             motion(keys);
+        else if (pick < 60)
+            block(keys);
         else if (pick < 78)
             surgery(keys);
         else if (pick < 84)
@@ -76,22 +78,45 @@ class KeyMix {
         }
     }
     void surgery(std::string& keys) {
-        static const char* const edits[] = {"\r",   "\b",   "\x07",  "\x14",
-                                            "\x19", "\x0e", "\x11y", "\x7f"};
-        int pick = below(12);
-        if (pick < 8) {
+        // Ctrl-U and Ctrl-Q U undo and redo.
+        static const char* const edits[] = {"\r",   "\b",    "\x07", "\x14", "\x19",
+                                            "\x0e", "\x11y", "\x7f", "\x15", "\x11u"};
+        int pick = below(14);
+        if (pick < 10) {
             keys += edits[pick];
-        } else if (pick == 8) {
-            extended(keys, 83); // Del
-        } else if (pick == 9) {
-            extended(keys, 82); // Ins
         } else if (pick == 10) {
+            extended(keys, 83); // Del
+        } else if (pick == 11) {
+            extended(keys, 82); // Ins
+        } else if (pick == 12) {
             extended(keys, 71); // join with the line above
             keys += '\b';
         } else {
             extended(keys, 79); // join the next line
             extended(keys, 83);
         }
+    }
+    // Ctrl-K B, K, C, V, Y, T and H, Ctrl-Q B and K (never W or R, which name files).
+    void block(std::string& keys) {
+        static const char* const commands[] = {"\x0b"
+                                               "b",
+                                               "\x0b"
+                                               "k",
+                                               "\x0b"
+                                               "c",
+                                               "\x0b"
+                                               "v",
+                                               "\x0b"
+                                               "y",
+                                               "\x0b"
+                                               "t",
+                                               "\x0b"
+                                               "h",
+                                               "\x11"
+                                               "b",
+                                               "\x11"
+                                               "k"};
+        keys += commands[below(9)];
     }
     void filters(std::string& keys) {
         static const int scans[] = {64, 65, 66, 67, 108, 59}; // F6 F7 F8 F9 Alt-F5 F1

@@ -202,20 +202,6 @@ TEST_F(Save, WriteToAFullDeviceFails) {
     EXPECT_EQ(write_file("/dev/full", line_head), -1);
 }
 
-// Runs f with files limited to `limit` bytes (SIGXFSZ ignored, so a write
-// past the limit fails instead of ending the process).
-template <typename F> void with_file_size_limit(rlim_t limit, F f) {
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = limit;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    f();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
-}
-
 TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     const std::string old = "(old text)\n";
     put(path("single.lsp"), old);

@@ -26,7 +26,25 @@ fs::path temp_dir() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
     for (char& c : name)
         if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / ("tessaly-tests-" + std::to_string(getpid())) / name;
+    fs::path root = fs::temp_directory_path() / ("tessaly-tests-" + std::to_string(getpid()));
+    // A folder of an earlier run that had the same process id would leave
+    // its files in the way of this run's: it goes when this run first needs one.
+    // It goes again when the run ends.
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static bool fresh = false;
+    if (!fresh) {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        fresh = true;
+    }
+    static Cleanup cleanup{root};
+    fs::path dir = root / name;
     fs::create_directories(dir);
     return dir;
 }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 class StoreFixture : public ::testing::Test {
@@ -49,3 +51,17 @@ class StoreFixture : public ::testing::Test {
 
     std::string dir;
 };
+
+// Runs f with files limited to `limit` bytes (SIGXFSZ ignored, so a write
+// past the limit fails instead of ending the process).
+template <typename F> void with_file_size_limit(rlim_t limit, F f) {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+}

@@ -15,13 +15,15 @@ DOWN, UP, PGDN = b"\x1bOB", b"\x1bOA", b"\x1b[6~"
 def long_document(ctx, lines=2000):
     """Lines of code at several depths with strings and comments, in pairs
     of equal lines: without line numbers, a row left from before a scroll
-    looks like the one that should replace it."""
+    looks like the one that should replace it. Each line begins with a
+    blank, so the cursor in column 1 never stands on a bracket, whose pair
+    would be highlighted only where the cursor is."""
     path = os.path.join(ctx.workdir, "long-%s.lsp" % uuid.uuid4().hex[:8])
     with open(path, "w") as f:
         for i in range(2, lines + 2):
             n = i // 2
             depth = n % 5
-            f.write("%s(form-%d \"s%d\"%s)%s ; line %d\n" % (
+            f.write(" %s(form-%d \"s%d\"%s)%s ; line %d\n" % (
                 "  " * depth, n, n, " (x" * depth + ")" * depth, ")" * (n % 7 == 0), n))
     return path
 

@@ -1,0 +1,158 @@
+#include "analysis/analyse.h"
+
+#include "analysis/dialect.h"
+#include "analysis/kinds.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+LexCarry end_carry;
+
+namespace {
+
+// The first line whose analysis is out of date (0: none). Its own state at
+// the start is right; the lines after it are lexed again until the state
+// agrees with the one a line kept, but not before line stale_until, the last
+// line a change touched.
+int32_t stale_from = 0;
+int32_t stale_until = 0;
+// Line stale_from, when the last pass stopped there (else found from a hint).
+Line* stale_line = nullptr;
+
+// Codes of classic lines analysed for their states only.
+std::vector<unsigned char> scratch;
+
+// Line `number`, walked to from the nearest of the hint and the list's ends.
+Line* line_at(int32_t number, Line* hint, int32_t hint_number) {
+    Line* l = line_head->next;
+    int32_t at = 1;
+    if (hint != nullptr && std::abs(hint_number - number) < number - 1) {
+        l = hint;
+        at = hint_number;
+    }
+    if (line_count - number < std::abs(at - number)) {
+        l = line_tail;
+        at = line_count;
+    }
+    for (; l != nullptr && at > number; at--)
+        l = l->prev;
+    for (; l != nullptr && at < number; at++)
+        l = l->next;
+    return l;
+}
+
+// Lexes one line in the current syntax. Dialects: its codes and live_no_code;
+// classic: its state only.
+void lex_again(LexPass& pass, Line* line) {
+    if (pass.syntax == syntax_classic) {
+        scratch.resize(static_cast<std::size_t>(line->len) + 1);
+        pass.line(line->text, line->len, scratch.data());
+        return;
+    }
+    line->live_no_code = static_cast<int16_t>(pass.line(line->text, line->len, line->attr));
+}
+
+} // namespace
+
+int32_t analyse_document(Line* first, int32_t max_lines) {
+    if (max_lines == 0) {
+        stale_from = stale_until = 0;
+        stale_line = nullptr;
+    }
+    if (current_syntax == syntax_classic) return analyse_lines(first, 0, max_lines);
+    if (first == nullptr) return 0;
+    // Every line's state is written again, so the old kind nodes can go.
+    if (max_lines == 0) kinds_reset();
+    LexPass pass;
+    pass.start(current_syntax, initial_carry());
+    int32_t done = 0;
+    for (Line* line = first; line != nullptr; line = line->next) {
+        line->lex_start = pass.carry;
+        const int32_t start = pass.carry.depth;
+        const int blank = pass.line(line->text, line->len, line->attr);
+        line->no_code = line->live_no_code = static_cast<int16_t>(blank);
+        line->depth_drop = start - pass.carry.depth;
+        done++;
+        if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;
+    }
+    end_carry = pass.carry;
+    return 0;
+}
+
+void note_change(int32_t number, int32_t added) {
+    // The changed line keeps its state at the start when no lines came or
+    // went; otherwise the line before is lexed again, which gives the first
+    // line after it its state.
+    int32_t from = added == 0 ? number : std::max(number - 1, 1);
+    int32_t until = number + std::max(added, 0);
+    if (stale_from != 0) {
+        // The waiting lines after the change moved with it.
+        auto moved = [&](int32_t n) { return n > number ? std::max(n + added, number) : n; };
+        if (stale_from >= number) stale_line = nullptr;
+        from = std::min(from, moved(stale_from));
+        until = std::max(until, moved(stale_until));
+    }
+    if (from != stale_from) stale_line = nullptr;
+    stale_from = from;
+    stale_until = std::max(until, from);
+}
+
+bool reanalysis_pending() {
+    return stale_from != 0;
+}
+
+void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
+               int32_t* first_done, int32_t* last_done) {
+    *first_done = *last_done = 0;
+    if (stale_from == 0) return;
+    int32_t k = std::min(stale_from, line_count);
+    Line* line = stale_line != nullptr ? stale_line : line_at(k, hint, hint_number);
+    if (k == 1) line->lex_start = initial_carry();
+    LexPass pass;
+    pass.start(current_syntax, line->lex_start);
+    *first_done = k;
+    int64_t bytes = 0;
+    for (;;) {
+        lex_again(pass, line);
+        bytes += line->len + 1;
+        *last_done = k;
+        Line* next = line->next;
+        if (next == nullptr) {
+            end_carry = pass.carry;
+            break;
+        }
+        if (k >= stale_until && next->lex_start == pass.carry) break;
+        next->lex_start = pass.carry;
+        line = next;
+        k++;
+        if (k > through && bytes >= budget) {
+            stale_from = k;
+            stale_line = line;
+            return;
+        }
+    }
+    stale_from = stale_until = 0;
+    stale_line = nullptr;
+}
+
+void take_live_flags(Line* hint, int32_t hint_number) {
+    if (current_syntax == syntax_classic) return;
+    int32_t a, b;
+    reanalyse(line_count, INT64_MAX, hint, hint_number, &a, &b);
+    for (Line* line = line_head->next; line != nullptr; line = line->next) {
+        const int32_t end = line->next != nullptr ? line->next->lex_start.depth : end_carry.depth;
+        line->no_code = line->live_no_code;
+        line->depth_drop = line->lex_start.depth - end;
+    }
+}
+
+void analyse_reset() {
+    end_carry = LexCarry{};
+    stale_from = stale_until = 0;
+    stale_line = nullptr;
+    kinds_reset();
+    scratch.clear();
+}

@@ -1,0 +1,495 @@
+// The dialect lexers, and the one entry that lexes a line in any syntax.
+//
+// Each dialect is a table of byte classes. Runs of plain bytes (words,
+// blanks) are passed over in a tight loop; brackets are counted in the same
+// loop, each checked against the kind of the level it closes; every other
+// class byte (quotes, comments, escapes, "#" and the like) is rare and is
+// handled one at a time.
+#include "analysis/dialect.h"
+
+#include "analysis/kinds.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+
+#include <algorithm>
+#include <cstring>
+
+char opener_of(char closer) {
+    switch (closer) {
+    case ')':
+        return '(';
+    case ']':
+        return '[';
+    case '}':
+        return '{';
+    default:
+        return '\0';
+    }
+}
+
+namespace {
+
+// Byte classes. Those below cls_open never end a run of plain code.
+enum Cls : unsigned char {
+    cls_word,   // a constituent of a symbol or number
+    cls_prefix, // ' ` , @ and the like: stand before a datum
+    cls_sep,    // separates tokens but counts as code (Clojure's comma)
+    cls_blank,  // space, tab, form feed, carriage return
+    cls_open,
+    cls_close,
+    cls_quote,  // "
+    cls_semi,   // ; to the end of the line
+    cls_escape, // \ : the next byte is taken as it is
+    cls_hash,   // # : #\x, #| |#, #; and #_ where the dialect has them
+    cls_bar,    // | : |symbol|
+    cls_query,  // ? : Emacs Lisp character literals
+};
+
+enum Mode : unsigned char { in_code, in_string, in_string_escape, in_bar, in_bar_escape };
+
+struct Dialect {
+    unsigned char cls[256] = {};
+    bool hash_chars = false;     // #\x
+    bool block_comments = false; // #| ... |#, nested
+    char datum_comment = 0;      // the byte after # that discards the next datum
+};
+
+constexpr Dialect make_dialect(const char* opens, const char* closes, const char* prefixes,
+                               bool hash, bool bars, bool query) {
+    Dialect d;
+    for (const char* p = prefixes; *p; p++)
+        d.cls[static_cast<unsigned char>(*p)] = cls_prefix;
+    for (unsigned char c : {' ', '\t', '\f', '\r'})
+        d.cls[c] = cls_blank;
+    for (const char* p = opens; *p; p++)
+        d.cls[static_cast<unsigned char>(*p)] = cls_open;
+    for (const char* p = closes; *p; p++)
+        d.cls[static_cast<unsigned char>(*p)] = cls_close;
+    d.cls[static_cast<unsigned char>('"')] = cls_quote;
+    d.cls[static_cast<unsigned char>(';')] = cls_semi;
+    d.cls[static_cast<unsigned char>('\\')] = cls_escape;
+    if (hash) d.cls[static_cast<unsigned char>('#')] = cls_hash;
+    if (bars) d.cls[static_cast<unsigned char>('|')] = cls_bar;
+    if (query) d.cls[static_cast<unsigned char>('?')] = cls_query;
+    return d;
+}
+
+constexpr Dialect elisp_table() {
+    return make_dialect("([", ")]", "'`,@#", false, false, true);
+}
+constexpr Dialect cl_table() {
+    Dialect d = make_dialect("(", ")", "'`,@", true, true, false);
+    d.hash_chars = true;
+    d.block_comments = true;
+    return d;
+}
+constexpr Dialect scheme_table() {
+    Dialect d = make_dialect("([", ")]", "'`,@", true, true, false);
+    d.hash_chars = true;
+    d.block_comments = true;
+    d.datum_comment = ';';
+    return d;
+}
+constexpr Dialect clojure_table() {
+    Dialect d = make_dialect("([{", ")]}", "'`@^~", true, false, false);
+    d.cls[static_cast<unsigned char>(',')] = cls_sep;
+    d.datum_comment = '_';
+    return d;
+}
+
+constexpr Dialect dialects[syntax_count] = {Dialect{}, elisp_table(), cl_table(), scheme_table(),
+                                            clojure_table()};
+
+inline unsigned char depth_code(int32_t d) {
+    return d < 1 ? ATTR_UNBALANCED : static_cast<unsigned char>(d & 127);
+}
+
+// The letters of Emacs Lisp's modifier prefixes: \C-, \M-, \S-, \H-, \s-, \A-.
+inline bool is_modifier(unsigned char c) {
+    return c == 'C' || c == 'M' || c == 'S' || c == 'H' || c == 's' || c == 'A';
+}
+
+// The lexing of one line of a dialect.
+struct LineLexer {
+    const Dialect& t;
+    const unsigned char* s;
+    int32_t n;
+    unsigned char* attr;
+    LexCarry& st;
+    std::vector<unsigned char>& kinds; // kinds[d]: opener of open level d, 1..depth
+    std::vector<Bracket>* out;
+    int32_t low;          // the lowest depth (at least 0) reached in the line
+    int blank = 1;        // no code so far
+    bool in_atom = false; // inside a token of a datum being discarded
+
+    bool skipping() const { return st.skip != 0; }
+
+    void opener(int32_t i) {
+        const int32_t d = ++st.depth;
+        if (d >= 1) {
+            if (static_cast<std::size_t>(d) >= kinds.size()) kinds.resize(2 * kinds.size() + 16);
+            kinds[d] = s[i];
+        }
+        attr[i] = skipping() ? ATTR_COMMENT : depth_code(d);
+        if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), true, false, 0});
+    }
+
+    // A closer; false when it ends the form a discarded datum stands in,
+    // which ends the discarding (the closer is then coded as code).
+    void closer(int32_t i) {
+        const int32_t d = st.depth;
+        const char closes = d >= 1 ? static_cast<char>(kinds[d]) : '\0';
+        const bool bad = closes == '\0' || opener_of(static_cast<char>(s[i])) != closes;
+        attr[i] = skipping() ? ATTR_COMMENT : bad ? ATTR_UNBALANCED : depth_code(d);
+        if (out) out->push_back(Bracket{i, d, static_cast<char>(s[i]), false, bad, closes});
+        st.depth = d - 1;
+        low = std::min(low, std::max(st.depth, 0));
+    }
+
+    // Plain code from i up to the first byte of another class; brackets
+    // are taken on the way. Returns where it stopped.
+    int32_t code_run(int32_t i) {
+        const unsigned char* cls = t.cls;
+        // Leading blanks, while the line may still hold no code; what follows
+        // them is code unless it is a string, comment or other special byte,
+        // which decides for itself.
+        if (blank) {
+            while (i < n && cls[s[i]] == cls_blank)
+                attr[i++] = ATTR_PLAIN;
+            if (i < n && cls[s[i]] < cls_quote) blank = 0;
+        }
+        while (i < n) {
+            unsigned char k = cls_word;
+            while (i < n && (k = cls[s[i]]) < cls_open)
+                attr[i++] = ATTR_PLAIN;
+            if (i == n) break;
+            if (k == cls_open) {
+                opener(i++);
+            } else if (k == cls_close) {
+                closer(i++);
+            } else {
+                break;
+            }
+        }
+        return i;
+    }
+
+    // Quoted text, a string or a |symbol|, from i to its closing `quote`
+    // (backslash escapes in it); the mode is plain or escape for it. Returns
+    // the index after it; sets `closed` when the quote was reached.
+    int32_t quoted_run(int32_t i, unsigned char code, unsigned char quote, bool& closed) {
+        const unsigned char plain = quote == '"' ? in_string : in_bar;
+        closed = false;
+        if (i < n && st.mode != plain) {
+            attr[i++] = code; // the byte after a backslash that ended the run before
+            st.mode = plain;
+        }
+        while (i < n) {
+            int32_t j = i;
+            while (j < n && s[j] != quote && s[j] != '\\')
+                j++;
+            const int32_t end = j < n ? j + 1 : n;
+            std::memset(attr + i, code, static_cast<std::size_t>(end - i));
+            if (j == n) return n;
+            if (s[j] == quote) {
+                st.mode = in_code;
+                closed = true;
+                return end;
+            }
+            // A backslash: the byte after it is taken as it is.
+            if (end == n) {
+                st.mode = static_cast<unsigned char>(plain + 1);
+                return n;
+            }
+            attr[end] = code;
+            i = end + 1;
+        }
+        return i;
+    }
+
+    // String text from i to its closing quote; returns the index after it.
+    int32_t string_run(int32_t i, unsigned char code) {
+        bool closed;
+        i = quoted_run(i, code, '"', closed);
+        if (closed && !skipping()) blank = 0;
+        if (closed && skipping() && st.depth == st.skip_depth) datum_done();
+        return i;
+    }
+
+    // The inside of a |symbol| from i to its closing bar.
+    int32_t bar_run(int32_t i, unsigned char code) {
+        if (code != ATTR_COMMENT) blank = 0;
+        bool closed;
+        i = quoted_run(i, code, '|', closed);
+        if (closed) in_atom = true;
+        return i;
+    }
+
+    // The inside of a block comment from i to the |# that closes the
+    // outermost one.
+    int32_t block_run(int32_t i) {
+        while (i < n) {
+            const unsigned char c = s[i];
+            attr[i] = ATTR_COMMENT;
+            if (i + 1 < n && c == '|' && s[i + 1] == '#') {
+                attr[i + 1] = ATTR_COMMENT;
+                i += 2;
+                if (--st.block == 0) return i;
+            } else if (i + 1 < n && c == '#' && s[i + 1] == '|') {
+                attr[i + 1] = ATTR_COMMENT;
+                i += 2;
+                if (st.block < UINT16_MAX) st.block++;
+            } else {
+                i++;
+            }
+        }
+        return i;
+    }
+
+    // Codes `count` bytes from i (fewer at the line's end) as one token.
+    int32_t token(int32_t i, int32_t count, unsigned char code) {
+        const int32_t end = std::min(n, i + count);
+        std::memset(attr + i, code, static_cast<std::size_t>(end - i));
+        if (code != ATTR_COMMENT) blank = 0;
+        in_atom = true;
+        return end;
+    }
+
+    // A character literal of Emacs Lisp from its "?": ?x, ?\x, ?\C-x,
+    // ?\M-\(, ?\^x. Returns the index after it.
+    int32_t query_literal(int32_t i, unsigned char code) {
+        int32_t j = i + 1;
+        if (j < n && s[j] == '\\') {
+            j++;
+            for (;;) {
+                if (j + 1 < n && is_modifier(s[j]) && s[j + 1] == '-') {
+                    j += 2;
+                } else if (j < n && s[j] == '^') {
+                    j++;
+                } else {
+                    break;
+                }
+                if (j < n && s[j] == '\\') {
+                    j++;
+                } else {
+                    break;
+                }
+            }
+        }
+        return token(i, j + 1 - i, code);
+    }
+
+    // Whether the byte before i ends a token, so a "?" there begins one.
+    bool token_start(int32_t i) const {
+        if (i == 0) return true;
+        const unsigned char k = t.cls[s[i - 1]];
+        return k == cls_prefix || k == cls_sep || k == cls_blank || k == cls_open ||
+               k == cls_close || k == cls_quote;
+    }
+
+    // A discarded datum is complete: one fewer to discard.
+    void datum_done() {
+        in_atom = false;
+        st.skip--;
+        if (st.skip == 0) st.skip_depth = 0;
+    }
+
+    // "#;" or "#_" at i: the next datum is discarded.
+    void start_discard(int32_t i) {
+        if (st.skip == 0) {
+            st.skip_depth = st.depth;
+            st.skip = 1;
+        } else if (st.depth == st.skip_depth && st.skip < UINT8_MAX) {
+            st.skip++;
+        }
+        attr[i] = attr[i + 1] = ATTR_COMMENT;
+        in_atom = false;
+    }
+
+    // A byte of another class than plain code or brackets, at i, in code.
+    // Returns the index after what it began.
+    int32_t special(int32_t i) {
+        const unsigned char c = s[i];
+        const unsigned char code = skipping() ? ATTR_COMMENT : ATTR_PLAIN;
+        switch (t.cls[c]) {
+        case cls_quote:
+            attr[i] = skipping() ? ATTR_COMMENT : ATTR_STRING;
+            if (!skipping()) blank = 0;
+            st.mode = in_string;
+            return i + 1;
+        case cls_semi:
+            std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(n - i));
+            return n;
+        case cls_escape:
+            return token(i, 2, code);
+        case cls_query:
+            return token_start(i) ? query_literal(i, code) : token(i, 1, code);
+        case cls_bar:
+            attr[i] = code;
+            st.mode = in_bar;
+            return bar_run(i + 1, code);
+        case cls_hash:
+            if (i + 1 < n) {
+                const unsigned char next = s[i + 1];
+                if (next == '\\' && t.hash_chars) return token(i, 3, code);
+                if (next == '|' && t.block_comments) {
+                    attr[i] = attr[i + 1] = ATTR_COMMENT;
+                    st.block = 1;
+                    return i + 2;
+                }
+                if (next == static_cast<unsigned char>(t.datum_comment) && next != 0) {
+                    if (in_atom && skipping() && st.depth == st.skip_depth) datum_done();
+                    start_discard(i);
+                    return i + 2;
+                }
+            }
+            // A "#" that stands before a datum (#', #(, #t) is no datum itself.
+            attr[i] = code;
+            if (code != ATTR_COMMENT) blank = 0;
+            return i + 1;
+        default:
+            return token(i, 1, code);
+        }
+    }
+
+    // Code while a datum is being discarded, one byte at a time: the datum
+    // ends with its token, its string or its closing bracket. Returns where
+    // it stopped: at the line's end, when nothing is left to discard, or at
+    // a string, |symbol| or block comment.
+    int32_t discard_run(int32_t i) {
+        while (i < n && skipping() && st.mode == in_code && st.block == 0) {
+            const unsigned char k = t.cls[s[i]];
+            const bool at_level = st.depth == st.skip_depth;
+            if (k == cls_word) {
+                attr[i++] = ATTR_COMMENT;
+                in_atom = true;
+                continue;
+            }
+            // Any other byte ends a token in progress.
+            if (in_atom && at_level) {
+                datum_done();
+                continue;
+            }
+            in_atom = false;
+            if (k == cls_open) {
+                opener(i++);
+            } else if (k == cls_close) {
+                if (st.depth <= st.skip_depth) {
+                    // The closer of the form around the discarded datum.
+                    st.skip = 0;
+                    st.skip_depth = 0;
+                    return i;
+                }
+                closer(i++);
+                if (st.depth == st.skip_depth) datum_done();
+            } else if (k < cls_open) {
+                attr[i++] = ATTR_COMMENT;
+            } else {
+                i = special(i);
+            }
+        }
+        return i;
+    }
+
+    void run() {
+        int32_t i = 0;
+        while (i < n) {
+            if (st.block != 0) {
+                i = block_run(i);
+            } else if (st.mode == in_string || st.mode == in_string_escape) {
+                i = string_run(i, skipping() ? ATTR_COMMENT : ATTR_STRING);
+            } else if (st.mode == in_bar || st.mode == in_bar_escape) {
+                i = bar_run(i, skipping() ? ATTR_COMMENT : ATTR_PLAIN);
+            } else if (skipping()) {
+                i = discard_run(i);
+            } else {
+                i = code_run(i);
+                if (i < n) i = special(i);
+            }
+        }
+        // A backslash that ends a line escapes the line end itself.
+        if (st.mode == in_string_escape) st.mode = in_string;
+        if (st.mode == in_bar_escape) st.mode = in_bar;
+        // The line's end ends a token.
+        if (in_atom && skipping() && st.depth == st.skip_depth && st.mode == in_code) datum_done();
+    }
+};
+
+// The classic lexer on the carried state: its state holds the depth, the
+// string and escape flags and the comment level.
+int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
+                 std::vector<Bracket>* out) {
+    LexState st;
+    st.depth = c.depth;
+    st.in_string = c.mode == in_string || c.mode == in_string_escape;
+    st.escape = c.mode == in_string_escape;
+    st.comment = c.block;
+    const int32_t start_depth = c.depth;
+    const int blank = lex_line(text, n, attr, st);
+    if (!comment_spans) st.comment = 0;
+    c.depth = st.depth;
+    c.mode = st.in_string ? (st.escape ? in_string_escape : in_string) : in_code;
+    c.block = static_cast<uint16_t>(st.comment);
+    if (out) {
+        // Every parenthesis outside comments and strings is one.
+        int32_t d = start_depth;
+        for (int32_t i = 0; i < n; i++) {
+            if (attr[i] == ATTR_COMMENT || attr[i] == ATTR_STRING) continue;
+            if (text[i] == '(') {
+                d++;
+                out->push_back(Bracket{i, d, '(', true, false, 0});
+            } else if (text[i] == ')') {
+                out->push_back(Bracket{i, d, ')', false, d < 1, d < 1 ? '\0' : '('});
+                d--;
+            }
+        }
+    }
+    return blank;
+}
+
+} // namespace
+
+LexCarry initial_carry() {
+    LexCarry c;
+    c.kinds = kind_root;
+    return c;
+}
+
+void LexPass::start(int syntax_, const LexCarry& from) {
+    syntax = syntax_;
+    carry = from;
+    // The kinds of the open levels, from the innermost down.
+    const int32_t depth = std::max(carry.depth, 0);
+    open_kinds.assign(static_cast<std::size_t>(depth) + 16, 0);
+    if (carry.kinds == 0) carry.kinds = kind_root;
+    uint32_t node = carry.kinds;
+    for (int32_t d = depth; d >= 1; d--) {
+        open_kinds[static_cast<std::size_t>(d)] = kind_top(node);
+        node = kind_parent(node);
+    }
+}
+
+int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
+    if (brackets) brackets->clear();
+    if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets);
+    const int32_t start_depth = std::max(carry.depth, 0);
+    LineLexer lx{dialects[syntax],
+                 reinterpret_cast<const unsigned char*>(text),
+                 n,
+                 attr,
+                 carry,
+                 open_kinds,
+                 brackets,
+                 start_depth};
+    lx.run();
+    // The kind node of the line's end: back down to the lowest level the
+    // line reached, then up through what it opened and left open.
+    if (lx.low == start_depth && carry.depth <= start_depth) return lx.blank; // no level changed
+    uint32_t node = carry.kinds;
+    for (int32_t d = start_depth; d > lx.low; d--)
+        node = kind_parent(node);
+    for (int32_t d = lx.low + 1; d <= carry.depth; d++)
+        node = kind_push(node, open_kinds[static_cast<std::size_t>(d)]);
+    carry.kinds = node;
+    return lx.blank;
+}

@@ -1,0 +1,109 @@
+#include "analysis/nesting.h"
+
+#include "store/lines.h"
+
+std::string problem_text(const Problem& p) {
+    const std::string ch(1, p.ch);
+    switch (p.kind) {
+    case problem_surplus:
+        return "surplus closer '" + ch + "'";
+    case problem_wrong:
+        return "wrong closer '" + ch + "' for '" + std::string(1, p.other) + "'";
+    case problem_unclosed:
+        return "'" + ch + "' is not closed";
+    default:
+        return "";
+    }
+}
+
+ProblemFinder::ProblemFinder(int syntax) {
+    pass.start(syntax, initial_carry());
+    pass.brackets = &brackets;
+}
+
+bool ProblemFinder::line(const char* text, int32_t n) {
+    number++;
+    attr.resize(static_cast<std::size_t>(n) + 1);
+    pass.line(text, n, attr.data());
+    for (const Bracket& b : brackets) {
+        if (!b.open && b.bad) {
+            found = Problem{b.closes == '\0' ? problem_surplus : problem_wrong, number, b.index,
+                            b.ch, b.closes};
+            return true;
+        }
+        if (b.open && b.level == 1) outer = Problem{problem_unclosed, number, b.index, b.ch, 0};
+    }
+    return false;
+}
+
+// A document that ends inside a form: the form to name is the top-level
+// one still open when the next top-level form (an opener in the first
+// column) begins, among the forms that are never closed; balanced files
+// hold openers in the first column inside a form too (wrappers such as
+// "(progn"). After the outermost unclosed opener the depth never comes back
+// to 0, so every such form is that opener's, and without such a line it is
+// that opener anyway.
+Problem ProblemFinder::finish() {
+    if (found.kind == problem_none && pass.carry.depth > 0) found = outer;
+    return found;
+}
+
+Problem find_problem(Line* first, int syntax) {
+    ProblemFinder finder(syntax);
+    for (Line* line = first; line != nullptr; line = line->next)
+        if (finder.line(line->text, line->len)) break;
+    return finder.finish();
+}
+
+namespace {
+
+// The brackets of one line lexed from its own state.
+void line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
+                   std::vector<unsigned char>& attr) {
+    LexPass pass;
+    pass.start(syntax, line->lex_start);
+    pass.brackets = &out;
+    attr.resize(static_cast<std::size_t>(line->len) + 1);
+    pass.line(line->text, line->len, attr.data());
+}
+
+} // namespace
+
+bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner) {
+    std::vector<Bracket> brackets;
+    std::vector<unsigned char> attr;
+    line_brackets(line, syntax, brackets, attr);
+    std::size_t at = 0;
+    while (at < brackets.size() && brackets[at].index != index)
+        at++;
+    if (at == brackets.size()) return false;
+    const Bracket me = brackets[at];
+    if (me.level < 1 || (!me.open && me.closes == '\0')) return false;
+    if (me.open) {
+        // The first closer of the level this one opens.
+        for (std::size_t i = at + 1;; i = 0) {
+            for (; i < brackets.size(); i++)
+                if (!brackets[i].open && brackets[i].level == me.level) {
+                    partner = BracketAt{line, number, brackets[i].index};
+                    return true;
+                }
+            line = line->next;
+            number++;
+            if (line == nullptr) return false;
+            line_brackets(line, syntax, brackets, attr);
+        }
+    }
+    // The nearest opener before it that opened the level it closes.
+    for (std::size_t i = at;;) {
+        while (i > 0)
+            if (brackets[--i].open && brackets[i].level == me.level) {
+                partner = BracketAt{line, number, brackets[i].index};
+                return true;
+            }
+        line = line->prev;
+        number--;
+        if (number < 1 || line == nullptr) return false;
+        line_brackets(line, syntax, brackets, attr);
+        i = brackets.size();
+    }
+}

@@ -1,0 +1,62 @@
+// Where the nesting breaks, and which bracket is the partner of another.
+#pragma once
+
+#include "analysis/dialect.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Line;
+
+enum ProblemKind : int {
+    problem_none,
+    problem_surplus,  // a closer with nothing open
+    problem_wrong,    // a closer of another kind than the level it closes
+    problem_unclosed, // an opener whose form the document never closes
+};
+
+struct Problem {
+    int kind = problem_none;
+    int32_t number = 0; // line number, from 1
+    int32_t index = 0;  // byte index in the line
+    char ch = 0;        // the bracket
+    char other = 0;     // problem_wrong: the opener of the level it closed
+};
+
+// What the problem is, in a few words: "surplus closer ')'", ...
+std::string problem_text(const Problem& p);
+
+// Looks for the first problem in lines given one at a time from line 1. A
+// problem is a surplus or wrong closer, or, when the document ends inside a
+// form, the outermost opener that is not closed.
+struct ProblemFinder {
+    explicit ProblemFinder(int syntax);
+    // Takes the next line; true once a problem is found (give no more lines).
+    bool line(const char* text, int32_t n);
+    // The first problem, when the lines given are the whole document.
+    Problem finish();
+
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    std::vector<unsigned char> attr;
+    int32_t number = 0;
+    Problem found;
+    Problem outer; // the last opener that opened a top-level form
+};
+
+// The first problem of the document from `first` (line 1) on.
+Problem find_problem(Line* first, int syntax);
+
+// A bracket's place in the document.
+struct BracketAt {
+    Line* line = nullptr;
+    int32_t number = 0;
+    int32_t index = 0;
+};
+
+// The partner of the bracket at index `index` of `line` (numbered `number`),
+// whose state at the start is its lex_start: the closer of an opener or the
+// opener of a closer, across lines. Returns false, with nothing found, when
+// no bracket stands there or it has no partner.
+bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner);

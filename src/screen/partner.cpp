@@ -1,0 +1,53 @@
+#include "screen/partner.h"
+
+#include "screen/colours.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "store/lines.h"
+
+PairMark pair_marks[2];
+
+namespace {
+
+bool same(const PairMark& a, const PairMark& b) {
+    return a.line == b.line && a.index == b.index;
+}
+
+// Draws the row showing `line` again, if the window shows it.
+void redraw_line(const Line* line) {
+    if (line == nullptr) return;
+    for (int i = 0; i < rows_shown; i++) {
+        if (row_line[i] != line) continue;
+        const int keep = cur_row;
+        cur_row = i + 1;
+        draw_row(row_line[i], row_number[i]);
+        cur_row = keep;
+        put_cursor();
+        return;
+    }
+}
+
+} // namespace
+
+void show_pair(PairMark a, PairMark b) {
+    if (same(a, pair_marks[0]) && same(b, pair_marks[1])) return;
+    const PairMark old[2] = {pair_marks[0], pair_marks[1]};
+    pair_marks[0] = a;
+    pair_marks[1] = b;
+    for (const PairMark& m : {old[0], old[1], a, b})
+        redraw_line(m.line);
+}
+
+void highlight_pair(const Line* line, Column left, int width, console::Cell* cells) {
+    if (!colour_on) return; // with colours off every cell is plain text
+    for (const PairMark& m : pair_marks) {
+        if (m.line != line || m.index >= line->len) continue;
+        const Column at = locate(LineText{line->text, line->len}, ByteIndex{m.index}).column;
+        const int32_t cell = at.n - left.n;
+        if (cell >= 0 && cell < width) cells[cell].attr = colour_pair;
+    }
+}
+
+void partner_reset() {
+    pair_marks[0] = pair_marks[1] = PairMark{};
+}

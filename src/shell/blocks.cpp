@@ -1,0 +1,308 @@
+// The block commands. Copying, moving, deleting and reading in are each one
+// document operation, so each is one undo step and a failure leaves the
+// text, the history and the marks as they were.
+#include "shell/blocks.h"
+
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "console/console.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "shell/edit.h"
+#include "shell/files.h"
+#include "shell/message.h"
+#include "store/alloc.h"
+#include "store/block.h"
+#include "store/document.h"
+#include "store/lines.h"
+#include "store/save.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Bytes in a block from mem_alloc, released with the holder.
+struct Scratch {
+    char* data = nullptr;
+    std::size_t size = 0;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { mem_free(data); }
+    bool take(std::size_t n) {
+        data = static_cast<char*>(mem_alloc(n));
+        size = n;
+        return data != nullptr;
+    }
+};
+
+DocPos cursor_pos() {
+    Line* line = cursor_line();
+    return DocPos{line, cursor_number(), std::min(col_index, line->len)};
+}
+
+DocPos mark_pos(const BlockMark& mark) {
+    return block_pos(mark, cursor_line(), cursor_number());
+}
+
+bool before(const DocPos& a, const DocPos& b) {
+    return a.number < b.number || (a.number == b.number && a.index < b.index);
+}
+
+void mark_text(const DocPos& at, std::size_t n) {
+    DocPos end = doc_advance(at, n);
+    block_start = BlockMark{at.number, at.index};
+    block_end = BlockMark{end.number, end.index};
+    block_hidden = 0;
+    block_is_form = 0;
+}
+
+// The block's bytes into `out` (from mem_alloc); false after the notice when
+// memory ran out, or when the block spans lines while COM or MAT is on.
+bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
+    const std::size_t n = doc_distance(s, e);
+    if (!full_edit && s.number != e.number) return false;
+    if (!out.take(n)) {
+        report_no_memory();
+        return false;
+    }
+    doc_read(s, n, out.data);
+    return true;
+}
+
+// Ctrl-K C: a copy of the block at the cursor becomes the block.
+int copy_block() {
+    if (!block_valid()) return -1;
+    Scratch text;
+    if (!read_block(mark_pos(block_start), mark_pos(block_end), text)) return -1;
+    const DocPos at = cursor_pos();
+    if (done(doc_insert(at, text.data, text.size)) != 0) return -1;
+    mark_text(at, text.size);
+    follow_change(at);
+    return 0;
+}
+
+// Ctrl-K V: the block moves to the cursor (outside it). The bytes from the
+// nearer end of the block to the cursor are written again beside it, so
+// the move is one operation.
+int move_block() {
+    if (!block_valid()) return -1;
+    const DocPos s = mark_pos(block_start);
+    const DocPos e = mark_pos(block_end);
+    const DocPos at = cursor_pos();
+    if (!before(at, s) && before(at, e)) return -1; // within the block
+    if (at.number == e.number && at.index == e.index) return -1;
+    Scratch block;
+    if (!read_block(s, e, block)) return -1;
+    const bool forward = !before(at, s);
+    const DocPos from = forward ? e : at;
+    const std::size_t between = doc_distance(from, forward ? at : s);
+    Scratch text;
+    if (!text.take(between + block.size)) {
+        report_no_memory();
+        return -1;
+    }
+    char* middle = text.data + (forward ? 0 : block.size);
+    doc_read(from, between, middle);
+    std::memcpy(text.data + (forward ? between : 0), block.data, block.size);
+    const DocPos start = forward ? s : at;
+    if (done(doc_edit(start, between + block.size, text.data, text.size)) != 0) return -1;
+    const DocPos moved = forward ? doc_advance(start, between) : start;
+    mark_text(moved, block.size);
+    follow_change(moved);
+    return 0;
+}
+
+// Ctrl-K Y: the block goes; the cursor goes to where it was.
+int delete_block() {
+    if (!block_valid()) return -1;
+    const DocPos s = mark_pos(block_start);
+    const DocPos e = mark_pos(block_end);
+    if (!full_edit && s.number != e.number) return -1;
+    if (done(doc_delete(s, doc_distance(s, e))) != 0) return -1;
+    block_clear();
+    follow_change(s);
+    return 0;
+}
+
+// A delimiter of a form, as last analysed: a bracket coloured by its depth.
+// A bracket in a string or comment, a character literal such as ?\( or
+// #\(, and a flagged closer have other codes, so they are passed over.
+bool is_delimiter(const Line* line, int32_t i) {
+    return line->attr[i] >= 1 && line->attr[i] <= 127;
+}
+bool is_open(const Line* line, int32_t i) {
+    const char c = line->text[i];
+    return (c == '(' || c == '[' || c == '{') && is_delimiter(line, i);
+}
+bool is_close(const Line* line, int32_t i) {
+    const char c = line->text[i];
+    return (c == ')' || c == ']' || c == '}') && is_delimiter(line, i);
+}
+
+// The opener of the form around the bytes before `from`; line null
+// when there is none.
+DocPos open_before(DocPos from) {
+    int depth = 0;
+    Line* line = from.line;
+    int32_t number = from.number;
+    int32_t i = from.index;
+    for (;;) {
+        while (i > 0) {
+            i--;
+            if (is_close(line, i)) depth++;
+            if (is_open(line, i) && depth-- == 0) return DocPos{line, number, i};
+        }
+        if (line->prev == nullptr || line->prev == line_head) return DocPos{};
+        line = line->prev;
+        number--;
+        i = line->len;
+    }
+}
+
+// The position just after the closer of the form opened at `open`.
+DocPos close_after(DocPos open) {
+    int depth = 0;
+    Line* line = open.line;
+    int32_t number = open.number;
+    int32_t i = open.index + 1;
+    for (;;) {
+        for (; i < line->len; i++) {
+            if (is_open(line, i)) depth++;
+            if (is_close(line, i) && depth-- == 0) return DocPos{line, number, i + 1};
+        }
+        if (line->next == nullptr) return DocPos{};
+        line = line->next;
+        number++;
+        i = 0;
+    }
+}
+
+// Where the cursor stood at the last Ctrl-K T.
+BlockMark form_cursor;
+
+// Ctrl-K T: the innermost form around the cursor becomes the block; pressed
+// again with the cursor where it was, the next enclosing form.
+void mark_form() {
+    DocPos from = cursor_pos();
+    const bool widen = block_is_form && block_valid() && form_cursor.number == from.number &&
+                       form_cursor.index == from.index;
+    form_cursor = BlockMark{from.number, from.index};
+    if (widen) {
+        from = mark_pos(block_start);
+    } else if (from.index < from.line->len && is_open(from.line, from.index)) {
+        from.index++; // on an opening parenthesis: its own form
+    }
+    const DocPos open = open_before(from);
+    if (open.line == nullptr) return;
+    const DocPos close = close_after(open);
+    if (close.line == nullptr) return;
+    block_start = BlockMark{open.number, open.index};
+    block_end = BlockMark{close.number, close.index};
+    block_hidden = 0;
+    block_is_form = 1;
+    refresh_view();
+}
+
+// Ctrl-K W: the block into a file, saved as F2 saves the document.
+void write_block() {
+    if (!block_valid()) return;
+    std::string name;
+    prompt_line(" Write block to file: ", name);
+    if (name.empty()) return;
+    if (file_exists(name) && !overwrite_confirmed(name)) return;
+    const DocPos s = mark_pos(block_start);
+    const DocPos e = mark_pos(block_end);
+    std::string bytes(doc_distance(s, e), '\0');
+    doc_read(s, bytes.size(), bytes.data());
+    if (crlf_file) {
+        std::string crlf;
+        for (char c : bytes)
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        bytes = crlf;
+    }
+    if (save_bytes(name, bytes) != 0)
+        show_message(with_name(" Unable to open output file ", name, ".  Press any key..."));
+}
+
+// Ctrl-K R: a file read in at the cursor becomes the block.
+int read_block_file() {
+    std::string name;
+    prompt_line(" Read file: ", name);
+    if (name.empty()) return -1;
+    FileBytes fb;
+    const ReadResult read = read_text(name, fb);
+    Scratch held; // releases the bytes on every way out
+    held.data = fb.data;
+    if (read == ReadResult::no_memory) report_no_memory();
+    if (read == ReadResult::missing)
+        show_message(with_name(" File ", name, " not found.  Press any key... "));
+    if (read == ReadResult::unreadable)
+        show_message("Error reading input file!  Press any key to continue...");
+    if (read != ReadResult::ok || fb.size == 0) return -1;
+    if (!full_edit && std::memchr(fb.data, '\n', fb.size) != nullptr) return -1;
+    const DocPos at = cursor_pos();
+    if (done(doc_insert(at, fb.data, fb.size)) != 0) return -1;
+    mark_text(at, fb.size);
+    follow_change(at);
+    return 0;
+}
+
+int goto_mark(const BlockMark& mark) {
+    if (mark.number < 1 || mark.number > line_count) return -1;
+    doc_change_clear();
+    follow_change(mark_pos(mark));
+    return 0;
+}
+
+} // namespace
+
+int block_command() {
+    int k = console::getch();
+    if (k == 0) {
+        console::getch();
+        return -1;
+    }
+    if ((k >= 1 && k <= 31) || k == 127) k += 64;
+    switch (std::tolower(k)) {
+    case 'b':
+        block_set_start(cursor_number(), std::min(col_index, cursor_line()->len));
+        refresh_view();
+        return -1;
+    case 'k':
+        block_set_end(cursor_number(), std::min(col_index, cursor_line()->len));
+        refresh_view();
+        return -1;
+    case 'h':
+        block_hidden = block_hidden ? 0 : 1;
+        refresh_view();
+        return -1;
+    case 't':
+        mark_form();
+        return -1;
+    case 'w':
+        write_block();
+        return -1;
+    case 'c':
+        return copy_block();
+    case 'v':
+        return move_block();
+    case 'y':
+        return delete_block();
+    case 'r':
+        return read_block_file();
+    default:
+        return -1;
+    }
+}
+
+int goto_block_start() {
+    return goto_mark(block_start);
+}
+
+int goto_block_end() {
+    return goto_mark(block_end);
+}

@@ -1,0 +1,86 @@
+#include "shell/check.h"
+
+#include "analysis/nesting.h"
+#include "analysis/syntax.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads the whole file into text; false with errno set when it cannot.
+bool read_whole(const std::string& name, std::string& text) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    text.clear();
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+int32_t message_column(const char* text, int32_t index) {
+    int32_t col = 0;
+    for (int32_t i = 0; i < index; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t')
+            col = (col / 8 + 1) * 8;
+        else if ((c & 0xC0) != 0x80)
+            col++;
+    }
+    return col + 1;
+}
+
+int check_files(const std::vector<std::string>& files, int syntax) {
+    int status = 0;
+    std::string text;
+    for (const std::string& name : files) {
+        if (!read_whole(name, text)) {
+            std::fprintf(stderr, "tessaly: %s: %s\n", name.c_str(), std::strerror(errno));
+            status = 2;
+            continue;
+        }
+        ProblemFinder finder(syntax >= 0 ? syntax : syntax_for_name(name));
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (finder.line(text.data() + start, static_cast<int32_t>(end - start))) break;
+            start = end + 1;
+        }
+        const Problem p = finder.finish();
+        if (p.kind == problem_none) continue;
+        // The problem's line, found again by counting line ends.
+        std::size_t at = 0;
+        for (int32_t k = 1; k < p.number; k++)
+            at = text.find('\n', at) + 1;
+        std::printf("%s:%d:%d: %s\n", name.c_str(), static_cast<int>(p.number),
+                    static_cast<int>(message_column(text.data() + at, p.index)),
+                    problem_text(p).c_str());
+        if (status == 0) status = 1;
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,164 @@
+#include "shell/nesting.h"
+
+#include "analysis/analyse.h"
+#include "analysis/nesting.h"
+#include "analysis/syntax.h"
+#include "screen/cursor.h"
+#include "screen/partner.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "screen/view_filters.h"
+#include "search/search.h"
+#include "shell/message.h"
+#include "store/document.h"
+#include "store/lines.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Bytes lexed after a change beyond the window before the key's work is done,
+// and in each step while no key waits.
+constexpr int64_t step_bytes = 256 * 1024;
+
+// 1 from Ctrl-Q P's note until the next key has been done.
+int note_fresh = 0;
+// 1 while the highlight waits for the analysis to be done.
+int pair_waits = 0;
+// Where the cursor stood after the last key.
+const Line* last_line = nullptr;
+int last_index = 0;
+
+bool is_bracket(char c) {
+    const char* set = current_syntax == syntax_classic ? "()" : "()[]{}";
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+// Draws again the rows of the window that show lines first to last.
+void redraw_lines(int32_t first, int32_t last) {
+    const int keep = cur_row;
+    for (int i = 0; i < rows_shown; i++) {
+        if (row_number[i] < first || row_number[i] > last) continue;
+        cur_row = i + 1;
+        draw_row(row_line[i], row_number[i]);
+    }
+    cur_row = keep;
+    show_cursor();
+}
+
+// Lexes what waits, through line `through` at least; the rows of lines that
+// got new colours are drawn again.
+void analyse_through(int32_t through, int64_t budget) {
+    if (!reanalysis_pending() || rows_shown == 0) return;
+    int32_t first = 0, last = 0;
+    reanalyse(through, budget, cursor_line(), cursor_number(), &first, &last);
+    if (current_syntax != syntax_classic && first != 0 && first <= bottom_number() &&
+        last >= top_number())
+        redraw_lines(first, last);
+}
+
+void analyse_all() {
+    analyse_through(line_count, INT64_MAX);
+}
+
+void take_flags() {
+    if (rows_shown > 0) take_live_flags(cursor_line(), cursor_number());
+}
+
+} // namespace
+
+void show_cursor_pair() {
+    PairMark a, b;
+    Line* line = rows_shown > 0 ? cursor_line() : nullptr;
+    // While lines wait to be analysed the pair is looked for once they are
+    // done, so no key waits for the whole document.
+    pair_waits = reanalysis_pending();
+    if (line != nullptr && !pair_waits && col_index < line->len &&
+        is_bracket(line->text[col_index])) {
+        BracketAt p;
+        if (find_partner(line, cursor_number(), col_index, current_syntax, p)) {
+            a = PairMark{line, col_index};
+            b = PairMark{p.line, p.index};
+        }
+    }
+    show_pair(a, b);
+}
+
+void nesting_new_document() {
+    partner_reset();
+    last_line = rows_shown > 0 ? cursor_line() : nullptr;
+    last_index = col_index;
+}
+
+void after_key() {
+    if (note_fresh) {
+        note_fresh = 0;
+    } else if (!mode_note.empty()) {
+        mode_note.clear();
+        dirty_syntax = 1;
+        update_mode_bar();
+    }
+    const bool changed = doc_change.line != nullptr;
+    if (changed) {
+        note_change(doc_change.number, doc_change.added);
+        doc_change_clear();
+    }
+    if (rows_shown > 0) analyse_through(bottom_number(), step_bytes);
+    // The highlight follows the cursor and the text; a key that moved
+    // nothing leaves the screen as it was.
+    const Line* at = rows_shown > 0 ? cursor_line() : nullptr;
+    if (changed || at != last_line || col_index != last_index) show_cursor_pair();
+    last_line = at;
+    last_index = col_index;
+}
+
+void analyse_some() {
+    if (rows_shown > 0) analyse_through(0, step_bytes);
+    if (pair_waits && !reanalysis_pending()) show_cursor_pair();
+}
+
+int goto_partner() {
+    if (rows_shown == 0) return -1;
+    Line* line = cursor_line();
+    if (col_index >= line->len || !is_bracket(line->text[col_index])) return -1;
+    analyse_all();
+    BracketAt p;
+    if (!find_partner(line, cursor_number(), col_index, current_syntax, p)) return -1;
+    show_match(Match{p.line, p.number, p.index});
+    return 0;
+}
+
+int goto_problem() {
+    const Problem p = find_problem(line_head->next, current_syntax);
+    if (p.kind == problem_none) {
+        show_message(" Nesting is balanced.  Press any key to continue...");
+        return 0;
+    }
+    show_match(Match{line_from(cursor_line(), cursor_number(), p.number), p.number, p.index});
+    mode_note = problem_text(p);
+    note_fresh = 1;
+    dirty_syntax = 1;
+    update_mode_bar();
+    return 0;
+}
+
+void toggle_com_now() {
+    take_flags();
+    toggle_com();
+}
+void toggle_mat_now() {
+    take_flags();
+    toggle_mat();
+}
+void toggle_compress_now() {
+    take_flags();
+    toggle_compress();
+}
+
+void nesting_reset() {
+    note_fresh = 0;
+    pair_waits = 0;
+    last_line = nullptr;
+    last_index = 0;
+}

@@ -1,0 +1,31 @@
+// The nesting at work while editing: the analysis again after every change,
+// the rest of it while no key waits, the highlighted pair of brackets, and
+// the commands Ctrl-Q [, Ctrl-Q ] and Ctrl-Q P.
+#pragma once
+
+// After every command: the analysis again from what the command changed (at
+// least through the window, which is redrawn when its colours changed), the
+// pair under the cursor highlighted when the cursor or the text moved, and a
+// note of Ctrl-Q P cleared.
+void after_key();
+// A new document is shown: nothing is highlighted until the cursor moves or
+// the text changes.
+void nesting_new_document();
+// Highlights the bracket under the cursor with its partner (or neither).
+void show_cursor_pair();
+// Some of the analysis still waiting; the command loop calls it while no key
+// waits.
+void analyse_some();
+// Ctrl-Q [ and Ctrl-Q ]: to the partner of the bracket under the cursor.
+// -1 when the cursor stands on none or it has no partner.
+int goto_partner();
+// Ctrl-Q P: to the first nesting problem, which the mode line then names;
+// " Nesting is balanced.  Press any key to continue..." when there is none.
+int goto_problem();
+// F7, F8, F9: the filters take the analysis as the text stands now, then the
+// filter is switched.
+void toggle_com_now();
+void toggle_mat_now();
+void toggle_compress_now();
+
+void nesting_reset();

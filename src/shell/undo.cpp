@@ -1,0 +1,46 @@
+#include "shell/undo.h"
+
+#include "analysis/filters.h"
+#include "screen/cursor.h"
+#include "screen/rows.h"
+#include "screen/status.h"
+#include "shell/edit.h"
+#include "shell/loop.h"
+#include "shell/message.h"
+#include "store/document.h"
+#include "store/history.h"
+#include "store/lines.h"
+
+namespace {
+
+// Runs undo or redo; `step` is history_undo or history_redo.
+int take_step(int (*step)(DocPos, DocPos&)) {
+    doc_change_clear();
+    DocPos where;
+    int result = step(DocPos{cursor_line(), cursor_number(), 0}, where);
+    if (result == DOC_NO_MEMORY) report_no_memory();
+    if (result != DOC_DONE) {
+        // A step given up halfway was taken back, but lines may have been
+        // made anew: the window is built again around the change.
+        if (doc_change.line != nullptr)
+            follow_change(DocPos{doc_change.line, doc_change.number, 0});
+        return -1;
+    }
+    follow_change(where);
+    saved = history_at_saved();
+    dirty_modified = 1;
+    update_status();
+    return 0;
+}
+
+} // namespace
+
+int undo_command() {
+    if (!history_can_undo() || (!full_edit && history_undo_changes_structure())) return -1;
+    return take_step(history_undo);
+}
+
+int redo_command() {
+    if (!history_can_redo() || (!full_edit && history_redo_changes_structure())) return -1;
+    return take_step(history_redo);
+}

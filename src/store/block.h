@@ -1,0 +1,40 @@
+// The block: a run of the document's bytes between two marks, copied,
+// moved, deleted or written by the Ctrl-K commands. A mark is a line number
+// and a byte index in that line; the block is the bytes from the start mark
+// up to (not including) the end mark, line ends counted.
+#pragma once
+
+#include "store/document.h"
+
+#include <cstdint>
+
+struct BlockMark {
+    int32_t number = 0; // 0: not set
+    int32_t index = 0;
+};
+
+extern BlockMark block_start; // set by Ctrl-K B (and by a mouse drag)
+extern BlockMark block_end;   // set by Ctrl-K K (and by a mouse drag)
+extern int block_hidden;      // 1 while Ctrl-K H hides the marking
+extern int block_is_form;     // 1 when Ctrl-K T made the block (a further Ctrl-K T widens it)
+
+// Put a mark at a document position (the index is cut to the line's end
+// when used); the marking shows again.
+void block_set_start(int32_t number, int32_t index);
+void block_set_end(int32_t number, int32_t index);
+// Forgets both marks.
+void block_clear();
+// 1 when both marks are set and the start lies before the end.
+int block_valid();
+// 1 when the block is valid and its marking shown.
+int block_shown();
+// The bytes [from, to) of line `number` (of length len) inside the shown
+// block; false when the line has none of it.
+bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to);
+// A mark as a position, walked to from a known line; its index cut to the
+// line's end.
+DocPos block_pos(const BlockMark& mark, Line* known, int32_t known_number);
+// Moves the marks with lines added or removed above them by a change.
+void block_follow(const DocChange& change);
+
+void block_reset();

@@ -1,0 +1,55 @@
+// The undo history: every document operation records the bytes it removed
+// and put in, grouped into steps that undo and redo take back and replay
+// whole.
+//
+// A record says: at line `number`, byte `index`, the bytes `removed` gave way
+// to the bytes `inserted` (line ends as '\n'). Records live in one list,
+// oldest first; those after the current point are the undone steps that
+// redo replays, and the next new record drops them.
+#pragma once
+
+#include "store/document.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t history_limit_default = 64u << 20; // bytes
+
+extern std::size_t history_limit; // the most the records may take; oldest steps go past it
+extern std::size_t history_bytes; // what the records take now
+
+// Ends the open step: the next record starts a new one. The command loop
+// calls it around every command but typing, so a run of typed characters
+// stays one step.
+void history_close_step();
+// Forgets every step (a document was loaded); the text as it is now is the
+// saved state.
+void history_clear();
+// The text as it is now is the one on disk.
+void history_mark_saved();
+// 1 when the text is the one last saved, reached by undo or redo.
+int history_at_saved();
+
+int history_can_undo();
+int history_can_redo();
+// 1 when undoing (redoing) the next step would add or remove lines.
+int history_undo_changes_structure();
+int history_redo_changes_structure();
+
+// Takes back the newest done step (replays the oldest undone one). `near` is
+// any line of the document with its number: the changed lines are walked to
+// from there. DOC_DONE with `where` the place of the change (for a redo, the
+// end of what it put in); DOC_REFUSED when there is no step; DOC_NO_MEMORY
+// with the text and the history as they were.
+int history_undo(DocPos near, DocPos& where);
+int history_redo(DocPos near, DocPos& where);
+
+// Called by the document operations: prepare builds the record of an edit
+// about to be made (DOC_DONE, or DOC_NO_MEMORY with nothing changed); once
+// the edit is done, commit adds it to the history, and cancel drops it when
+// the edit failed. Nothing is recorded while undo or redo applies a step.
+int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t n);
+void history_commit();
+void history_cancel();
+
+void history_reset();

@@ -1,0 +1,167 @@
+#include "analysis/analyse.h"
+#include "analysis/dialect.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/lines.h"
+#include "support/lex_table.h"
+
+namespace {
+
+using namespace testing_support;
+
+void check_table(int syntax, const std::vector<LexCase>& cases) {
+    current_syntax = syntax;
+    for (const LexCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc doc(c.lines);
+        analyse_document(doc.lines[0], 0);
+        for (std::size_t i = 0; i < c.want.size(); i++) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(letters(doc.lines[i]), c.want[i].codes);
+            EXPECT_EQ(doc.lines[i]->no_code, c.want[i].no_code);
+            EXPECT_EQ(doc.lines[i]->depth_drop, c.want[i].depth_drop);
+        }
+    }
+    analyse_reset();
+    syntax_reset();
+}
+
+TEST(DialectLexer, EmacsLisp) {
+    check_table(
+        syntax_elisp,
+        {
+            {"vectors nest", {"(a [b] c)"}, {{"1..2.2..1", 0, 0}}},
+            {"character literals hide delimiters",
+             {"(f ?\\( ?) ?( ?\\C-x ?\\M-\\( ?\\^?)"},
+             {{"1.............................1", 0, 0}}},
+            {"a ? inside a symbol is no literal", {"(p foo? (x))"}, {{"1.......2.21", 0, 0}}},
+            {"escaped delimiter in a symbol", {"(foo\\(bar)"}, {{"1........1", 0, 0}}},
+            {"string with escapes", {"(m \"a\\\"(\")"}, {{"1..ssssss1", 0, 0}}},
+            {"wrong closer closes its level", {"((a] b)"}, {{"12.u..1", 0, 0}}},
+            {"surplus closer", {"(a))", "(b)"}, {{"1.1u", 0, 1}, {"u.u", 0, 0}}},
+            {"tab, form feed and return are blank",
+             {"\t\f\r ; c", "\t"},
+             {{"....ccc", 1, 0}, {".", 1, 0}}},
+            {"no block comments", {"#|(a|#"}, {{"..1...", 0, -1}}},
+        });
+}
+
+TEST(DialectLexer, CommonLisp) {
+    check_table(
+        syntax_cl,
+        {
+            {"character literals",
+             {"(l #\\( #\\) #\\space #\\;)"},
+             {{"1.....................1", 0, 0}}},
+            {"bar symbols", {"(a |b (c| d)"}, {{"1..........1", 0, 0}}},
+            {"escaped delimiter in a symbol", {"(foo\\)bar)"}, {{"1........1", 0, 0}}},
+            {"brackets are plain", {"[a (b]"}, {{"...1..", 0, -1}}},
+            {"block comment across lines",
+             {"(a #| (x", "  (y z", " |# b)"},
+             {{"1..ccccc", 0, -1}, {"cccccc", 1, 0}, {"ccc..1", 0, 1}}},
+            {"block comments nest", {"#| #| |# (x) |# (y)"}, {{"ccccccccccccccc.1.1", 0, 0}}},
+            {"a bar symbol runs on", {"(a |b", "c) d| e)"}, {{"1....", 0, -1}, {".......1", 0, 1}}},
+            {"string with a ; and a (", {"(s \"; (\")"}, {{"1..sssss1", 0, 0}}},
+        });
+}
+
+TEST(DialectLexer, Scheme) {
+    check_table(
+        syntax_scheme,
+        {
+            {"square brackets nest", {"(let ([x 1]) x)"}, {{"1....23...32..1", 0, 0}}},
+            {"character literals and bars", {"(l #\\( |a)b| #\\])"}, {{"1...............1", 0, 0}}},
+            {"datum comment", {"(a #;(b (c)) d)"}, {{"1..ccccccccc..1", 0, 0}}},
+            {"datum comment of an atom", {"(a #; b c)"}, {{"1..cccc..1", 0, 0}}},
+            {"two datum comments", {"(#; #; a b c)"}, {{"1ccccccccc..1", 0, 0}}},
+            {"datum comment across lines",
+             {"#;(define (f)", "   (g))", "(h)"},
+             {{"ccccccccccccc", 1, -1}, {"ccccccc", 1, 1}, {"1.1", 0, 0}}},
+            {"datum comment of a string", {"(a #;\"x)\" b)"}, {{"1..cccccc..1", 0, 0}}},
+            {"datum comment cut short by a closer", {"(a #;)"}, {{"1..cc1", 0, 0}}},
+            {"block comment", {"#|(|# [a]"}, {{"ccccc.1.1", 0, 0}}},
+            {"wrong closer", {"(a [b) c]"}, {{"1..2.u..u", 0, 0}}},
+        });
+}
+
+TEST(DialectLexer, Clojure) {
+    check_table(
+        syntax_clojure,
+        {
+            {"three kinds nest", {"{:a [1 (f)]}"}, {{"1...2..3.321", 0, 0}}},
+            {"character literals", {"(str \\( \\newline \\;)"}, {{"1..................1", 0, 0}}},
+            {"discard", {"(a #_(b [c]) d)"}, {{"1..ccccccccc..1", 0, 0}}},
+            {"discard of a set", {"[#_#{1} 2]"}, {{"1cccccc..1", 0, 0}}},
+            {"discard across lines",
+             {"#_(defn f", "  [x])", "(g)"},
+             {{"ccccccccc", 1, -1}, {"cccccc", 1, 1}, {"1.1", 0, 0}}},
+            {"sets, functions and regular expressions",
+             {"#{#(f %) #\"\\\"(\"}"},
+             {{".1.2...2..sssss1", 0, 0}}},
+            {"wrong closer keeps the rest coloured",
+             {"(a [b}) c", "(d)"},
+             {{"1..2.u1..", 0, 0}, {"1.1", 0, 0}}},
+            {"no block comments or bars", {"|a (b|"}, {{"...1..", 0, -1}}},
+        });
+}
+
+TEST(DialectLexer, StateAgreesAfterTheSameText) {
+    // The state at a line start depends only on the text above it, kind
+    // stack included, so the same prefix gives the same state.
+    // (Passes of a counted length keep the kind table, as the short pass
+    // of the first screen does.)
+    current_syntax = syntax_clojure;
+    Doc a({"(a [b {c", "d"}), b({"(x [y {z", "w"});
+    analyse_document(a.lines[0], 2);
+    analyse_document(b.lines[0], 2);
+    EXPECT_EQ(a.lines[1]->lex_start, b.lines[1]->lex_start);
+    Doc c({"(a [b (c", "d"});
+    analyse_document(c.lines[0], 2);
+    EXPECT_EQ(c.lines[1]->lex_start.depth, a.lines[1]->lex_start.depth);
+    EXPECT_FALSE(c.lines[1]->lex_start == a.lines[1]->lex_start);
+    analyse_reset();
+    syntax_reset();
+}
+
+TEST(DialectLexer, ClassicSyntaxIsTheClassicLexer) {
+    std::vector<std::string> texts = {"(a ?\\( [b] #| \"s", "t\" #\\) c)"};
+    Doc a(texts), b(texts);
+    analyse_lines(a.lines[0], 0, 0);
+    current_syntax = syntax_classic;
+    analyse_document(b.lines[0], 0);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(letters(a.lines[i]), letters(b.lines[i]));
+        EXPECT_EQ(a.lines[i]->depth_drop, b.lines[i]->depth_drop);
+    }
+    EXPECT_EQ(letters(b.lines[1]), "ss...2..1") << "the classic lexer knows no literals";
+}
+
+TEST(Syntax, ByFileNameAndWord) {
+    struct Case {
+        const char* name;
+        int syntax;
+    };
+    const Case cases[] = {
+        {"a.el", syntax_elisp},        {"dir.d/b.lisp", syntax_cl},    {"x.cl", syntax_cl},
+        {"sys.asd", syntax_cl},        {"m.scm", syntax_scheme},       {"m.ss", syntax_scheme},
+        {"l.sld", syntax_scheme},      {"l.sls", syntax_scheme},       {"p.sps", syntax_scheme},
+        {"r.rkt", syntax_scheme},      {"core.clj", syntax_clojure},   {"c.cljs", syntax_clojure},
+        {"c.cljc", syntax_clojure},    {"d.edn", syntax_clojure},      {"old.lsp", syntax_classic},
+        {"Makefile", syntax_classic},  {"noname.lsp", syntax_classic}, {".el", syntax_classic},
+        {"el.d/file", syntax_classic}, {"a.el.gz", syntax_classic},    {"", syntax_classic},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(syntax_for_name(c.name), c.syntax) << c.name;
+    for (int s = 0; s < syntax_count; s++)
+        EXPECT_EQ(syntax_by_word(syntax_word(s)), s);
+    EXPECT_EQ(syntax_by_word("lisp"), -1);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// The batch check: one GNU-style line per unbalanced file, and its status.
+#include "analysis/syntax.h"
+#include "shell/check.h"
+#include "support/editor.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct Checked {
+    int status;
+    std::string out, err;
+};
+
+Checked check(const std::vector<std::string>& files, int syntax = -1) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = check_files(files, syntax);
+    std::string out = testing::internal::GetCapturedStdout();
+    return Checked{status, out, testing::internal::GetCapturedStderr()};
+}
+
+TEST(Check, PrintsTheFirstProblemOfEachFileAndItsStatus) {
+    const std::string good = write_temp("good.el", "(a ?\\) [b])\n;; (\n");
+    const std::string bad = write_temp("bad.scm", "(define (f)\n  #;(x\n\t[y)))\n");
+    const std::string open = write_temp("open.clj", "(ns a)\n(defn f [x]\n  {:a x}\n");
+    Checked r = check({good});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    r = check({good, bad, open});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              bad + ":3:11: wrong closer ')' for '['\n" + open + ":2:1: '(' is not closed\n");
+    // --syntax reads every file alike: as classic, the good file's ?\) closes its form.
+    r = check({good}, syntax_classic);
+    EXPECT_EQ(r.out, good + ":1:11: surplus closer ')'\n");
+}
+
+TEST(Check, AFileThatCannotBeReadIsStatus2) {
+    const std::string bad = write_temp("bad.el", ")\n");
+    Checked r = check({temp_path("none.el"), bad});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, bad + ":1:1: surplus closer ')'\n");
+    EXPECT_EQ(r.err, "tessaly: " + temp_path("none.el") + ": No such file or directory\n");
+}
+
+TEST(Check, ColumnsCountCharactersWithTabStopsOfEight) {
+    EXPECT_EQ(message_column("abc", 0), 1);
+    EXPECT_EQ(message_column("abc", 2), 3);
+    EXPECT_EQ(message_column("\t(", 1), 9);
+    EXPECT_EQ(message_column("ab\t(", 3), 9);
+    EXPECT_EQ(message_column("\xc3\xa9(", 2), 2) << "a two-byte character is one column";
+}
+
+} // namespace

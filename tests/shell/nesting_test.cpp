@@ -1,0 +1,209 @@
+// The nesting while editing: live colours in the dialects, the highlighted
+// pair, Ctrl-Q [ ] and Ctrl-Q P, the syntax on the mode line.
+#include "analysis/filters.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+#include "screen/cursor.h"
+#include "screen/partner.h"
+#include "screen/rows.h"
+#include "search/search.h"
+#include "shell/loop.h"
+#include "shell/nesting.h"
+#include "store/lines.h"
+#include "support/editor.h"
+
+#include <cstring>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr unsigned char YELLOW = 14, STRING = 0x07, COMMENT = 0x08, BLINK = 0x8F;
+
+class Nesting : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+};
+
+TEST_F(Nesting, TypingAndDeletingRecolourTheWindowAtOnce) {
+    struct Case {
+        const char* what;
+        const char* leaf;
+        const char* text;
+        int32_t at;          // where the opening text is typed on line 1
+        const char* typed;   // it changes what follows
+        unsigned char below; // colour of line 2's first bracket meanwhile
+    };
+    const Case cases[] = {
+        {"a quote", "doc.el", "(a b)\n(c d)\n", 1, "\"", STRING},
+        {"a block comment", "doc.lisp", "(a b)\n(c d)\n", 0, "#|", COMMENT},
+        {"a datum comment", "doc.scm", "(a b)\n(c d)\n", 0, "#;", YELLOW},
+        {"a bracket", "doc.clj", "(a b)\n(c d)\n", 1, "[", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        open_text(c.text, c.leaf);
+        ASSERT_EQ(attr_at(7, 3), YELLOW);
+        cursor_at(1, c.at);
+        run_text(c.typed);
+        EXPECT_EQ(attr_at(7, 3), c.below) << "line 2 right after the key";
+        for (std::size_t i = 0; i < std::strlen(c.typed); i++)
+            run_keys({BACKSPACE});
+        EXPECT_EQ(attr_at(7, 3), YELLOW) << "line 2 once the text is back";
+        EXPECT_EQ(document_text(), std::string(c.text, std::strlen(c.text) - 1));
+    }
+}
+
+TEST_F(Nesting, AWrongBracketBlinksAndTheRestKeepsItsColours) {
+    open_text("(a [b])\n(c [d])\n", "doc.clj");
+    cursor_at(1, 5);
+    run_keys({0, DEL, ')'}); // "(a [b))"
+    EXPECT_EQ(attr_at(12, 2), BLINK);
+    EXPECT_EQ(nth_line(1)->attr[6], 1) << "the form still closes";
+    EXPECT_EQ(attr_at(7, 3), YELLOW);
+    EXPECT_EQ(attr_at(10, 3), 9) << "the vector on line 2 keeps depth 2";
+}
+
+TEST_F(Nesting, TheRestOfALongDocumentIsFinishedBetweenKeys) {
+    std::string doc;
+    for (int i = 0; i < 50000; i++)
+        doc += "(f " + std::to_string(i) + ")\n";
+    open_text(doc, "long.el");
+    cursor_at(1, 0);
+    console::push_keys({'"', 0, CTRL_PGDN});
+    // While keys wait, only the window is done at once.
+    dispatch_key(console::getch());
+    EXPECT_EQ(nth_line(2)->attr[0], ATTR_STRING);
+    EXPECT_EQ(nth_line(50000)->attr[0], 1) << "not yet analysed";
+    run_keys({});
+    EXPECT_EQ(nth_line(50000)->attr[0], ATTR_STRING);
+}
+
+TEST_F(Nesting, ClassicSyntaxKeepsProvisionalCodesUntilF5) {
+    open_text("(a b)\n(c d)\n");
+    cursor_at(1, 1);
+    run_text("\"");
+    EXPECT_EQ(attr_at(7, 3), YELLOW);
+    run_keys({0, F5});
+    EXPECT_EQ(attr_at(7, 3), STRING);
+}
+
+TEST_F(Nesting, VisibilityChangesOnlyAtTheToggles) {
+    open_text("(a\n(b\n)\n)\n", "doc.el");
+    run_keys({0, F8}); // MAT: every line changes the depth, all stay
+    cursor_at(2, 2);
+    run_text(")"); // "(b)" now leaves the depth alone
+    EXPECT_TRUE(line_visible(nth_line(2))) << "no line vanishes while it is edited";
+    run_keys({0, F9});
+    EXPECT_FALSE(line_visible(nth_line(2)));
+}
+
+TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
+    open_text("(a (b)\n c)\n", "doc.el");
+    run_keys({0, RIGHT, 0, LEFT});
+    EXPECT_EQ(attr_at(7, 2), colour_pair);
+    EXPECT_EQ(attr_at(9, 3), colour_pair);
+    EXPECT_EQ(attr_at(10, 2), 9) << "other brackets keep their colour";
+    run_keys({0, RIGHT});
+    EXPECT_EQ(attr_at(7, 2), YELLOW);
+    EXPECT_EQ(attr_at(9, 3), YELLOW);
+    EXPECT_EQ(pair_marks[0].line, nullptr);
+}
+
+TEST_F(Nesting, PartnerKeysGoAcrossLines) {
+    open_text("(a [b\n c]\n d)\n", "doc.el");
+    run_keys({ctrl('Q'), ']'});
+    EXPECT_EQ(cursor_number(), 3);
+    EXPECT_EQ(col_index, 2);
+    run_keys({ctrl('Q'), '['});
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(col_index, 0);
+    cursor_at(2, 2);
+    run_keys({ctrl('Q'), '['});
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(col_index, 3);
+    cursor_at(1, 1); // no bracket: nothing happens
+    run_keys({ctrl('Q'), ']'});
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(col_index, 1);
+}
+
+TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
+    // Line 2 closes one level and opens another: MAT hides it.
+    for (int squeeze : {0, 1}) {
+        SCOPED_TRACE(squeeze ? "COMPRESS" : "rows kept");
+        reset();
+        open_text("(a\n) (b\n c)\n(d)\n", "doc.el");
+        run_keys({0, F8});
+        if (squeeze) run_keys({0, F9});
+        ASSERT_FALSE(line_visible(nth_line(2)));
+        run_keys({ctrl('Q'), ']'});
+        if (squeeze) {
+            EXPECT_EQ(cursor_number(), 3) << "the next visible line's row";
+            EXPECT_EQ(rowless_match.at.number, 2);
+        } else {
+            EXPECT_EQ(cursor_number(), 2);
+            EXPECT_EQ(col_index, 0);
+        }
+    }
+}
+
+TEST_F(Nesting, CtrlQPGoesToTheFirstProblemAndNamesIt) {
+    struct Case {
+        const char* leaf;
+        const char* text;
+        int32_t number, index;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"a.el", "(defun f ()\n  (g (h))\n(defun k () 1)\n", 1, 0, "'(' is not closed"},
+        {"a.el", "(a)\n  (b c))\n(d))\n", 2, 7, "surplus closer ')'"},
+        {"a.clj", "(a\n [b)\n c]\n", 2, 3, "wrong closer ')' for '['"},
+        {"a.lsp", "(a ?\\()\n", 1, 0, "'(' is not closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset();
+        open_text(c.text, c.leaf);
+        cursor_at(1, 1);
+        run_keys({ctrl('Q'), 'p'});
+        EXPECT_EQ(cursor_number(), c.number);
+        EXPECT_EQ(col_index, c.index);
+        EXPECT_EQ(row_span(25, 2, 27).substr(0, std::strlen(c.note)), c.note);
+        run_keys({0, LEFT});
+        EXPECT_EQ(row_span(25, 2, 8), "Syntax: ") << "the note goes at the next key";
+    }
+}
+
+TEST_F(Nesting, CtrlQPOnABalancedDocumentSaysSo) {
+    open_text("(a ?\\( [b])\n", "doc.el");
+    Stopped s = stop_when_keys_run_out({}, [] { goto_problem(); });
+    ASSERT_TRUE(s.ran_out);
+    EXPECT_EQ(s.rows[24].substr(0, 51), " Nesting is balanced.  Press any key to continue...");
+}
+
+TEST_F(Nesting, TheModeLineShowsTheSyntax) {
+    open_text("(a)\n", "doc.scm");
+    EXPECT_EQ(row_span(25, 2, 14), "Syntax: Scheme");
+    reset();
+    forced_syntax = syntax_clojure;
+    open_text("(a)\n", "doc.scm");
+    EXPECT_EQ(current_syntax, syntax_clojure);
+    EXPECT_EQ(row_span(25, 2, 15), "Syntax: Clojure");
+    // F3 takes the syntax of the file it opens.
+    // (From the test's directory, so the name fits the prompt.)
+    write_temp("other.lisp", "(b)\n");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(temp_path("").c_str()), 0);
+    console::push_keys({0, F3});
+    console::push_text("other.lisp");
+    run_keys({ENTER});
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(current_syntax, syntax_cl);
+    EXPECT_EQ(row_span(25, 2, 19), "Syntax: Common Lisp");
+}
+
+} // namespace
