@@ -48,7 +48,7 @@ void BM_DrawRow(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawRow)->ArgNames({"utf8", "left"})->ArgsProduct({{0, 1}, {0, 1000}});
 
-// A typed character and the Del that takes it away, in the middle of a
+// A typed character and the Backspace that takes it away, in the middle of a
 // 100-character line.
 void BM_TypeInLine(benchmark::State& state) {
     std::string line = row_text(state.range(0) != 0).substr(0, 100);

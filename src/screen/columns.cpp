@@ -13,12 +13,15 @@ int tab_width = 8;
 
 namespace {
 
-int cells_of(const CharSpan& c, int32_t column) {
-    return c.kind == CharKind::tab ? tab_width - column % tab_width : c.width;
+// The columns a tab at `column` (0 or more) takes to reach the next stop; a
+// tab width that is a power of two, as 8 is, needs no division.
+int tab_cells(int32_t column) {
+    const int w = tab_width;
+    return w - ((w & (w - 1)) == 0 ? column & (w - 1) : column % w);
 }
 
-bool plain_byte(char c) {
-    return c >= 0x20 && c < 0x7F;
+int cells_of(const CharSpan& c, int32_t column) {
+    return c.kind == CharKind::tab ? tab_cells(column) : c.width;
 }
 
 // A printable ASCII byte that no mark follows is one byte, one column.
@@ -28,25 +31,66 @@ bool plain_at(LineText line, int32_t i) {
            (i + 1 >= line.len || static_cast<unsigned char>(line.text[i + 1]) < 0x80);
 }
 
+bool printable_ascii(unsigned char b) {
+    return b >= 0x20 && b < 0x7F;
+}
+
+// What bounds a walk along a line: the bytes or the columns.
+enum class Bound { bytes, columns };
+
 // Walks the characters from the start of the line while each ends at or
-// before byte max_index and column max_column; returns the first that does
-// not (or the end of the line).
-Place walk(LineText line, int32_t max_index, int32_t max_column) {
+// before `limit` (a byte index or a column); returns the first that does not
+// (or the end of the line).
+//
+// This is char_at's grouping taken a code point at a time, so that nothing
+// is decoded twice: a run of printable ASCII goes at a byte a column, and a
+// combining mark adds its bytes to the text character before it (whose
+// start is the place returned should the mark pass the limit).
+template <Bound bound> Place walk(LineText line, int32_t limit) {
+    const auto* text = reinterpret_cast<const unsigned char*>(line.text);
     int32_t i = 0, column = 0;
+    // The last character: its place, and whether it was text a mark can join.
+    Place last{};
+    bool joinable = false;
     while (i < line.len) {
-        // A run of plain ASCII goes at a byte a column, without decoding;
-        // its last byte is left to the decoding when a mark may follow it.
-        int32_t run = std::min({max_index - i, max_column - column, line.len - 1 - i});
-        int32_t j = i;
-        while (j < i + run && plain_byte(line.text[j]))
-            j++;
-        if (j > i && static_cast<unsigned char>(line.text[j]) >= 0x80) j--;
-        column += j - i;
-        i = j;
-        CharSpan c = char_at(line.text, line.len, i);
-        int cells = cells_of(c, column);
-        if (i + c.bytes > max_index || column + cells > max_column) break;
-        i += c.bytes;
+        const unsigned char b = text[i];
+        const int32_t room = limit - (bound == Bound::bytes ? i : column);
+        if (printable_ascii(b)) {
+            if (room <= 0) break;
+            const int32_t end = room < line.len - i ? i + room : line.len;
+            int32_t j = i + 1;
+            while (j < end && printable_ascii(text[j]))
+                j++;
+            column += j - i;
+            i = j;
+            last = {ByteIndex{i - 1}, Column{column - 1}};
+            joinable = true;
+            continue;
+        }
+        int32_t bytes = 1;
+        int cells = 1;
+        bool is_text = false;
+        if (b == '\t') {
+            cells = tab_cells(column);
+        } else if (b >= 0x80 && text_utf8) {
+            char32_t code;
+            int n = console::utf8_decode(line.text + i, line.len - i, code);
+            int width = n > 0 ? console::text_width(code) : -1;
+            if (width == 0 && joinable) {
+                if (bound == Bound::bytes && n > room) return last;
+                i += n;
+                continue;
+            }
+            if (width > 0) {
+                bytes = n;
+                cells = width;
+                is_text = true;
+            }
+        }
+        if ((bound == Bound::bytes ? bytes : cells) > room) break;
+        last = {ByteIndex{i}, Column{column}};
+        joinable = is_text;
+        i += bytes;
         column += cells;
     }
     return {ByteIndex{i}, Column{column}};
@@ -61,13 +105,13 @@ unsigned char colour_at(LineText line, int32_t i) {
 } // namespace
 
 Place locate(LineText line, ByteIndex i) {
-    Place p = walk(line, i.n, unbounded);
+    Place p = walk<Bound::bytes>(line, i.n);
     if (p.index.n == line.len && i.n > line.len) return {i, Column{p.column.n + (i.n - line.len)}};
     return p;
 }
 
 Place place_at(LineText line, Column c) {
-    Place p = walk(line, unbounded, c.n);
+    Place p = walk<Bound::columns>(line, c.n);
     if (p.index.n == line.len && c.n > p.column.n)
         return {ByteIndex{line.len + (c.n - p.column.n)}, c};
     return p;
@@ -79,14 +123,14 @@ int cells_at(LineText line, ByteIndex i, Column at) {
 }
 
 Column line_width(LineText line) {
-    return walk(line, unbounded, unbounded).column;
+    return walk<Bound::bytes>(line, unbounded).column;
 }
 
 Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
     const int32_t right = left.n + width;
     const console::Cell blank{U' ', colour_text};
     // Pass what lies left of the window; a character cut there leaves blanks.
-    Place p = walk(line, unbounded, left.n);
+    Place p = walk<Bound::columns>(line, left.n);
     Cut cut{left.n > 0 && line.len > 0, false};
     int32_t i = p.index.n, column = p.column.n;
     while (i < line.len) {
@@ -119,10 +163,10 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
         } else {
             console::Cell cell{c.code, colour};
             // Marks after the first two are not drawn; the bytes stay.
-            char32_t base;
-            int32_t j = i + console::utf8_decode(line.text + i, line.len - i, base);
+            auto lead = static_cast<unsigned char>(line.text[i]);
+            int32_t j = i + (lead < 0x80 ? 1 : console::utf8_length(lead));
             for (int m = 0; m < 2 && j < i + c.bytes; m++) {
-                char32_t mark;
+                char32_t mark = 0;
                 int n = console::utf8_decode(line.text + j, line.len - j, mark);
                 cell.marks[m] = mark;
                 j += n;

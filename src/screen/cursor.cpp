@@ -83,7 +83,15 @@ void set_col(int col) {
         cur_col = col;
     }
     goal_col = cur_col;
-    place_cursor();
+    // The goal is the place just taken, so it need not be looked for again
+    // unless the row is out of the window.
+    if (cur_row > rows_shown) {
+        place_cursor();
+        return;
+    }
+    put_cursor();
+    dirty_position = 1;
+    update_status();
 }
 
 void set_display_col(int col) {

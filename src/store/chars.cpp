@@ -6,7 +6,6 @@
 #include <cwchar>
 
 using console::is_continuation;
-using console::is_text_code;
 using console::utf8_decode;
 
 int text_utf8 = 1;
@@ -18,7 +17,7 @@ int mark_at(const char* text, int32_t len, int32_t j) {
     if (static_cast<unsigned char>(text[j]) < 0x80) return 0;
     char32_t code;
     int n = utf8_decode(text + j, len - j, code);
-    if (n == 0 || !is_text_code(code) || console::code_width(code) != 0) return 0;
+    if (n == 0 || console::text_width(code) != 0) return 0;
     return n;
 }
 
@@ -30,7 +29,7 @@ CharSpan char_at(const char* text, int32_t len, int32_t i) {
     CharSpan c{1, CharKind::text, b, 1};
     if (b >= 0x80 && text_utf8) {
         int n = utf8_decode(text + i, len - i, c.code);
-        int width = n > 0 && is_text_code(c.code) ? console::code_width(c.code) : 0;
+        int width = n > 0 ? console::text_width(c.code) : 0;
         // A mark with nothing to stand on shows as its bytes.
         if (width <= 0) return {1, CharKind::byte, b, 1};
         c.bytes = n;

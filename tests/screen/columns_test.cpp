@@ -224,3 +224,53 @@ TEST_F(Columns, TheWindowMovesByThirdsWhenTheCursorPassesAnEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// Where each character starts and its column, stepping by char_at alone.
+std::vector<Bound> reference_bounds(const std::string& s) {
+    std::vector<Bound> out;
+    int32_t i = 0, column = 0, len = static_cast<int32_t>(s.size());
+    while (i < len) {
+        out.push_back({i, column});
+        CharSpan c = char_at(s.data(), len, i);
+        column += c.kind == CharKind::tab ? tab_width - column % tab_width : c.width;
+        i += c.bytes;
+    }
+    out.push_back({i, column});
+    return out;
+}
+
+} // namespace
+
+// The walk along a line groups bytes a code point at a time; it must agree
+// with char_at's characters on lines that mix every kind.
+TEST_F(Columns, PlacesAgreeWithTheCharactersOnMixedLines) {
+    const char* pieces[] = {
+        "a",    "(",        "\t",   "\xCE\xBB", "\xE6\xBC\xA2", "\xCC\x81",         "\xE2\x80\xAE",
+        "\xC0", "\xE2\x82", "\x01", "\x7F",     "\xC2\x9B",     "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
+    uint32_t seed = 7;
+    for (int line = 0; line < 300; line++) {
+        std::string s;
+        for (int k = 0; k < 12; k++) {
+            seed = seed * 1664525u + 1013904223u;
+            s += pieces[(seed >> 8) % std::size(pieces)];
+        }
+        SCOPED_TRACE("line " + std::to_string(line));
+        const LineText text = text_of(s);
+        const std::vector<Bound> bounds = reference_bounds(s);
+        for (std::size_t k = 0; k + 1 < bounds.size(); k++) {
+            for (int32_t b = bounds[k].byte; b < bounds[k + 1].byte; b++) {
+                Place p = locate(text, ByteIndex{b});
+                ASSERT_EQ(p.index.n, bounds[k].byte) << "byte " << b;
+                ASSERT_EQ(p.column.n, bounds[k].column) << "byte " << b;
+            }
+            for (int32_t col = bounds[k].column; col < bounds[k + 1].column; col++) {
+                Place p = place_at(text, Column{col});
+                ASSERT_EQ(p.index.n, bounds[k].byte) << "column " << col;
+                ASSERT_EQ(p.column.n, bounds[k].column) << "column " << col;
+            }
+        }
+        ASSERT_EQ(line_width(text).n, bounds.back().column);
+    }
+}
