@@ -1,10 +1,12 @@
 // The dialect lexers, and the one entry that lexes a line in any syntax.
 //
 // Each dialect is a table of byte classes. Runs of plain bytes (words,
-// blanks) are passed over in a tight loop; brackets are counted in the same
-// loop, each checked against the kind of the level it closes; every other
-// class byte (quotes, comments, escapes, "#" and the like) is rare and is
-// handled one at a time.
+// blanks) and brackets are coded 16 bytes at a time, the brackets' depths
+// from a running sum; a block of parentheses alone above every level of
+// another kind needs no look at the kinds, other blocks check each closer
+// against the kind of the level it closes. Every other class byte (quotes,
+// comments, escapes, "#" and the like) is rare and is handled one at a time;
+// strings and block comments are coded in the scan that finds their end.
 #include "analysis/dialect.h"
 
 #include "analysis/kinds.h"
