@@ -118,6 +118,10 @@ void analyse_some() {
     if (pair_waits && !reanalysis_pending()) show_cursor_pair();
 }
 
+void bring_analysis_up_to_date() {
+    analyse_all();
+}
+
 int goto_partner() {
     if (rows_shown == 0) return -1;
     Line* line = cursor_line();

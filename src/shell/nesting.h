@@ -16,6 +16,9 @@ void show_cursor_pair();
 // Some of the analysis still waiting; the command loop calls it while no key
 // waits.
 void analyse_some();
+// Finishes what is left of the analysis, so every line's lex_start is
+// right for the text as it stands.
+void bring_analysis_up_to_date();
 // Ctrl-Q [ and Ctrl-Q ]: to the partner of the bracket under the cursor.
 // -1 when the cursor stands on none or it has no partner.
 int goto_partner();
