@@ -89,6 +89,9 @@ void nesting_new_document() {
     partner_reset();
     last_line = rows_shown > 0 ? cursor_line() : nullptr;
     last_index = col_index;
+    // In the dialects the pair shows at once; the classic syntax's first
+    // screen stays as it always was until the cursor moves.
+    if (current_syntax != syntax_classic) show_cursor_pair();
 }
 
 void after_key() {

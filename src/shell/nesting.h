@@ -8,7 +8,8 @@
 // pair under the cursor highlighted when the cursor or the text moved, and a
 // note of Ctrl-Q P cleared.
 void after_key();
-// A new document is shown: nothing is highlighted until the cursor moves or
+// A new document is shown: in the dialects the pair under the cursor is
+// highlighted; in the classic syntax nothing is until the cursor moves or
 // the text changes.
 void nesting_new_document();
 // Highlights the bracket under the cursor with its partner (or neither).
