@@ -107,3 +107,33 @@ bool find_partner(Line* line, int32_t number, int32_t index, int syntax, Bracket
         i = brackets.size();
     }
 }
+
+bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, BracketAt& opener) {
+    std::vector<Bracket> brackets;
+    std::vector<unsigned char> attr;
+    line_brackets(line, syntax, brackets, attr);
+    std::size_t i = 0;
+    while (i < brackets.size() && brackets[i].index < index)
+        i++;
+    // Closed forms between the opener and the start point are stepped over.
+    int32_t closed = 0;
+    for (;;) {
+        while (i > 0) {
+            const Bracket& b = brackets[--i];
+            if (b.level < 1) continue;
+            if (!b.open) {
+                closed++;
+            } else if (closed > 0) {
+                closed--;
+            } else {
+                opener = BracketAt{line, number, b.index};
+                return true;
+            }
+        }
+        line = line->prev;
+        number--;
+        if (number < 1 || line == nullptr) return false;
+        line_brackets(line, syntax, brackets, attr);
+        i = brackets.size();
+    }
+}

@@ -60,3 +60,9 @@ struct BracketAt {
 // opener of a closer, across lines. Returns false, with nothing found, when
 // no bracket stands there or it has no partner.
 bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner);
+
+// The opener of the innermost form around the bytes of `line` before
+// `index`, each line lexed afresh from its lex_start, across lines. A
+// flagged closer and the brackets at depth 0 or less after it belong to no
+// form. Returns false, with nothing found, when no form encloses them.
+bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, BracketAt& opener);

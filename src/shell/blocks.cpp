@@ -5,12 +5,15 @@
 
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
+#include "analysis/nesting.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/message.h"
+#include "shell/nesting.h"
 #include "store/alloc.h"
 #include "store/block.h"
 #include "store/document.h"
@@ -128,57 +131,20 @@ int delete_block() {
     return 0;
 }
 
-// A delimiter of a form, as last analysed: a bracket coloured by its depth.
-// A bracket in a string or comment, a character literal such as ?\( or
-// #\(, and a flagged closer have other codes, so they are passed over.
-bool is_delimiter(const Line* line, int32_t i) {
-    return line->attr[i] >= 1 && line->attr[i] <= 127;
-}
-bool is_open(const Line* line, int32_t i) {
-    const char c = line->text[i];
-    return (c == '(' || c == '[' || c == '{') && is_delimiter(line, i);
-}
-bool is_close(const Line* line, int32_t i) {
-    const char c = line->text[i];
-    return (c == ')' || c == ']' || c == '}') && is_delimiter(line, i);
-}
-
-// The opener of the form around the bytes before `from`; line null
-// when there is none.
+// The opener of the form around the bytes before `from`; line null when
+// there is none. The lines are lexed afresh, so brackets typed since the
+// last analysis count and character literals such as ?\( do not.
 DocPos open_before(DocPos from) {
-    int depth = 0;
-    Line* line = from.line;
-    int32_t number = from.number;
-    int32_t i = from.index;
-    for (;;) {
-        while (i > 0) {
-            i--;
-            if (is_close(line, i)) depth++;
-            if (is_open(line, i) && depth-- == 0) return DocPos{line, number, i};
-        }
-        if (line->prev == nullptr || line->prev == line_head) return DocPos{};
-        line = line->prev;
-        number--;
-        i = line->len;
-    }
+    BracketAt open;
+    if (!find_enclosing(from.line, from.number, from.index, current_syntax, open)) return DocPos{};
+    return DocPos{open.line, open.number, open.index};
 }
 
 // The position just after the closer of the form opened at `open`.
 DocPos close_after(DocPos open) {
-    int depth = 0;
-    Line* line = open.line;
-    int32_t number = open.number;
-    int32_t i = open.index + 1;
-    for (;;) {
-        for (; i < line->len; i++) {
-            if (is_open(line, i)) depth++;
-            if (is_close(line, i) && depth-- == 0) return DocPos{line, number, i + 1};
-        }
-        if (line->next == nullptr) return DocPos{};
-        line = line->next;
-        number++;
-        i = 0;
-    }
+    BracketAt close;
+    if (!find_partner(open.line, open.number, open.index, current_syntax, close)) return DocPos{};
+    return DocPos{close.line, close.number, close.index + 1};
 }
 
 // Where the cursor stood at the last Ctrl-K T.
@@ -193,9 +159,12 @@ void mark_form() {
     form_cursor = BlockMark{from.number, from.index};
     if (widen) {
         from = mark_pos(block_start);
-    } else if (from.index < from.line->len && is_open(from.line, from.index)) {
-        from.index++; // on an opening parenthesis: its own form
+    } else if (from.index < from.line->len) {
+        const char c = from.line->text[from.index];
+        // On an opener: its own form (the bracket of a literal opens none).
+        if (c == '(' || c == '[' || c == '{') from.index++;
     }
+    bring_analysis_up_to_date();
     const DocPos open = open_before(from);
     if (open.line == nullptr) return;
     const DocPos close = close_after(open);
@@ -210,10 +179,12 @@ void mark_form() {
 // Ctrl-K W: the block into a file, saved as F2 saves the document.
 void write_block() {
     if (!block_valid()) return;
+    // (R)ename asks for another name; an empty name gives up.
     std::string name;
-    prompt_line(" Write block to file: ", name);
-    if (name.empty()) return;
-    if (file_exists(name) && !overwrite_confirmed(name)) return;
+    do {
+        prompt_line(" Write block to file: ", name);
+        if (name.empty()) return;
+    } while (file_exists(name) && !overwrite_confirmed(name));
     const DocPos s = mark_pos(block_start);
     const DocPos e = mark_pos(block_end);
     std::string bytes(doc_distance(s, e), '\0');

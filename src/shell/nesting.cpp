@@ -89,6 +89,9 @@ void nesting_new_document() {
     partner_reset();
     last_line = rows_shown > 0 ? cursor_line() : nullptr;
     last_index = col_index;
+    // In the dialects the pair shows at once; the classic syntax's first
+    // screen stays as it always was until the cursor moves.
+    if (current_syntax != syntax_classic) show_cursor_pair();
 }
 
 void after_key() {
@@ -116,6 +119,10 @@ void after_key() {
 void analyse_some() {
     if (rows_shown > 0) analyse_through(0, step_bytes);
     if (pair_waits && !reanalysis_pending()) show_cursor_pair();
+}
+
+void bring_analysis_up_to_date() {
+    analyse_all();
 }
 
 int goto_partner() {

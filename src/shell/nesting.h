@@ -8,7 +8,8 @@
 // pair under the cursor highlighted when the cursor or the text moved, and a
 // note of Ctrl-Q P cleared.
 void after_key();
-// A new document is shown: nothing is highlighted until the cursor moves or
+// A new document is shown: in the dialects the pair under the cursor is
+// highlighted; in the classic syntax nothing is until the cursor moves or
 // the text changes.
 void nesting_new_document();
 // Highlights the bracket under the cursor with its partner (or neither).
@@ -16,6 +17,9 @@ void show_cursor_pair();
 // Some of the analysis still waiting; the command loop calls it while no key
 // waits.
 void analyse_some();
+// Finishes what is left of the analysis, so every line's lex_start is
+// right for the text as it stands.
+void bring_analysis_up_to_date();
 // Ctrl-Q [ and Ctrl-Q ]: to the partner of the bracket under the cursor.
 // -1 when the cursor stands on none or it has no partner.
 int goto_partner();

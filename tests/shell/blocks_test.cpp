@@ -147,6 +147,17 @@ TEST_F(Blocks, CtrlKTPassesOverCharacterLiteralsAndTakesBrackets) {
     EXPECT_EQ(block_text(), "[1 (2) 3]");
 }
 
+TEST_F(Blocks, CtrlKTSeesFormsTypedSinceTheLastAnalysis) {
+    // The classic syntax keeps its colours until F5, but the form is the
+    // text's as it stands.
+    open_text("(a b)\n");
+    cursor_at(1, 3);
+    run_text("(c)");
+    cursor_at(1, 4); // the c
+    run_keys({ctrl('K'), 't'});
+    EXPECT_EQ(block_text(), "(c)");
+}
+
 TEST_F(Blocks, TheBlockShowsInItsColourUntilHidden) {
     open_text("(a b c)\n");
     mark(1, 1, 1, 4);
@@ -215,12 +226,16 @@ TEST_F(BlockFiles, WritingTheBlockGoesThroughTheSafeSave) {
     console::push_text(out);
     run_keys({ENTER});
     EXPECT_EQ(read_file(out), "a\nb");
-    // An existing file: R keeps it, O overwrites it (its old text the backup).
+    // An existing file: R keeps it and asks for another name, O overwrites
+    // it (its old text the backup).
     write_temp("out.lsp", "(old)\n");
     console::push_keys({ctrl('K'), 'w'});
     console::push_text(out);
-    run_keys({ENTER, 'R'});
+    console::push_keys({ENTER, 'R'});
+    console::push_text("other.lsp");
+    run_keys({ENTER});
     EXPECT_EQ(read_file(out), "(old)\n");
+    EXPECT_EQ(read_file("other.lsp"), "a\nb");
     console::push_keys({ctrl('K'), 'w'});
     console::push_text(out);
     run_keys({ENTER, 'O'});

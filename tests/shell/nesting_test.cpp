@@ -102,7 +102,10 @@ TEST_F(Nesting, VisibilityChangesOnlyAtTheToggles) {
 
 TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
     open_text("(a (b)\n c)\n", "doc.el");
-    run_keys({0, RIGHT, 0, LEFT});
+    EXPECT_EQ(attr_at(9, 3), colour_pair) << "on a new document at once";
+    run_keys({0, RIGHT});
+    EXPECT_EQ(attr_at(9, 3), YELLOW);
+    run_keys({0, LEFT});
     EXPECT_EQ(attr_at(7, 2), colour_pair);
     EXPECT_EQ(attr_at(9, 3), colour_pair);
     EXPECT_EQ(attr_at(10, 2), 9) << "other brackets keep their colour";
