@@ -593,8 +593,15 @@ bool start() {
     std::setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     forget_widths();
+    // Our handlers go in before curses starts: curses then leaves SIGTSTP
+    // to them and does not swap it out and back around every update.
+    pending_signal = 0;
+    pending_stop = 0;
+    pending_continue = 0;
+    install_signals();
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
+        restore_signals();
         std::setlocale(LC_CTYPE, "C");
         return false;
     }
@@ -632,10 +639,6 @@ bool start() {
         std::memcpy(reset_bytes + reset_length, paste_off, std::strlen(paste_off));
         reset_length += std::strlen(paste_off);
     }
-    pending_signal = 0;
-    pending_stop = 0;
-    pending_continue = 0;
-    install_signals();
     terminal_modes(true);
     static bool exit_hook = false;
     if (!exit_hook) {
@@ -650,6 +653,11 @@ bool start() {
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
+    // Until the screen has once been left and taken again, curses writes
+    // each cursor move out by itself, so one update took several writes;
+    // taken again, an update goes out in one write.
+    endwin();
+    reset_prog_mode();
     is_active = true;
     // The cell screen takes the terminal's size when the program can lay
     // itself out for it; a terminal too small to edit in keeps the standard
