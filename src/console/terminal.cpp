@@ -655,9 +655,11 @@ bool start() {
     werase(stdscr);
     // Until the screen has once been left and taken again, curses writes
     // each cursor move out by itself, so one update took several writes;
-    // taken again, an update goes out in one write.
+    // taken again, an update goes out in one write. It is taken again at
+    // once, so a long load shows the editor's blank screen, not the shell's.
     endwin();
     reset_prog_mode();
+    doupdate();
     is_active = true;
     // The cell screen takes the terminal's size when the program can lay
     // itself out for it; a terminal too small to edit in keeps the standard
