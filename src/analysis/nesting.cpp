@@ -67,6 +67,28 @@ void line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
     pass.line(line->text, line->len, attr.data());
 }
 
+// Walks the brackets back from the one before brackets[i] (those of `line`),
+// across earlier lines, until `take` accepts one, which is then `found`.
+// False when line 1 is passed first.
+template <typename Take>
+bool walk_back(Line* line, int32_t number, int syntax, std::vector<Bracket>& brackets,
+               std::vector<unsigned char>& attr, std::size_t i, Take take, BracketAt& found) {
+    for (;;) {
+        while (i > 0) {
+            const Bracket& b = brackets[--i];
+            if (take(b)) {
+                found = BracketAt{line, number, b.index};
+                return true;
+            }
+        }
+        line = line->prev;
+        number--;
+        if (number < 1 || line == nullptr) return false;
+        line_brackets(line, syntax, brackets, attr);
+        i = brackets.size();
+    }
+}
+
 } // namespace
 
 bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner) {
@@ -94,18 +116,9 @@ bool find_partner(Line* line, int32_t number, int32_t index, int syntax, Bracket
         }
     }
     // The nearest opener before it that opened the level it closes.
-    for (std::size_t i = at;;) {
-        while (i > 0)
-            if (brackets[--i].open && brackets[i].level == me.level) {
-                partner = BracketAt{line, number, brackets[i].index};
-                return true;
-            }
-        line = line->prev;
-        number--;
-        if (number < 1 || line == nullptr) return false;
-        line_brackets(line, syntax, brackets, attr);
-        i = brackets.size();
-    }
+    return walk_back(
+        line, number, syntax, brackets, attr, at,
+        [&](const Bracket& b) { return b.open && b.level == me.level; }, partner);
 }
 
 bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, BracketAt& opener) {
@@ -117,23 +130,15 @@ bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, Brack
         i++;
     // Closed forms between the opener and the start point are stepped over.
     int32_t closed = 0;
-    for (;;) {
-        while (i > 0) {
-            const Bracket& b = brackets[--i];
-            if (b.level < 1) continue;
-            if (!b.open) {
-                closed++;
-            } else if (closed > 0) {
-                closed--;
-            } else {
-                opener = BracketAt{line, number, b.index};
-                return true;
-            }
+    auto encloses = [&](const Bracket& b) {
+        if (b.level < 1) return false;
+        if (!b.open) {
+            closed++;
+            return false;
         }
-        line = line->prev;
-        number--;
-        if (number < 1 || line == nullptr) return false;
-        line_brackets(line, syntax, brackets, attr);
-        i = brackets.size();
-    }
+        if (closed == 0) return true;
+        closed--;
+        return false;
+    };
+    return walk_back(line, number, syntax, brackets, attr, i, encloses, opener);
 }
