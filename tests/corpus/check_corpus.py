@@ -2,12 +2,10 @@
 check_corpus.py TESSALY. Skips (status 77) when none of the packages is
 installed (emacs-el, guile-3.0-libs, sbcl-source, cl-*, clojure)."""
 
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from corpora import gather
+from corpora import gathered
 
 # Files that are unbalanced in fact; Emacs's check-parens finds the same line.
 KNOWN = {
@@ -17,9 +15,7 @@ KNOWN = {
 
 def main(argv):
     tessaly = argv[1]
-    scratch = tempfile.mkdtemp(prefix="tessaly-corpus-")
-    try:
-        corpora = gather(scratch)
+    with gathered("tessaly-corpus-") as (_, corpora):
         if not corpora:
             print("SKIP: no LISP sources installed")
             return 77
@@ -38,8 +34,6 @@ def main(argv):
                 failed = True
                 print("\n".join(unexpected) + r.stderr)
         return 1 if failed else 0
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

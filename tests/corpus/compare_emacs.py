@@ -9,9 +9,8 @@ import random
 import shutil
 import subprocess
 import sys
-import tempfile
 
-from corpora import gather
+from corpora import gathered
 
 MIN_AGREEMENT = 0.97
 
@@ -55,9 +54,7 @@ def main(argv):
     if shutil.which("emacs") is None:
         print("SKIP: emacs is not installed")
         return 77
-    scratch = tempfile.mkdtemp(prefix="tessaly-emacs-")
-    try:
-        corpora = gather(scratch)
+    with gathered("tessaly-emacs-") as (scratch, corpora):
         if not corpora:
             print("SKIP: no LISP sources installed")
             return 77
@@ -114,9 +111,6 @@ def main(argv):
                   "closer of the wrong kind" % (dialect, agree.get(dialect, 0), total[dialect],
                                                 100 * share, kinds.get(dialect, 0)))
         return 0 if worst >= MIN_AGREEMENT else 1
-    finally:
-        if os.environ.get("KEEP") is None:
-            shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

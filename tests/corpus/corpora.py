@@ -2,9 +2,12 @@
 Lisp (emacs-el, unpacked), Guile's Scheme, SBCL's and the cl-* libraries'
 Common Lisp, and Clojure's own sources (out of its jar)."""
 
+import contextlib
 import glob
 import gzip
 import os
+import shutil
+import tempfile
 import zipfile
 
 
@@ -39,3 +42,15 @@ def gather(scratch):
                     clj.append(out)
     found["clojure"] = clj
     return {k: sorted(v) for k, v in found.items() if v}
+
+
+@contextlib.contextmanager
+def gathered(prefix):
+    """(scratch, {dialect: [paths]}) in a fresh scratch directory, removed
+    afterwards unless KEEP is set in the environment."""
+    scratch = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield scratch, gather(scratch)
+    finally:
+        if os.environ.get("KEEP") is None:
+            shutil.rmtree(scratch, ignore_errors=True)
