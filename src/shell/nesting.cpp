@@ -58,8 +58,11 @@ void analyse_through(int32_t through, int64_t budget) {
         redraw_lines(first, last);
 }
 
+// Every line analysed: what waits again, then the rest of the document.
 void analyse_all() {
     analyse_through(line_count, INT64_MAX);
+    const bool shown = rows_shown > 0;
+    advance_analysis(INT32_MAX, 0, shown ? cursor_line() : nullptr, shown ? cursor_number() : 0);
 }
 
 void take_flags() {
@@ -73,7 +76,7 @@ void show_cursor_pair() {
     Line* line = rows_shown > 0 ? cursor_line() : nullptr;
     // While lines wait to be analysed the pair is looked for once they are
     // done, so no key waits for the whole document.
-    pair_waits = reanalysis_pending();
+    pair_waits = analysis_waits();
     if (line != nullptr && !pair_waits && col_index < line->len &&
         is_bracket(line->text[col_index])) {
         BracketAt p;
@@ -116,9 +119,21 @@ void after_key() {
     last_index = col_index;
 }
 
+bool analysis_waits() {
+    return reanalysis_pending() || analysis_front() != 0;
+}
+
 void analyse_some() {
-    if (rows_shown > 0) analyse_through(0, step_bytes);
-    if (pair_waits && !reanalysis_pending()) show_cursor_pair();
+    // Lines analysed before are brought up to date before the front moves
+    // on, so it moves from the state the text gives now.
+    if (reanalysis_pending() && rows_shown > 0) {
+        analyse_through(0, step_bytes);
+    } else {
+        const bool shown = rows_shown > 0;
+        advance_analysis(0, step_bytes, shown ? cursor_line() : nullptr,
+                         shown ? cursor_number() : 0);
+    }
+    if (pair_waits && !analysis_waits()) show_cursor_pair();
 }
 
 void bring_analysis_up_to_date() {
@@ -137,6 +152,7 @@ int goto_partner() {
 }
 
 int goto_problem() {
+    analyse_all();
     const Problem p = find_problem(line_head->next, current_syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");
