@@ -151,11 +151,13 @@ void note_change(int32_t number, int32_t added) {
     int32_t from = added == 0 ? number : std::max(number - 1, 1);
     int32_t until = number + std::max(added, 0);
     if (stale_from != 0) {
-        // The waiting lines after the change moved with it.
+        // The waiting lines after the change moved with it. A pass stopped
+        // by its budget left new states before its stale_from and old ones
+        // after: the pass from here lexes at least through that line.
         auto moved = [&](int32_t n) { return n > number ? std::max(n + added, number) : n; };
         if (stale_from >= number) stale_line = nullptr;
+        until = std::max({until, moved(stale_until), moved(stale_from)});
         from = std::min(from, moved(stale_from));
-        until = std::max(until, moved(stale_until));
     }
     if (from != stale_from) stale_line = nullptr;
     stale_from = from;
