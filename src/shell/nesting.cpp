@@ -47,26 +47,34 @@ void redraw_lines(int32_t first, int32_t last) {
     show_cursor();
 }
 
+// The cursor's line and its number, from which the analysis finds the lines
+// it needs (none while no row is shown).
+Line* known_line() {
+    return rows_shown > 0 ? cursor_line() : nullptr;
+}
+int32_t known_number() {
+    return rows_shown > 0 ? cursor_number() : 0;
+}
+
 // Lexes what waits, through line `through` at least; the rows of lines that
 // got new colours are drawn again.
 void analyse_through(int32_t through, int64_t budget) {
-    if (!reanalysis_pending() || rows_shown == 0) return;
+    if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
-    reanalyse(through, budget, cursor_line(), cursor_number(), &first, &last);
-    if (current_syntax != syntax_classic && first != 0 && first <= bottom_number() &&
-        last >= top_number())
+    reanalyse(through, budget, known_line(), known_number(), &first, &last);
+    if (rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
+        first <= bottom_number() && last >= top_number())
         redraw_lines(first, last);
 }
 
 // Every line analysed: what waits again, then the rest of the document.
 void analyse_all() {
     analyse_through(line_count, INT64_MAX);
-    const bool shown = rows_shown > 0;
-    advance_analysis(INT32_MAX, 0, shown ? cursor_line() : nullptr, shown ? cursor_number() : 0);
+    advance_analysis(INT32_MAX, 0, known_line(), known_number());
 }
 
 void take_flags() {
-    if (rows_shown > 0) take_live_flags(cursor_line(), cursor_number());
+    take_live_flags(known_line(), known_number());
 }
 
 } // namespace
@@ -126,12 +134,10 @@ bool analysis_waits() {
 void analyse_some() {
     // Lines analysed before are brought up to date before the front moves
     // on, so it moves from the state the text gives now.
-    if (reanalysis_pending() && rows_shown > 0) {
+    if (reanalysis_pending()) {
         analyse_through(0, step_bytes);
     } else {
-        const bool shown = rows_shown > 0;
-        advance_analysis(0, step_bytes, shown ? cursor_line() : nullptr,
-                         shown ? cursor_number() : 0);
+        advance_analysis(0, step_bytes, known_line(), known_number());
     }
     if (pair_waits && !analysis_waits()) show_cursor_pair();
 }
