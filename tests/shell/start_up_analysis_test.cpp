@@ -94,6 +94,8 @@ TEST(StartUpAnalysis, CommandsMeanwhileSeeWhatAWholeAnalysisGives) {
         {"COMPRESS", {0, F9}, "", true},
         {"a search far away", {ctrl('Q'), 'f'}, "needle\r", false},
         {"mark all", {ctrl('Q'), 'v'}, "g 2\r", true},
+        {"the partner of the first bracket", {ctrl('Q'), ']'}, "", true},
+        {"the form around the cursor", {ctrl('K'), 't'}, "", true},
         {"the first problem", {ctrl('Q'), 'p'}, " ", true}, // the key for a notice
         {"an edit before the front, then the end", {'"', ctrl('Q'), 'c'}, "", true},
         {"an edit before the front, then pages", {'"', 0, PGDN, 0, PGDN}, "", false},
