@@ -80,6 +80,7 @@ int32_t analyse_document(Line* first, int32_t max_lines) {
     if (max_lines == 0) {
         stale_from = stale_until = 0;
         stale_line = nullptr;
+        kept_drop_all(); // every line gets fresh codes
     }
     if (current_syntax == syntax_classic) return analyse_lines(first, 0, max_lines);
     if (first == nullptr) return 0;
