@@ -1,9 +1,12 @@
 #include "analysis/analyse.h"
 
+#include "analysis/codes.h"
 #include "analysis/dialect.h"
 #include "analysis/kinds.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
+#include "store/alloc.h"
+#include "store/kept_codes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +32,13 @@ int32_t front = 0;
 LexCarry front_carry;
 Line* front_line = nullptr;
 
-// Codes of classic lines analysed for their states only.
+// The codes of the line being lexed; the lines make theirs again when drawn.
 std::vector<unsigned char> scratch;
+
+unsigned char* scratch_for(const Line* line) {
+    scratch.resize(static_cast<std::size_t>(line->len) + 1);
+    return scratch.data();
+}
 
 // Line `number`, walked to from the nearest of the hint and the list's ends.
 Line* line_at(int32_t number, Line* hint, int32_t hint_number) {
@@ -51,15 +59,26 @@ Line* line_at(int32_t number, Line* hint, int32_t hint_number) {
     return l;
 }
 
-// Lexes one line in the current syntax. Dialects: its codes and live_no_code;
-// classic: its state only.
+// Lexes one line in the current syntax. Dialects: fresh codes, so its marks
+// go, and live_no_code; classic: its state only.
 void lex_again(LexPass& pass, Line* line) {
-    if (pass.syntax == syntax_classic) {
-        scratch.resize(static_cast<std::size_t>(line->len) + 1);
-        pass.line(line->text, line->len, scratch.data());
-        return;
-    }
-    line->live_no_code = static_cast<int16_t>(pass.line(line->text, line->len, line->attr));
+    const int blank = pass.line(line->text, line->len, scratch_for(line));
+    if (pass.syntax == syntax_classic) return;
+    line->live_no_code = static_cast<uint8_t>(blank);
+    line->marked = 0;
+    kept_drop(line);
+}
+
+// In classic syntax a line shows the codes of its last whole analysis until
+// the next one: before its state changes, a line that was analysed keeps the
+// codes it shows as its own (none when memory ran out: it then shows codes
+// made from its new state).
+void hold_shown(const LexPass& pass, Line* line) {
+    if (pass.syntax != syntax_classic || line->own_codes || line->lex_start.kinds == 0) return;
+    auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line->len) + 1));
+    if (block == nullptr) return;
+    line_codes(line, syntax_classic, block);
+    kept_give(line, block);
 }
 
 // Analyses one line as a pass over the whole document does, in every
@@ -67,8 +86,10 @@ void lex_again(LexPass& pass, Line* line) {
 void analyse_line(LexPass& pass, Line* line) {
     line->lex_start = pass.carry;
     const int32_t start = pass.carry.depth;
-    const int blank = pass.line(line->text, line->len, line->attr);
-    line->no_code = line->live_no_code = static_cast<int16_t>(blank);
+    const int blank = pass.line(line->text, line->len, scratch_for(line));
+    line->no_code = line->live_no_code = static_cast<uint8_t>(blank);
+    line->marked = 0;
+    kept_drop(line);
     line->depth_drop = start - pass.carry.depth;
 }
 
@@ -94,6 +115,7 @@ int32_t analyse_document(Line* first, int32_t max_lines) {
 void start_analysis(Line* first, int32_t through) {
     stale_from = stale_until = 0;
     stale_line = nullptr;
+    kept_drop_all(); // every line gets fresh codes
     // Every line's state is written again, so the old kind nodes can go.
     kinds_reset();
     front = first != nullptr ? 1 : 0;
@@ -196,6 +218,7 @@ void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
             break;
         }
         if (k >= stale_until && next->lex_start == pass.carry) break;
+        if (!(next->lex_start == pass.carry)) hold_shown(pass, next);
         next->lex_start = pass.carry;
         line = next;
         k++;

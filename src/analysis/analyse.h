@@ -43,10 +43,12 @@ bool reanalysis_pending();
 // Analyses waiting lines again, at least through line `through` (or until
 // the states agree), then further while fewer than `budget` bytes have been
 // lexed. `hint` is a line of the list numbered hint_number, from which the
-// lines are found. The lexing stops at the front. Sets *first_done and *last_done to the first and
-// last line numbers lexed (0 when none). In the dialects the lines get fresh codes and
-// live_no_code; in classic syntax only the states are kept up to date, the codes stay as they are
-// until F5.
+// lines are found. The lexing stops at the front. Sets *first_done and
+// *last_done to the first and last line numbers lexed (0 when none). In the
+// dialects the lines get fresh codes (their marks go) and live_no_code; in
+// classic syntax only the states are kept up to date, the codes shown stay as
+// they are until F5: a line whose state changes first keeps its codes as its
+// own (store/kept_codes.h).
 void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
                int32_t* first_done, int32_t* last_done);
 // In the dialects, the filters' flags take the analysis as the text stands

@@ -8,6 +8,7 @@
 #include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
+#include "screen/shown_codes.h"
 #include "screen/status.h"
 #include "shell/startup.h"
 #include "store/block.h"
@@ -141,8 +142,8 @@ int draw_row(Line* line, int32_t number) {
     if (!visible) return -1;
     int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
     if (width > 0) {
-        Cut cut =
-            render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
+        Cut cut = render_columns(LineText{line->text, line->len, shown_codes(line)}, left_col,
+                                 width, cell_row);
         mark_block_cells(line, number, left_col, width);
         mark_cut(cut, width);
         highlight_pair(line, left_col, width, cell_row);

@@ -10,7 +10,9 @@
 
 #include "store/alloc.h"
 #include "store/block.h"
+#include "store/document.h"
 #include "store/history.h"
+#include "store/kept_codes.h"
 
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
@@ -60,7 +62,7 @@ int unlink_line(Line* p) {
 // Releases a record that is linked nowhere, with its blocks.
 static void release_record(Line* p) {
     mem_free(p->text);
-    mem_free(p->attr);
+    kept_drop(p);
     p->~Line();
     mem_free(p);
 }
@@ -93,20 +95,13 @@ Line* nth_line(int32_t n) {
 bool alloc_blocks(LineBlocks& b, int32_t n) {
     const std::size_t size = static_cast<std::size_t>(n) + 1;
     b.text = static_cast<char*>(mem_alloc(size));
-    b.attr = b.text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
-    if (b.attr != nullptr) return true;
-    mem_free(b.text);
-    b.text = nullptr;
-    return false;
+    return b.text != nullptr;
 }
 
 void install_blocks(Line* line, LineBlocks& b, int32_t n) {
     b.text[n] = '\0';
-    b.attr[n] = 0;
     mem_free(line->text);
-    mem_free(line->attr);
     line->text = b.text;
-    line->attr = b.attr;
     line->len = n;
 }
 
@@ -119,7 +114,6 @@ Line* make_line(const char* text, int32_t n) {
         return nullptr;
     }
     if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    std::memset(b.attr, 0, static_cast<std::size_t>(n));
     install_blocks(rec, b, n);
     return rec;
 }
@@ -263,4 +257,6 @@ void store_reset() {
     file_name.clear();
     crlf_file = 0;
     load_error = 0;
+    kept_reset();
+    hold_codes = nullptr;
 }

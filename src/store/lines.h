@@ -19,19 +19,21 @@ struct LexCarry {
     bool operator==(const LexCarry&) const = default;
 };
 
-// One line of the document. text and attr are separate heap blocks of
-// len + 1 bytes each; text is NUL-terminated but may hold NUL bytes of the
-// file, so len, not strlen, is its length.
+// One line of the document. text is a heap block of len + 1 bytes,
+// NUL-terminated but it may hold NUL bytes of the file, so len, not strlen,
+// is its length. Its attribute codes are made from the text and lex_start
+// when they are wanted (a few lines keep their own: store/kept_codes.h).
 struct Line {
     Line* prev = nullptr;
     Line* next = nullptr;
-    char* text = nullptr;          // null only in the sentinel
-    unsigned char* attr = nullptr; // one attribute code per character
+    char* text = nullptr; // null only in the sentinel
     int32_t len = 0;
-    int16_t no_code = 0;      // analysis: the line holds no code
-    int16_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
-    int32_t depth_drop = 0;   // analysis: depth at line start minus depth at its end
-    LexCarry lex_start;       // analysis: the lexer's state where the line begins
+    uint8_t no_code = 0;      // analysis: the line holds no code
+    uint8_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
+    uint8_t marked = 0;     // search: holds a match of a marked pattern; cleared when lexed afresh
+    uint8_t own_codes = 0;  // store: the line holds codes of its own
+    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
+    LexCarry lex_start;     // analysis: the lexer's state where the line begins
 };
 
 extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
@@ -52,21 +54,20 @@ int unlink_line(Line* p);
 int free_line(Line* p);
 int free_lines(Line* p);
 Line* nth_line(int32_t n); // 0: the sentinel; past line_count: null
-// Makes a record holding n bytes of text (attr codes zeroed); null when
-// memory ran out (nothing is left allocated then).
+// Makes a record holding n bytes of text; null when memory ran out (nothing
+// is left allocated then).
 Line* make_line(const char* text, int32_t n);
 
-// A fresh text and attribute block for a line of n characters, each n + 1
-// bytes: filled by the caller, then installed in place of the line's old ones.
+// A fresh text block for a line of n characters, n + 1 bytes: filled by the
+// caller, then installed in place of the line's old one.
 struct LineBlocks {
     char* text = nullptr;
-    unsigned char* attr = nullptr;
 };
-// Allocates the text block, then the attribute block. False when memory ran
-// out; nothing is left allocated then.
+// Allocates the text block. False when memory ran out; nothing is left
+// allocated then.
 bool alloc_blocks(LineBlocks& b, int32_t n);
-// Terminates the blocks at n, releases the line's old blocks and installs
-// these, so the line holds n characters.
+// Terminates the block at n, releases the line's old block and installs
+// this one, so the line holds n characters.
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
 // Reads the file into the list after `after` (the list must be empty) and

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/codes.h"
 #include <random>
 #include <string>
 #include <tuple>
@@ -29,7 +30,8 @@ struct Snapshot {
 Snapshot take() {
     Snapshot s;
     for (Line* l = line_head->next; l != nullptr; l = l->next) {
-        s.attrs.emplace_back(reinterpret_cast<const char*>(l->attr), l->len);
+        const std::vector<unsigned char> codes = codes_of(l);
+        s.attrs.emplace_back(reinterpret_cast<const char*>(codes.data()), l->len);
         const LexCarry& c = l->lex_start;
         s.states.emplace_back(c.depth, c.mode, c.block, c.skip);
         s.no_code.push_back(l->live_no_code);

@@ -7,6 +7,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -77,8 +78,8 @@ TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     for (int i = 0; i < 40; i++)
         doc += "(x)\n";
     open_text(doc);
-    EXPECT_EQ(nth_line(40)->attr[0], 1);
-    EXPECT_EQ(nth_line(23)->attr[0], 1);
+    EXPECT_EQ(codes_of(nth_line(40))[0], 1);
+    EXPECT_EQ(codes_of(nth_line(23))[0], 1);
 }
 
 // Opening at a place: a line past the end is the last line; the column

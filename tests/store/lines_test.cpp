@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/alloc.h"
+#include "support/codes.h"
 #include "support/store_fixture.h"
 
 using namespace std::string_literals;
@@ -242,7 +243,8 @@ TEST_F(LinesTest, MakeLineIsExact) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->len, 3);
     EXPECT_EQ(std::string(p->text, 4), "a\0b\0"s);
-    EXPECT_EQ(p->attr[0] + p->attr[1] + p->attr[2] + p->attr[3], 0);
+    const std::vector<unsigned char> codes = testing_support::codes_of(p);
+    EXPECT_EQ(codes[0] + codes[1] + codes[2] + codes[3], 0);
     EXPECT_EQ(p->no_code, 0);
     EXPECT_EQ(p->depth_drop, 0);
     free_line(p);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/kinds.h"
+#include "support/codes.h"
 #include "store/lines.h"
 
 #include <cstdint>
@@ -31,7 +32,10 @@ inline std::vector<LineAnalysis> every_line(int parts = everything) {
     for (const Line* l = line_head->next; l != nullptr; l = l->next) {
         const LexCarry& c = l->lex_start;
         LineAnalysis a{};
-        if (parts & codes) a.codes.assign(reinterpret_cast<const char*>(l->attr), l->len);
+        if (parts & codes) {
+            const std::vector<unsigned char> shown = codes_of(l);
+            a.codes.assign(shown.begin(), shown.end() - 1);
+        }
         if (parts & states) {
             a.depth = c.depth;
             a.skip_depth = c.skip_depth;

@@ -107,8 +107,8 @@ std::string document_text();
 
 // Checks that the list is whole: line_count matches the records after the
 // sentinel, line_tail is the last one, links agree both ways, every text
-// block is NUL-terminated at len, the text and attr blocks each hold len + 1
-// bytes, and the row table points only at lines of the list. Reports
+// block is NUL-terminated at len, the text block and a line's own codes each
+// hold len + 1 bytes, and the row table points only at lines of the list. Reports
 // failures through gtest.
 void check_list();
 
