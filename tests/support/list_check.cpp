@@ -29,10 +29,17 @@ std::string list_fault() {
         if (l->text == nullptr || l->attr == nullptr) return "missing text or attr block" + at();
         if (l->len < 0) return "negative length" + at();
         if (l->text[l->len] != '\0') return "text not terminated at len" + at();
-        // Both blocks come from mem_alloc (malloc): each must hold len + 1 bytes.
+        // A line as loaded lies whole in the file's block; other lines' blocks
+        // come from mem_alloc (malloc): each must hold len + 1 bytes.
         const auto size = static_cast<std::size_t>(l->len) + 1;
-        if (malloc_usable_size(l->text) < size) return "text block short" + at();
-        if (malloc_usable_size(l->attr) < size) return "attr block short" + at();
+        if (l->in_file) {
+            const char* block = file_block.data;
+            if (block == nullptr || l->text < block || l->text + size > block + file_block.size + 1)
+                return "text outside the file's block" + at();
+        } else {
+            if (malloc_usable_size(l->text) < size) return "text block short" + at();
+            if (malloc_usable_size(l->attr) < size) return "attr block short" + at();
+        }
         for (int i = 0; i < rows_shown; i++)
             if (row_line[i] == l) row_found[i] = 1;
         last = l;
