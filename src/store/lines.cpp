@@ -342,12 +342,12 @@ static bool split_into_lines(char* data, std::size_t size, unsigned char* attr, 
 }
 
 int32_t load_file(const std::string& name, Line* after) {
-    history_clear(); // a loaded document starts a new history, without a block
+    if (file_lines > 0) return 0; // lines of an earlier load still hold its block
+    history_clear();              // a loaded document starts a new history, without a block
     block_clear();
     crlf_file = 0;
     load_error = 0;
     line_tail = after;
-    if (file_lines > 0) return 0; // lines of an earlier load still hold its block
     FileBytes fb;
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
     int32_t count = 0;
