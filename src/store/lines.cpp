@@ -84,7 +84,10 @@ Slab* add_slab() {
 
 void drop_slab(Slab* s) {
     for (int i = 0; i < slab_count; i++)
-        if (slabs[i] == s) slabs[i] = slabs[--slab_count];
+        if (slabs[i] == s) {
+            slabs[i] = slabs[--slab_count];
+            break;
+        }
     if (alloc_hint == s) alloc_hint = nullptr;
     if (free_hint == s) free_hint = nullptr;
     s->~Slab();

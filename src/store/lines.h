@@ -83,13 +83,15 @@ struct LineBlocks {
 // Allocates the text block, then the attribute block. False when memory ran
 // out; nothing is left allocated then.
 bool alloc_blocks(LineBlocks& b, int32_t n);
-// Terminates the blocks at n, releases the line's old blocks and installs
-// these, so the line holds n characters.
+// Terminates the blocks at n, lets go of the line's old text (its own
+// blocks are freed) and installs these, so the line holds n characters.
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
 // Reads the file into the list after `after` (the list must be empty) and
-// starts a new undo history with no block marked. Returns the number of lines (at least 1), or 0
-// when memory ran out.
+// starts a new undo history with no block marked. The lines' text lies in
+// file_block, so every line of an earlier load must have been released
+// (else nothing is read and 0 returned). Returns the number of lines (at
+// least 1), or 0 when memory ran out.
 int32_t load_file(const std::string& name, Line* after);
 enum class ReadResult { ok, missing, unreadable, no_memory };
 // Reads a regular file whole to be put into the document: when every line
