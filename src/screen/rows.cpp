@@ -1,6 +1,7 @@
 // The row table and the drawing of the text window.
 #include "screen/rows.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "console/console.h"
 #include "screen/colours.h"
@@ -123,6 +124,9 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width) 
 } // namespace
 
 int draw_row(Line* line, int32_t number) {
+    // A row the analysis has not reached yet takes it a window further first.
+    if (analysis_front() != 0 && number >= analysis_front())
+        advance_analysis(number + text_rows, 0, line, number);
     int visible = line_visible(line);
     if (show_numbers) {
         console::gotoxy(1, cur_row);

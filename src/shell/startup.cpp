@@ -115,12 +115,12 @@ void start_editor(const char* name) {
 }
 
 void show_document() {
-    // The first window is analysed and shown on the terminal before the
-    // rest of the document is analysed.
-    analyse_document(first_line, text_rows);
+    // The first window is analysed and shown on the terminal; the rest of
+    // the document is analysed while no key waits. A hiding filter needs
+    // every line's flags before the rows are laid out.
+    start_analysis(first_line, hide_comments || hide_matched ? INT32_MAX : text_rows);
     setup_screen(first_line);
     console::flush();
-    analyse_document(first_line, 0);
     nesting_new_document();
 }
 

@@ -65,10 +65,14 @@ std::string temp_path(const std::string& leaf);
 std::string write_temp(const std::string& leaf, const std::string& content);
 std::string read_file(const std::string& path);
 
-// Starts the editor on a file holding `content` (as start-up does). Any
-// keys already queued answer start-up's notices.
+// Starts the editor on a file holding `content` (as start-up does), with the
+// analysis of the whole document done. Any keys already queued answer
+// start-up's notices.
 void open_text(const std::string& content, const std::string& leaf = "doc.lsp");
 void open_path(const char* path);
+// What start-up leaves to the command loop, done: the analysis of the rest
+// of the document.
+void finish_start_up();
 
 // Queues the keys (an extended key as 0 then its scan code) and runs the
 // command loop until the script is used up.
