@@ -51,7 +51,7 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::string cwd = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0); // where no file "abc" exists
-    alloc_fail_at = 3;                // the second line's record
+    alloc_fail_at = 2;                // the file's block
     console::push_keys({'x'});        // dismisses the notice
     Ending e = start(path.c_str());
     ASSERT_EQ(chdir(cwd.c_str()), 0);

@@ -30,9 +30,16 @@ std::string list_fault() {
         if (l->text == nullptr) return "missing text block" + at();
         if (l->len < 0) return "negative length" + at();
         if (l->text[l->len] != '\0') return "text not terminated at len" + at();
-        // The blocks come from mem_alloc (malloc): each must hold len + 1 bytes.
+        // A line as loaded lies whole in the file's block; other lines' blocks
+        // come from mem_alloc (malloc): each must hold len + 1 bytes.
         const auto size = static_cast<std::size_t>(l->len) + 1;
-        if (malloc_usable_size(l->text) < size) return "text block short" + at();
+        if (l->in_file) {
+            const char* block = file_block.data;
+            if (block == nullptr || l->text < block || l->text + size > block + file_block.size + 1)
+                return "text outside the file's block" + at();
+        } else if (malloc_usable_size(l->text) < size) {
+            return "text block short" + at();
+        }
         const unsigned char* own = kept_codes(l);
         if (l->own_codes && own == nullptr) return "own codes flagged but missing" + at();
         if (own != nullptr && malloc_usable_size(const_cast<unsigned char*>(own)) < size)
