@@ -64,7 +64,7 @@ int slab_count = 0;
 Slab* alloc_hint = nullptr; // the slab the last record came from
 Slab* free_hint = nullptr;  // the slab the last released record went to
 
-int32_t file_lines = 0;             // records whose text lies in file_block
+int32_t file_lines = 0; // records whose text lies in file_block
 
 // Each new slab holds as many records as all the others together, so a
 // long load makes few of them.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "analysis/kinds.h"
-#include "support/codes.h"
 #include "store/lines.h"
+#include "support/codes.h"
 
 #include <cstdint>
 #include <string>
