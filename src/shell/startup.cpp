@@ -88,7 +88,8 @@ static void load_document(const char* name) {
     file_name = name_given ? name : "";
     line_count = 0;
     while (line_count == 0) {
-        line_count = load_file(file_name, line_head);
+        // The lines past the first window are linked once it shows.
+        line_count = load_file(file_name, line_head, 2 * text_rows + 2);
         if (line_count != 0) break;
         if (!name_given) fatal_error("Not enough memory to run this program!");
         show_message(" There is not enough free memory to load this file!  Press any key... ");
@@ -120,10 +121,19 @@ void start_editor(const char* name) {
 void show_document() {
     // The first window is analysed and shown on the terminal; the rest of
     // the document is analysed while no key waits. A hiding filter needs
-    // every line's flags before the rows are laid out.
-    start_analysis(first_line, hide_comments || hide_matched ? INT32_MAX : text_rows);
+    // every line's flags before the rows are laid out. A big file's lines
+    // past the first window are linked after it shows.
+    const bool filtered = hide_comments || hide_matched;
+    if (filtered) finish_load();
+    start_analysis(first_line, filtered ? INT32_MAX : text_rows);
     setup_screen(first_line);
     console::flush();
+    if (finish_load()) {
+        // The file turned out not to be CR LF: the lines shown got their CRs back.
+        start_analysis(first_line, text_rows);
+        setup_screen(first_line);
+        console::flush();
+    }
     nesting_new_document();
 }
 

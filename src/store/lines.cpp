@@ -1,6 +1,8 @@
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +106,25 @@ Slab* slab_with_room() {
     for (int i = 0; i < slab_count; i++)
         if (has_room(slabs[i])) return slabs[i];
     return add_slab();
+}
+
+// Adds slabs until n more records can be had without allocating. False when
+// memory ran out; the slabs added are released again then.
+bool reserve_records(std::size_t n) {
+    std::size_t room = 0;
+    for (int i = 0; i < slab_count; i++)
+        room += static_cast<std::size_t>(slabs[i]->count - slabs[i]->used);
+    const int before = slab_count;
+    while (room < n) {
+        Slab* s = add_slab();
+        if (s == nullptr) {
+            while (slab_count > before)
+                drop_slab(slabs[slab_count - 1]);
+            return false;
+        }
+        room += static_cast<std::size_t>(s->count);
+    }
+    return true;
 }
 
 Slab* slab_of(const Line* p) {
@@ -295,60 +316,90 @@ static int all_breaks_crlf(const char* data, std::size_t size) {
     return breaks;
 }
 
-// Cuts the block into lines at its line feeds, links them after `after`
-// and ends each in place with '\0' (the block holds a byte past `size` for a
-// last line without a line end). While every break so far is CR LF the CR
-// is cut off too; the first bare line feed puts those CRs back. False when
-// memory ran out (the lines made so far stay linked).
-static bool split_into_lines(char* data, std::size_t size, Line* after, int32_t& count) {
-    char* const end = data + size;
-    char* p = data;
-    Line* at = after;
-    bool crlf = true;
-    bool breaks = false;
-    while (p < end) {
+namespace {
+
+// A load that has lines still to link: the bytes from `rest` to the end of
+// file_block, to be linked after `at`; the other fields as split_lines keeps them.
+struct Split {
+    char* rest = nullptr;
+    Line* after = nullptr; // the list's line the load began after
+    Line* at = nullptr;    // the last line linked
+    bool crlf = true;      // every break so far was CR LF
+    bool breaks = false;   // a line feed was seen
+    bool waits = false;
+};
+Split split; // the load under way
+
+// Cuts the block into lines at its line feeds, from split.rest on, links
+// them after split.at and ends each in place with '\0' (the block holds a
+// byte past its size for a last line without a line end); `most` lines at
+// most (0: all). While every break so far is CR LF the CR is cut off too;
+// the first bare line feed puts those CRs back, and the result is 1 then.
+// The records must have been reserved.
+int split_lines(int32_t most) {
+    char* const end = file_block.data + file_block.size;
+    char* p = split.rest;
+    int restored = 0;
+    int32_t made = 0;
+    while (p < end && (most == 0 || made < most)) {
         char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         char* stop = nl ? nl : end;
-        if (nl && crlf && (nl == data || nl[-1] != '\r')) {
-            crlf = false;
-            for (Line* l = after->next; l != nullptr; l = l->next)
+        if (nl && split.crlf && (nl == file_block.data || nl[-1] != '\r')) {
+            split.crlf = false;
+            for (Line* l = split.after->next; l != nullptr; l = l->next) {
                 l->text[l->len++] = '\r';
+                restored = 1;
+            }
         }
-        if (nl) breaks = true;
-        if (nl && crlf) stop--;
+        if (nl) split.breaks = true;
+        if (nl && split.crlf) stop--;
         Line* rec = new_line_rec();
-        if (rec == nullptr) return false;
         *stop = '\0';
         if (nl) *nl = '\0';
         rec->text = p;
         rec->len = static_cast<int32_t>(stop - p);
         rec->in_file = 1;
         file_lines++;
-        link_after(at, rec);
-        at = rec;
-        count++;
+        link_after(split.at, rec);
+        split.at = rec;
+        made++;
         p = nl ? nl + 1 : end;
     }
-    crlf_file = crlf && breaks ? 1 : 0;
-    return true;
+    split.rest = p;
+    split.waits = p < end;
+    crlf_file = split.crlf && split.breaks ? 1 : 0;
+    return restored;
 }
 
-int32_t load_file(const std::string& name, Line* after) {
+} // namespace
+
+int32_t load_file(const std::string& name, Line* after, int32_t first_lines) {
     if (file_lines > 0) return 0; // lines of an earlier load still hold its block
     history_clear();              // a loaded document starts a new history, without a block
     block_clear();
     crlf_file = 0;
     load_error = 0;
     line_tail = after;
+    split = Split{};
     FileBytes fb;
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
     if (memory_ok && fb.size > 0) {
-        // The file's bytes become the lines' text where they lie.
-        file_block = fb;
-        fb = FileBytes{};
-        memory_ok = split_into_lines(file_block.data, file_block.size, after, count);
+        // The file's bytes become the lines' text where they lie; every
+        // record is had before the first line is made.
+        const std::size_t breaks =
+            static_cast<std::size_t>(std::count(fb.data, fb.data + fb.size, '\n'));
+        const std::size_t lines = breaks + (fb.data[fb.size - 1] != '\n' ? 1 : 0);
+        memory_ok = lines <= INT32_MAX && reserve_records(lines);
+        if (memory_ok) {
+            file_block = fb;
+            fb = FileBytes{};
+            split.rest = file_block.data;
+            split.after = split.at = after;
+            split_lines(first_lines);
+            count = static_cast<int32_t>(lines);
+        }
     }
     mem_free(fb.data);
     if (file_lines == 0) release_file_block();
@@ -369,6 +420,15 @@ int32_t load_file(const std::string& name, Line* after) {
     return count;
 }
 
+int finish_load() {
+    if (!split.waits) return 0;
+    return split_lines(0);
+}
+
+bool load_waits() {
+    return split.waits;
+}
+
 ReadResult read_text(const std::string& name, FileBytes& fb) {
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
     if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
@@ -385,6 +445,7 @@ void store_reset() {
     while (slab_count > 0)
         drop_slab(slabs[0]);
     release_file_block();
+    split = Split{};
     line_head = nullptr;
     line_tail = nullptr;
     line_count = 0;

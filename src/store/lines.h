@@ -92,8 +92,17 @@ void install_blocks(Line* line, LineBlocks& b, int32_t n);
 // starts a new undo history with no block marked. The lines' text lies in
 // file_block, so every line of an earlier load must have been released
 // (else nothing is read and 0 returned). Returns the number of lines (at
-// least 1), or 0 when memory ran out.
-int32_t load_file(const std::string& name, Line* after);
+// least 1), or 0 when memory ran out. With `first_lines` > 0 only that many
+// lines are linked yet (the records for all of them are already had, so the
+// rest cannot fail): finish_load links the others, and line_count may be
+// set to the whole count meanwhile.
+int32_t load_file(const std::string& name, Line* after, int32_t first_lines = 0);
+// Links the lines a load left for later; returns 1 when lines linked before
+// changed (a bare line feed showed the file is not CR LF after all, so their
+// CRs came back), else 0. Nothing happens when no load waits.
+int finish_load();
+// True while a load has lines still to link.
+bool load_waits();
 enum class ReadResult { ok, missing, unreadable, no_memory };
 // Reads a regular file whole to be put into the document: when every line
 // break of the file is CR LF, the pairs become '\n', as loading takes them.

@@ -154,7 +154,9 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
             else
                 start_analysis(line_head->next, 5);
             for (int step = 0; step < 40; step++) {
-                if (!reanalysis_pending()) ASSERT_EQ(stale_state_before_front(), 0) << step;
+                if (!reanalysis_pending()) {
+                    ASSERT_EQ(stale_state_before_front(), 0) << step;
+                }
                 int32_t a, b;
                 if (rng() % 2) {
                     const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);

@@ -82,6 +82,26 @@ TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     EXPECT_EQ(codes_of(nth_line(23))[0], 1);
 }
 
+// A big file's lines past the first window are linked after it shows; when
+// a bare line feed far down shows the file is not CR LF after all, the
+// window shows the CRs it first left out.
+TEST_F(Startup, LinesPastTheFirstWindowComeWholeAndTheirBreaksAsTheyAre) {
+    std::string doc;
+    for (int i = 0; i < 300; i++)
+        doc += "(x)\r\n";
+    open_text(doc + "(y)\n");
+    EXPECT_EQ(line_count, 301);
+    check_list();
+    EXPECT_EQ(std::string(nth_line(301)->text), "(y)");
+    EXPECT_NE(row(2).find("(x)\u266a"), std::string::npos) << row(2);
+    EXPECT_EQ(crlf_file, 0);
+    reset();
+    open_text(doc);
+    EXPECT_EQ(line_count, 300);
+    EXPECT_EQ(crlf_file, 1);
+    EXPECT_NE(row(2).find("(x) "), std::string::npos) << row(2);
+}
+
 // Opening at a place: a line past the end is the last line; the column
 // counts as --check's messages do (a tab to the next multiple of 8, a UTF-8
 // character once), and past the line's end the cursor stands just after it;

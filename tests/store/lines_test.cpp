@@ -71,19 +71,30 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
         {"CR without any line feed", "abc\r", {"abc\r"}, 0},
         {"NUL bytes stay", "a\0b\n\0\n"s, {"a\0b"s, "\0"s}, 0},
     };
-    for (const LoadCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        empty_document();
-        put(path("f.lsp"), c.bytes);
-        int32_t n = load_file(path("f.lsp"), line_head);
-        EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
-        EXPECT_EQ(doc_lines(), c.lines);
-        EXPECT_EQ(crlf_file, c.crlf);
-        EXPECT_EQ(load_error, 0);
-        EXPECT_EQ(line_tail->next, nullptr);
-        EXPECT_EQ(first_line, line_head->next);
-        EXPECT_EQ(line_head->next->prev, line_head);
-    }
+    // Loaded whole, and with only the first one or two lines linked before
+    // the rest: the lines, the count and the line ends come out the same.
+    for (const LoadCase& c : cases)
+        for (int32_t first : {0, 1, 2}) {
+            SCOPED_TRACE(c.what + " first "s + std::to_string(first));
+            empty_document();
+            put(path("f.lsp"), c.bytes);
+            int32_t n = load_file(path("f.lsp"), line_head, first);
+            EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
+            const std::size_t linked = doc_lines().size();
+            EXPECT_EQ(linked,
+                      first == 0 ? c.lines.size() : std::min(c.lines.size(), std::size_t(first)));
+            EXPECT_EQ(load_waits(), linked < c.lines.size());
+            // Only a bare line feed after CR LF ones changes lines already linked.
+            const bool cr_back = first == 1 && c.what == std::string("mixed breaks keep the CR");
+            EXPECT_EQ(finish_load(), cr_back ? 1 : 0);
+            EXPECT_FALSE(load_waits());
+            EXPECT_EQ(doc_lines(), c.lines);
+            EXPECT_EQ(crlf_file, c.crlf);
+            EXPECT_EQ(load_error, 0);
+            EXPECT_EQ(line_tail->next, nullptr);
+            EXPECT_EQ(first_line, line_head->next);
+            EXPECT_EQ(line_head->next->prev, line_head);
+        }
 }
 
 TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
