@@ -59,8 +59,8 @@ constexpr std::string_view paste_end = "\x1b[201~";
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int signals_job[] = {SIGTSTP, SIGCONT};
-constexpr int signal_count = 9;
+constexpr int signals_job[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int signal_count = 10;
 
 // Mouse reporting: presses and releases (1000), motion while a button is
 // held (1002), in the SGR form (1006), whose column and row are decimal
@@ -93,16 +93,21 @@ std::vector<RowMove> row_moves;
 constexpr size_t max_row_moves = 64;
 bool too_small = false; // the terminal cannot hold the editor: only a notice shows
 
-std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
-int pending_scan = -1;                      // scan code owed after a returned 0
-int pushed_back = -1;                       // an input byte read ahead by the escape parser
-std::string utf8_bytes;                     // bytes of a typed character still owed
-std::string paste_text;                     // the text of the paste read last
-std::string read_ahead; // input that came after a paste's end mark, read before curses's
+// The terminal's own key sequences as terminfo lists them, sorted, each
+// with the PC key it decodes to.
+std::vector<std::pair<std::string, int>> key_strings;
+int pending_scan = -1;  // scan code owed after a returned 0
+int pushed_back = -1;   // an input byte read ahead by the escape parser
+std::string utf8_bytes; // bytes of a typed character still owed
+std::string paste_text; // the text of the paste read last
+std::string input;      // bytes read from the terminal in one go, decoded from input_at on
+size_t input_at = 0;
+constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
 volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
+volatile sig_atomic_t pending_resize = 0;   // SIGWINCH arrived: the terminal changed size
 bool mouse_on = false;                      // the terminal was asked for mouse reports
 std::string clear_bytes;                    // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
@@ -169,55 +174,58 @@ const char* terminfo_string(const char* name) {
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
-// Keypad mode turns the sequences terminfo lists into curses key codes;
-// modified keys have extended names (kLFT5...) whose codes curses assigns
-// at run time, so every name the decoder knows is looked up here.
-void learn_key_codes() {
-    key_codes.clear();
+// The key sequences terminfo lists for this terminal, modified keys
+// (kLFT5...) among them, for every name the decoder knows. Keypad mode
+// stays on, so the terminal sends the sequences listed.
+void learn_key_strings() {
+    key_strings.clear();
     for (const std::string& name : keys::capability_names()) {
         const char* s = terminfo_string(name.c_str());
-        if (!s || !*s) continue;
-        int code = key_defined(s);
-        if (code >= KEY_MIN) key_codes.emplace_back(code, keys::decode_capability(name));
+        if (s && s[0] == '\x1b' && s[1] != '\0')
+            key_strings.emplace_back(s, keys::decode_capability(name));
     }
-    // These may arrive without a terminfo string behind them.
-    key_codes.emplace_back(KEY_BACKSPACE, 8);
-    key_codes.emplace_back(KEY_ENTER, 13);
+    std::sort(key_strings.begin(), key_strings.end());
 }
 
-int decode_key_code(int code) {
-    for (auto [c, key] : key_codes)
-        if (c == code) return key;
-    return keys::unknown;
+// Reads what the terminal has sent, waiting up to timeout_ms for it; false
+// when nothing came (or a signal came first).
+bool fill_input(int timeout_ms) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[input_chunk];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return false;
+    if (input_at == input.size()) {
+        input.clear();
+        input_at = 0;
+    }
+    input.append(buf, static_cast<size_t>(n));
+    return true;
 }
 
-// One input from curses, or ERR when nothing came within timeout_ms.
+// One input byte, or ERR when nothing came within timeout_ms.
 int next_input(int timeout_ms) {
     if (pushed_back >= 0) return std::exchange(pushed_back, -1);
-    if (!read_ahead.empty()) {
-        int c = static_cast<unsigned char>(read_ahead.front());
-        read_ahead.erase(0, 1);
-        return c;
-    }
-    wtimeout(stdscr, timeout_ms);
-    return wgetch(stdscr);
+    if (input_at == input.size() && !fill_input(timeout_ms)) return ERR;
+    return static_cast<unsigned char>(input[input_at++]);
 }
 
 // After the start of a paste: everything up to its end mark is text, an Esc
-// or a line break as much as a letter. Curses holds nothing of it yet (the
-// start mark matches no key, so its lookahead ended with the mark), so the
-// paste is read straight from the terminal in large reads: a megabyte goes
-// in at once. Input after the end mark waits in read_ahead.
+// or a line break as much as a letter. The paste is read from the terminal
+// in large reads: a megabyte goes in at once. Input after the end mark is
+// read next.
 int read_paste() {
     paste_text.clear();
-    if (pushed_back >= 0 && pushed_back <= 255) paste_text += static_cast<char>(pushed_back);
+    if (pushed_back >= 0) paste_text += static_cast<char>(pushed_back);
     pushed_back = -1;
-    paste_text += std::exchange(read_ahead, std::string());
+    paste_text.append(input, input_at);
+    input.clear();
+    input_at = 0;
     char buf[1 << 16];
     for (;;) {
         size_t mark = paste_text.find(paste_end);
         if (mark != std::string::npos) {
-            read_ahead = paste_text.substr(mark + paste_end.size());
+            input = paste_text.substr(mark + paste_end.size());
             paste_text.resize(mark);
             break;
         }
@@ -251,27 +259,36 @@ int decode_report_or_key(const std::string& seq) {
     return keys::decode_sequence(seq);
 }
 
+// The key of the terminal's own sequence seq (unknown when it lists none),
+// and whether it lists a longer one that begins with seq.
+int listed_key(const std::string& seq, bool& longer) {
+    auto it =
+        std::lower_bound(key_strings.begin(), key_strings.end(), seq,
+                         [](const auto& entry, const std::string& s) { return entry.first < s; });
+    int key = keys::unknown;
+    if (it != key_strings.end() && it->first == seq) key = (it++)->second;
+    longer = it != key_strings.end() && it->first.compare(0, seq.size(), seq) == 0;
+    return key;
+}
+
 // After an Esc: collects the rest of the sequence (as long as its bytes
 // keep arriving) and decodes it whole, so an unknown sequence leaves no
-// stray characters behind.
+// stray characters behind. A sequence terminfo lists for the terminal is
+// its key; the others are decoded by their form.
 int read_escape_sequence() {
     std::string seq(1, '\x1b');
     for (;;) {
-        size_t end = static_cast<size_t>(keys::sequence_end(seq));
+        bool longer = false;
+        int listed = seq.size() > 1 ? listed_key(seq, longer) : keys::unknown;
+        if (listed != keys::unknown && !longer) return listed;
+        size_t end = longer ? 0 : static_cast<size_t>(keys::sequence_end(seq));
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
             if (std::string_view(seq).substr(0, end) == paste_start) return read_paste();
             return decode_report_or_key(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
-        if (c == ERR) return keys::decode_sequence(seq);
-        if (c == KEY_RESIZE) {
-            pushed_back = c;
-            return keys::decode_sequence(seq);
-        }
-        // Esc followed by a key curses already decoded: an Alt combination
-        // the editor has no code for.
-        if (c >= KEY_MIN) return keys::unknown;
+        if (c == ERR) return listed != keys::unknown ? listed : keys::decode_sequence(seq);
         if (seq.size() >= max_sequence) return keys::unknown;
         seq += static_cast<char>(c);
     }
@@ -286,7 +303,7 @@ int read_utf8(int lead) {
     size_t length = static_cast<size_t>(utf8_length(static_cast<unsigned char>(lead)));
     while (seq.size() < length) {
         int c = next_input(escape_delay_ms);
-        if (c == ERR || c > 255 || (c & 0xC0) != 0x80) {
+        if (c == ERR || (c & 0xC0) != 0x80) {
             if (c != ERR) pushed_back = c;
             return keys::unknown;
         }
@@ -395,17 +412,22 @@ void suspend() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
+// Curses takes the terminal's present size; everything is drawn again.
+void take_terminal_size() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        is_term_resized(ws.ws_row, ws.ws_col))
+        resize_term(ws.ws_row, ws.ws_col);
+    resized();
+}
+
 // SIGCONT: raw mode, the screen and the mouse again, every cell redrawn,
 // at the terminal's present size.
 void resume() {
     pending_continue = 0;
     reset_prog_mode();
     terminal_modes(true);
-    struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-        is_term_resized(ws.ws_row, ws.ws_col))
-        resize_term(ws.ws_row, ws.ws_col);
-    resized();
+    take_terminal_size();
 }
 
 // One decoded key, or unknown for input that means nothing.
@@ -420,21 +442,15 @@ int next_key() {
             continue;
         }
         if (pending_continue) resume();
+        if (pending_resize) {
+            pending_resize = 0;
+            take_terminal_size();
+        }
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
-        if (c == KEY_RESIZE)
-            resized();
-        else if (c != ERR && !too_small)
-            break;
+        if (c != ERR && !too_small) break;
     }
-    // Terminfo names ESC [ M as the mouse key, so keypad mode hands it over
-    // decoded, ahead of its three bytes.
-    if (c == KEY_MOUSE) {
-        skip_old_mouse_report();
-        return keys::unknown;
-    }
-    if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
     if (c >= 0x80) return read_utf8(c);
     return keys::decode_byte(c);
@@ -458,8 +474,10 @@ void on_terminate_signal(int sig) {
 void on_job_signal(int sig) {
     if (sig == SIGTSTP)
         pending_stop = 1;
-    else
+    else if (sig == SIGCONT)
         pending_continue = 1;
+    else
+        pending_resize = 1;
 }
 
 // A crash: put the terminal back with async-signal-safe calls only, then
@@ -598,6 +616,7 @@ bool start() {
     pending_signal = 0;
     pending_stop = 0;
     pending_continue = 0;
+    pending_resize = 0;
     install_signals();
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
@@ -621,7 +640,7 @@ bool start() {
     // when no input waits, so every update is written whole, at once.
     typeahead(-1);
     setup_colours();
-    learn_key_codes();
+    learn_key_strings();
 
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
@@ -649,7 +668,8 @@ bool start() {
     pending_scan = -1;
     pushed_back = -1;
     utf8_bytes.clear();
-    read_ahead.clear();
+    input.clear();
+    input_at = 0;
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
@@ -739,14 +759,7 @@ void rows_moved(int top, int bottom, int dest_top) {
 
 bool input_waiting() {
     if (pending_scan >= 0 || pushed_back >= 0) return true;
-    // Curses may hold bytes of its own beyond what the descriptor shows, so
-    // the look-ahead is a read that does not wait, kept for the next key.
-    // Nothing is drawn into the curses screen outside flush(), so this read
-    // never refreshes it.
-    int c = next_input(0);
-    if (c == ERR) return false;
-    pushed_back = c;
-    return true;
+    return input_at < input.size() || fill_input(0);
 }
 
 int read_key() {
