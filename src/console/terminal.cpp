@@ -322,9 +322,12 @@ int read_utf8(int lead) {
     std::_Exit(128 + sig);
 }
 
+void paint_done();
+
 // A terminal too small to edit in shows one line saying what it needs;
 // keys are dropped until it grows, and the document is kept meanwhile.
 void show_too_small() {
+    paint_done();
     werase(stdscr);
     // The longest form that fits the width, so the size needed always shows.
     const std::string size = std::to_string(min_cols) + "x" + std::to_string(min_rows);
@@ -397,6 +400,7 @@ void terminal_modes(bool on) {
 // editor stops. Once continued, the SIGCONT flag brings the terminal back.
 void suspend() {
     pending_stop = 0;
+    paint_done();
     terminal_modes(false);
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
@@ -426,6 +430,8 @@ void take_terminal_size() {
 void resume() {
     pending_continue = 0;
     reset_prog_mode();
+    // Curses takes the screen again (the alternate screen, keypad mode).
+    doupdate();
     terminal_modes(true);
     take_terminal_size();
 }
@@ -449,6 +455,11 @@ int next_key() {
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
+        // A resize that came just before the key is taken first.
+        if (c != ERR && pending_resize) {
+            pushed_back = c;
+            continue;
+        }
         if (c != ERR && !too_small) break;
     }
     if (c == 27) return read_escape_sequence();
@@ -600,6 +611,292 @@ void draw_row(int y, int width) {
     mvwadd_wchnstr(stdscr, y, 0, row.data(), n);
 }
 
+// ---- painting ----
+
+// Where terminfo gives what it takes, an update goes out as bytes of our
+// own rather than through curses: only the cells whose look changed, a
+// colour change naming only the foreground or background that changed, and
+// on a terminal that clears in the current background, a row cleared to its
+// end before its text is written, so blanks and indentation cost nothing.
+struct Painting {
+    bool on = false;          // the cells are painted here, not by curses
+    bool colour = false;      // attributes show as colours
+    bool bce = false;         // clearing fills with the current background
+    bool skip_corner = false; // writing the bottom-right cell would scroll
+    std::string cup, el, csr, ind, ri, sgr0, bold, blink, rev, clear;
+    std::array<std::string, 16> fg;
+    std::array<std::string, 8> bg;
+};
+Painting paint;
+std::string out;              // the bytes of the update being made
+int term_attr = -1;           // the attribute the terminal draws in; -1: not known
+int term_x = -1, term_y = -1; // the terminal's cursor (0-based); -1: not known
+const Cell unknown_cell{0xFFFFFFFF};
+// A cell cleared to the end of its row: it shows the background only.
+const char32_t cleared = 0xFFFFFFFE;
+std::vector<Cell> look; // the row being painted, each cell in the attribute it is written in
+
+constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
+
+std::string format(const std::string& cap, int a, int b = 0) {
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? s : "";
+}
+
+void learn_painting() {
+    paint = Painting{};
+    auto cap = [](const char* name) {
+        const char* s = terminfo_string(name);
+        return std::string(s ? s : "");
+    };
+    paint.cup = cap("cup");
+    paint.el = cap("el");
+    paint.csr = cap("csr");
+    paint.ind = cap("ind");
+    paint.ri = cap("ri");
+    paint.sgr0 = cap("sgr0");
+    paint.bold = cap("bold");
+    paint.blink = cap("blink");
+    paint.rev = cap("rev");
+    paint.clear = cap("clear");
+    paint.bce = tigetflag("bce") > 0;
+    paint.skip_corner = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    paint.colour = has_colors() && COLORS >= 8;
+    const std::string af = cap("setaf"), ab = cap("setab");
+    bool bright = paint.colour && COLORS >= 16;
+    if (paint.colour && (af.empty() || ab.empty())) return;
+    for (int c = 0; paint.colour && c < 16; c++)
+        paint.fg[c] = format(af, curses_colour[c & 7] + (bright && c >= 8 ? 8 : 0));
+    for (int c = 0; paint.colour && c < 8; c++)
+        paint.bg[c] = format(ab, curses_colour[c]);
+    // Padding is left to curses.
+    for (const std::string* c : {&paint.cup, &paint.el, &paint.csr, &paint.ind, &paint.ri,
+                                 &paint.sgr0, &paint.bold, &paint.blink, &paint.rev, &paint.clear})
+        if (c->find("$<") != std::string::npos) return;
+    paint.on = !paint.cup.empty() && !paint.sgr0.empty() && !paint.clear.empty();
+}
+
+int modes_of(int a) {
+    int m = (a & 0x80) ? mode_blink : 0;
+    if (paint.colour) {
+        if (COLORS < 16 && (a & 0x08)) m |= mode_bold;
+    } else {
+        if (a & 0x70) m |= mode_reverse;
+        if (a & 0x08) m |= mode_bold;
+    }
+    return m;
+}
+
+void put_attr(unsigned char a) {
+    if (term_attr == a) return;
+    int m = modes_of(a);
+    bool reset = term_attr < 0 || modes_of(term_attr) != m;
+    if (reset) {
+        out += paint.sgr0;
+        if (m & mode_blink) out += paint.blink;
+        if (m & mode_bold) out += paint.bold;
+        if (m & mode_reverse) out += paint.rev;
+    }
+    if (paint.colour) {
+        if (reset || (a & 0x0F) != (term_attr & 0x0F)) out += paint.fg[a & 0x0F];
+        if (reset || (a & 0x70) != (term_attr & 0x70)) out += paint.bg[(a >> 4) & 7];
+    }
+    term_attr = a;
+}
+
+void move_to(int x, int y) {
+    if (x == term_x && y == term_y) return;
+    out += format(paint.cup, y, x);
+    term_x = x;
+    term_y = y;
+}
+
+void append_utf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_blank(const Cell& c) {
+    return c.ch == U' ' && c.marks[0] == 0 && c.marks[1] == 0;
+}
+
+// A cell to be written and one the terminal shows look alike: they are the
+// same, or a blank that does not blink stands where the row was cleared in
+// its background.
+bool looks_same(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return b.marks[1] == cleared && is_blank(a) && (a.attr & 0x80) == 0 &&
+           (a.attr & 0x70) == (b.attr & 0x70);
+}
+
+// Writes the cell at x of row y (a wide character with its right half);
+// returns the column after it.
+int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
+    const Cell& c = row[x];
+    bool wide = c.ch != wide_right && x + 1 < width && row[x + 1].ch == wide_right;
+    int covers = wide ? 2 : 1;
+    // A terminal that scrolls on filling its last cell keeps that cell as it is.
+    if (paint.skip_corner && y == LINES - 1 && x + covers >= COLS) return x + covers;
+    char32_t text = U' ';
+    if (c.ch != wide_right) {
+        text = static_cast<char32_t>(terminal_char(c.ch, covers));
+        if (wide && text == U'?') {
+            wide = false;
+            covers = 1;
+        }
+    }
+    move_to(x, y);
+    put_attr(c.attr);
+    append_utf8(out, text);
+    if (c.ch != wide_right && text != U'?')
+        for (char32_t m : c.marks)
+            if (m != 0 && terminal_mark(m)) append_utf8(out, m);
+    std::copy(row + x, row + x + covers, shown + x);
+    term_x =
+        x + covers < COLS ? x + covers : -1; // at the right margin: where it wraps is not known
+    return x + covers;
+}
+
+// Brings row y of the terminal to the cells, from the first cell whose look
+// changed.
+void paint_row(int y, int width, bool unknown) {
+    const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
+    Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    look.assign(cells_row, cells_row + width);
+    for (int x = 1; x < width; x++)
+        look[x].attr = shown_attr(look[x], look[x - 1].attr);
+    const Cell* row = look.data();
+    if (unknown) std::fill(shown, shown + width, unknown_cell);
+    int first = 0;
+    while (first < width && looks_same(row[first], shown[first]))
+        first++;
+    if (first == width) return;
+    // A wide character is written from its left half.
+    if (first > 0 && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
+    int changed = 0;
+    for (int x = first; x < width; x++)
+        changed += !looks_same(row[x], shown[x]);
+    if (paint.bce && !paint.el.empty() && (changed >= 8 || unknown)) {
+        const unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
+        move_to(first, y);
+        put_attr(fill);
+        out += paint.el;
+        std::fill(shown + first, shown + width, Cell{U' ', fill, {0, cleared}});
+    }
+    int written = first; // cells before this one are final
+    for (int x = first; x < width;) {
+        if (looks_same(row[x], shown[x])) {
+            x++;
+            continue;
+        }
+        int from = x;
+        if (from > written && (row[from].ch == wide_right || shown[from].ch == wide_right)) from--;
+        if (shown[x].ch == wide_right) shown[x] = unknown_cell;
+        x = written = put_cell(row, shown, from, y, width);
+        // A short stretch of cells that show alike is written over rather
+        // than moved across.
+        int same = 0;
+        while (x + same < width && same < 4 && looks_same(row[x + same], shown[x + same]))
+            same++;
+        if (same < 4 && x + same < width)
+            while (same-- > 0)
+                x = written = put_cell(row, shown, x, y, width);
+    }
+}
+
+// Rows top..bottom (0-based) move by shift rows (up when positive) by the
+// terminal's own scrolling; the rows left behind are drawn again.
+void paint_scroll(int top, int bottom, int shift) {
+    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
+    if (shift > 0)
+        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+    else
+        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    int vacated_top = shift > 0 ? bottom - shift + 1 : top;
+    for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
+        stale[static_cast<size_t>(y)] = 1;
+    const std::string& step = shift > 0 ? paint.ind : paint.ri;
+    if (paint.csr.empty() || step.empty()) {
+        for (int y = top; y <= bottom; y++)
+            stale[static_cast<size_t>(y)] = 1;
+        return;
+    }
+    out += format(paint.csr, top, bottom);
+    term_x = term_y = -1;
+    move_to(0, shift > 0 ? bottom : top);
+    for (int i = 0; i < std::abs(shift); i++)
+        out += step;
+    out += format(paint.csr, 0, LINES - 1);
+    term_x = term_y = -1;
+}
+
+void write_out() {
+    const char* p = out.data();
+    size_t n = out.size();
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    out.clear();
+}
+
+// The terminal back in its plain colours, for curses to take over.
+void paint_done() {
+    if (!paint.on || term_attr < 0) return;
+    out += paint.sgr0;
+    term_attr = -1;
+    term_x = term_y = -1;
+    write_out();
+}
+
+void paint_flush(int width, int height) {
+    if (repaint_all) {
+        row_moves.clear();
+        out += paint.sgr0;
+        // Every cell is written again; a terminal larger than the cells is
+        // cleared first, so nothing stands beside them.
+        if (COLS > console::cols() || LINES > console::rows()) out += paint.clear;
+        term_attr = -1;
+        term_x = term_y = -1;
+    }
+    for (const RowMove& m : row_moves) {
+        int top = std::min(m.top, m.dest_top) - 1;
+        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+        int shift = m.top - m.dest_top;
+        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
+            std::abs(shift) > bottom - top) {
+            std::fill(stale.begin(), stale.end(), 1);
+            break;
+        }
+        paint_scroll(top, bottom, shift);
+    }
+    row_moves.clear();
+    for (int y = 0; y < height; y++) {
+        paint_row(y, width, repaint_all || stale[static_cast<size_t>(y)]);
+        stale[static_cast<size_t>(y)] = 0;
+    }
+    repaint_all = false;
+    int x = cursor_column(), y = cursor_row();
+    if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) move_to(x - 1, y - 1);
+    write_out();
+}
+
 } // namespace
 
 bool start() {
@@ -640,6 +937,7 @@ bool start() {
     // when no input waits, so every update is written whole, at once.
     typeahead(-1);
     setup_colours();
+    learn_painting();
     learn_key_strings();
 
     const char* clear_string = terminfo_string("clear");
@@ -695,6 +993,7 @@ bool start() {
 void stop() {
     if (!is_active) return;
     is_active = false;
+    paint_done();
     terminal_modes(false);
     mouse_on = false;
     endwin();
@@ -729,6 +1028,10 @@ void flush() {
         repaint_all = true;
     }
     stale.resize(static_cast<size_t>(console::rows()));
+    if (paint.on) {
+        paint_flush(width, height);
+        return;
+    }
     if (repaint_all)
         row_moves.clear();
     else
