@@ -4,6 +4,7 @@
 
 #include "console/glyphs.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -296,28 +297,6 @@ bool takes_utf8() {
 void clear_terminal_screen() {
     term::clear_normal_screen();
 }
-
-namespace {
-
-void append_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
 
 std::string cell_text(const Cell& cell) {
     std::string s;

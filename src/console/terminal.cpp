@@ -533,12 +533,9 @@ void restore_signals() {
 
 // ---- drawing ----
 
-// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
-// curses screen by shift rows (up when positive); the rows left behind are
-// stale. Curses then finds the rows it already shows, moved, and scrolls
-// the terminal (a scroll region and index or reverse index) instead of
-// writing them again.
-void scroll_rows(int top, int bottom, int shift) {
+// Moves rows top..bottom (0-based, inclusive) of the shadow by shift rows
+// (up when positive); the rows left behind are stale.
+void shift_shadow(int top, int bottom, int shift) {
     const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
     if (shift > 0)
         std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
@@ -547,6 +544,15 @@ void scroll_rows(int top, int bottom, int shift) {
     int vacated_top = shift > 0 ? bottom - shift + 1 : top;
     for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
         stale[static_cast<size_t>(y)] = 1;
+}
+
+// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
+// curses screen by shift rows (up when positive); the rows left behind are
+// stale. Curses then finds the rows it already shows, moved, and scrolls
+// the terminal (a scroll region and index or reverse index) instead of
+// writing them again.
+void scroll_rows(int top, int bottom, int shift) {
+    shift_shadow(top, bottom, shift);
     // The cursor must stand inside a scroll region to set it.
     wmove(stdscr, top, 0);
     wsetscrreg(stdscr, top, bottom);
@@ -711,24 +717,6 @@ void move_to(int x, int y) {
     term_y = y;
 }
 
-void append_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool is_blank(const Cell& c) {
     return c.ch == U' ' && c.marks[0] == 0 && c.marks[1] == 0;
 }
@@ -820,14 +808,7 @@ void paint_row(int y, int width, bool unknown) {
 // Rows top..bottom (0-based) move by shift rows (up when positive) by the
 // terminal's own scrolling; the rows left behind are drawn again.
 void paint_scroll(int top, int bottom, int shift) {
-    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
-    if (shift > 0)
-        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
-    else
-        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
-    int vacated_top = shift > 0 ? bottom - shift + 1 : top;
-    for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
-        stale[static_cast<size_t>(y)] = 1;
+    shift_shadow(top, bottom, shift);
     const std::string& step = shift > 0 ? paint.ind : paint.ri;
     if (paint.csr.empty() || step.empty()) {
         for (int y = top; y <= bottom; y++)
