@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "screen/colours.h"
+#include "shell/nesting.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -22,6 +23,7 @@ inline void open_document(const std::string& content, const std::string& extensi
     console::use_memory();
     reset_editor();
     start_editor(path.c_str());
+    bring_analysis_up_to_date();
     std::remove(path.c_str());
 }
 

@@ -1,6 +1,7 @@
-// The analysis of the document in its syntax: the whole of it (start-up,
-// F3, F5), and again after each change, from the changed line on until the
-// lexer's state at a line start is what it was before.
+// The analysis of the document in its syntax: the whole of it (F5 at once;
+// a document newly shown in slices from line 1 on, up to a front), and again
+// after each change, from the changed line on until the lexer's state at a
+// line start is what it was before.
 #pragma once
 
 #include "store/lines.h"
@@ -12,29 +13,48 @@ extern LexCarry end_carry;
 
 // Analyses max_lines lines from `first` (line 1) in the current syntax (0:
 // all of them): codes, flags and the state at every line start. The classic
-// syntax is analyse_lines exactly. Returns as analyse_lines does. A pass over
-// the whole document leaves nothing to re-analyse.
+// syntax gives what analyse_lines gives. Returns as analyse_lines does. A
+// pass over the whole document leaves nothing to re-analyse.
 int32_t analyse_document(Line* first, int32_t max_lines);
+
+// Begins the analysis of the whole document from `first` (line 1) afresh and
+// takes it through line `through`. Nothing waits to be analysed again.
+void start_analysis(Line* first, int32_t through);
+// The front of that analysis: every line before it has the codes, flags and
+// state a pass over the whole document gives (changes since are analysed
+// again as usual), no line from it on has any yet. 0 once it reached the end.
+int32_t analysis_front();
+// Takes the front on through line `through` at least, then further while
+// fewer than `budget` bytes have been lexed. `hint` (numbered hint_number)
+// is a line of the list from which the front's line is found when a change
+// may have freed it.
+void advance_analysis(int32_t through, int64_t budget, Line* hint, int32_t hint_number);
+// Analyses whatever waits again, then takes the front to the end.
+void finish_analysis(Line* hint, int32_t hint_number);
 
 // Lines changed from line `number` on, and `added` lines more stand there
 // than before (negative: fewer), as the document reports a change. Every
 // line whose text changed is that line or a fresh record, whose state was
-// never analysed. What follows must be analysed again.
+// never analysed. What follows must be analysed again; a change from the
+// front on waits for the front.
 void note_change(int32_t number, int32_t added);
 // True while some lines wait to be analysed again.
 bool reanalysis_pending();
 // Analyses waiting lines again, at least through line `through` (or until
 // the states agree), then further while fewer than `budget` bytes have been
 // lexed. `hint` is a line of the list numbered hint_number, from which the
-// lines are found. Sets *first_done and *last_done to the first and last
-// line numbers lexed (0 when none). In the dialects the lines get fresh codes
-// and live_no_code; in classic syntax only the states are kept up to date,
-// the codes stay as they are until F5.
+// lines are found. The lexing stops at the front. Sets *first_done and
+// *last_done to the first and last line numbers lexed (0 when none). In the
+// dialects the lines get fresh codes (their marks go) and live_no_code; in
+// classic syntax only the states are kept up to date, the codes shown stay as
+// they are until F5: a line whose state changes first keeps its codes as its
+// own (store/kept_codes.h).
 void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
                int32_t* first_done, int32_t* last_done);
 // In the dialects, the filters' flags take the analysis as the text stands
 // now (the toggles call it, so visibility changes only there and at F5).
-// Analyses whatever waits first. Nothing happens in classic syntax.
+// Finishes the analysis first, in every syntax; nothing more happens in
+// classic syntax.
 void take_live_flags(Line* hint, int32_t hint_number);
 
 void analyse_reset();

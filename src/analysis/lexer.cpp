@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "store/kept_codes.h"
 #include "store/lines.h"
 
 // Comment end (in a comment), string end (in a string), open, close, string
@@ -226,11 +228,16 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     LexState st;
     st.depth = start_depth;
     int32_t done = 0;
+    // The codes go to scratch: a line makes them again when it is drawn.
+    std::vector<unsigned char> codes;
     for (Line* line = first; line != nullptr; line = line->next) {
         const int32_t line_start = st.depth;
         line->lex_start = carry_of(st);
-        line->no_code = static_cast<int16_t>(lex_line(line->text, line->len, line->attr, st));
+        codes.resize(static_cast<std::size_t>(line->len) + 1);
+        line->no_code = static_cast<uint8_t>(lex_line(line->text, line->len, codes.data(), st));
         line->live_no_code = line->no_code;
+        line->marked = 0;
+        kept_drop(line);
         line->depth_drop = line_start - st.depth;
         done++;
         if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;

@@ -28,7 +28,7 @@ constexpr int max_col = 1 << 28;
 
 LineText cursor_text() {
     const Line* line = cursor_line();
-    return {line->text, line->len, line->attr};
+    return {line->text, line->len};
 }
 
 bool has_cursor_line() {

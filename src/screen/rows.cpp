@@ -1,12 +1,14 @@
 // The row table and the drawing of the text window.
 #include "screen/rows.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
+#include "screen/shown_codes.h"
 #include "screen/status.h"
 #include "shell/startup.h"
 #include "store/block.h"
@@ -156,6 +158,9 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width) 
 } // namespace
 
 int draw_row(Line* line, int32_t number) {
+    // A row the analysis has not reached yet takes it a window further first.
+    if (analysis_front() != 0 && number >= analysis_front())
+        advance_analysis(number + text_rows, 0, line, number);
     int visible = line_visible(line);
     if (rows_owed) {
         // Every row is drawn later: only the cursor goes in place now.
@@ -175,8 +180,8 @@ int draw_row(Line* line, int32_t number) {
     if (!visible) return -1;
     int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
     if (width > 0) {
-        Cut cut =
-            render_columns(LineText{line->text, line->len, line->attr}, left_col, width, cell_row);
+        Cut cut = render_columns(LineText{line->text, line->len, shown_codes(line)}, left_col,
+                                 width, cell_row);
         mark_block_cells(line, number, left_col, width);
         mark_cut(cut, width);
         highlight_pair(line, left_col, width, cell_row);

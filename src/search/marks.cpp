@@ -1,14 +1,17 @@
-// Ctrl-Q V: every occurrence of a string marked in the attribute codes.
+// Ctrl-Q V: every occurrence of a string shows in the colour of a match.
+#include "analysis/analyse.h"
 #include "screen/rows.h"
 #include "search/scan.h"
 #include "search/search.h"
 #include "shell/message.h"
 #include "store/lines.h"
 
-// The marks stay until the analysis writes fresh codes over their lines.
+// The marks of a line stay until the analysis lexes it afresh.
 int mark_all() {
     prompt_line(" Search for: ", search_text);
     if (search_text.empty()) return 0;
+    // The analysis reaches every line first, so no codes come over the marks.
+    advance_analysis(INT32_MAX, 0, nullptr, 0);
     mark_matches(line_head->next);
     refresh_view();
     last_search_kind = 1;

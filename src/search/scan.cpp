@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
@@ -21,12 +22,35 @@ bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
     return false;
 }
 
+std::vector<std::string> marked_patterns;
+
 void mark_matches(Line* first) {
     lower_pattern(search_text);
-    const auto k = search_text.size();
+    // Lines still showing earlier marks keep their patterns.
+    bool earlier = false;
+    for (Line* line = first; line != nullptr && !earlier; line = line->next)
+        earlier = line->marked != 0;
+    if (!earlier) marked_patterns.clear();
+    marked_patterns.push_back(search_text);
+    // A flag holds up to 255; past that a line shows the patterns from the 255th on.
+    const auto flag = static_cast<uint8_t>(std::min<std::size_t>(marked_patterns.size(), 255));
     for (Line* line = first; line != nullptr; line = line->next) {
+        if (line->marked != 0) continue;
         MatchScan scan(line->text, line->len, search_text);
-        for (int32_t m = scan.next(0); m >= 0; m = scan.next(m + 1))
-            std::memset(line->attr + m, ATTR_FOUND, k);
+        if (scan.next(0) >= 0) line->marked = flag;
     }
+}
+
+void paint_marks(const Line* line, unsigned char* codes) {
+    if (line->marked == 0) return;
+    for (std::size_t p = line->marked - 1u; p < marked_patterns.size(); p++) {
+        const std::string& pattern = marked_patterns[p];
+        MatchScan scan(line->text, line->len, pattern);
+        for (int32_t m = scan.next(0); m >= 0; m = scan.next(m + 1))
+            std::memset(codes + m, ATTR_FOUND, pattern.size());
+    }
+}
+
+void marks_reset() {
+    marked_patterns.clear();
 }

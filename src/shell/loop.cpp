@@ -306,7 +306,7 @@ void dispatch_key(int k) {
 void command_loop() {
     for (;;) {
         // What is left of the analysis is done while no key waits.
-        while (reanalysis_pending() && !console::key_waiting())
+        while (analysis_waits() && !console::key_waiting())
             analyse_some();
         dispatch_key(console::getch());
     }

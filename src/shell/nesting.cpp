@@ -47,23 +47,34 @@ void redraw_lines(int32_t first, int32_t last) {
     show_cursor();
 }
 
+// The cursor's line and its number, from which the analysis finds the lines
+// it needs (none while no row is shown).
+Line* known_line() {
+    return rows_shown > 0 ? cursor_line() : nullptr;
+}
+int32_t known_number() {
+    return rows_shown > 0 ? cursor_number() : 0;
+}
+
 // Lexes what waits, through line `through` at least; the rows of lines that
 // got new colours are drawn again.
 void analyse_through(int32_t through, int64_t budget) {
-    if (!reanalysis_pending() || rows_shown == 0) return;
+    if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
-    reanalyse(through, budget, cursor_line(), cursor_number(), &first, &last);
-    if (current_syntax != syntax_classic && first != 0 && first <= bottom_number() &&
-        last >= top_number())
+    reanalyse(through, budget, known_line(), known_number(), &first, &last);
+    if (rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
+        first <= bottom_number() && last >= top_number())
         redraw_lines(first, last);
 }
 
+// Every line analysed: what waits again, then the rest of the document.
 void analyse_all() {
     analyse_through(line_count, INT64_MAX);
+    advance_analysis(INT32_MAX, 0, known_line(), known_number());
 }
 
 void take_flags() {
-    if (rows_shown > 0) take_live_flags(cursor_line(), cursor_number());
+    take_live_flags(known_line(), known_number());
 }
 
 } // namespace
@@ -73,7 +84,7 @@ void show_cursor_pair() {
     Line* line = rows_shown > 0 ? cursor_line() : nullptr;
     // While lines wait to be analysed the pair is looked for once they are
     // done, so no key waits for the whole document.
-    pair_waits = reanalysis_pending();
+    pair_waits = analysis_waits();
     if (line != nullptr && !pair_waits && col_index < line->len &&
         is_bracket(line->text[col_index])) {
         BracketAt p;
@@ -116,9 +127,19 @@ void after_key() {
     last_index = col_index;
 }
 
+bool analysis_waits() {
+    return reanalysis_pending() || analysis_front() != 0;
+}
+
 void analyse_some() {
-    if (rows_shown > 0) analyse_through(0, step_bytes);
-    if (pair_waits && !reanalysis_pending()) show_cursor_pair();
+    // Lines analysed before are brought up to date before the front moves
+    // on, so it moves from the state the text gives now.
+    if (reanalysis_pending()) {
+        analyse_through(0, step_bytes);
+    } else {
+        advance_analysis(0, step_bytes, known_line(), known_number());
+    }
+    if (pair_waits && !analysis_waits()) show_cursor_pair();
 }
 
 void bring_analysis_up_to_date() {
@@ -137,6 +158,7 @@ int goto_partner() {
 }
 
 int goto_problem() {
+    analyse_all();
     const Problem p = find_problem(line_head->next, current_syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");

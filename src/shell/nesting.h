@@ -14,11 +14,15 @@ void after_key();
 void nesting_new_document();
 // Highlights the bracket under the cursor with its partner (or neither).
 void show_cursor_pair();
+// True while some of the analysis waits: lines to analyse again after a
+// change, or the rest of a newly shown document.
+bool analysis_waits();
 // Some of the analysis still waiting; the command loop calls it while no key
 // waits.
 void analyse_some();
-// Finishes what is left of the analysis, so every line's lex_start is
-// right for the text as it stands.
+// Finishes what is left of the analysis, so every line's lex_start (and in
+// a newly shown document its codes and flags) is right for the text as it
+// stands.
 void bring_analysis_up_to_date();
 // Ctrl-Q [ and Ctrl-Q ]: to the partner of the bracket under the cursor.
 // -1 when the cursor stands on none or it has no partner.

@@ -11,6 +11,7 @@
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
+#include "screen/shown_codes.h"
 #include "screen/status.h"
 #include "search/search.h"
 #include "shell/check.h"
@@ -23,6 +24,7 @@
 #include "store/alloc.h"
 #include "store/block.h"
 #include "store/chars.h"
+#include "store/document.h"
 #include "store/history.h"
 #include "store/lines.h"
 
@@ -105,6 +107,7 @@ void start_editor(const char* name) {
     line_head = new_line_rec();
     if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
     init_list(line_head, nullptr);
+    hold_codes = hold_shown_codes;
     // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
     text_utf8 = console::takes_utf8() ? 1 : 0;
     init_colours();
@@ -115,12 +118,12 @@ void start_editor(const char* name) {
 }
 
 void show_document() {
-    // The first window is analysed and shown on the terminal before the
-    // rest of the document is analysed.
-    analyse_document(first_line, text_rows);
+    // The first window is analysed and shown on the terminal; the rest of
+    // the document is analysed while no key waits. A hiding filter needs
+    // every line's flags before the rows are laid out.
+    start_analysis(first_line, hide_comments || hide_matched ? INT32_MAX : text_rows);
     setup_screen(first_line);
     console::flush();
-    analyse_document(first_line, 0);
     nesting_new_document();
 }
 
@@ -153,6 +156,7 @@ void reset_editor() {
     block_reset();
     mouse_reset();
     search_reset();
+    marks_reset();
     loop_reset();
     message_reset();
     alloc_reset();

@@ -8,10 +8,12 @@ extern const char* const farewell_text; // "Thank you for using Tessaly Ver. 1.0
 extern const char* const version_text;
 
 // Runs the start-up sequence for the optional file name, up to the first
-// screen and the full analysis; does not enter the command loop.
+// screen; does not enter the command loop, where the rest of the analysis
+// is done while no key waits.
 void start_editor(const char* name);
 // From first_line: analyses the first window, lays out and draws the
-// screen, hands it to the terminal, then analyses the whole document.
+// screen and hands it to the terminal; the analysis of the rest of the
+// document waits for the command loop (or for a command that needs it).
 void show_document();
 // After start-up: line `line` (past the end: the last line) at the top of
 // the window under the cursor, on the character at `column` as messages

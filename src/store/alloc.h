@@ -16,4 +16,5 @@ void mem_free(void* p);
 // call from now. 0 means no planned failure.
 extern long alloc_fail_at;
 extern long alloc_calls;
+extern long alloc_live; // blocks handed out and not yet released (never reset)
 void alloc_reset();

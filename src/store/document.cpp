@@ -6,12 +6,14 @@
 #include "store/alloc.h"
 #include "store/block.h"
 #include "store/history.h"
+#include "store/kept_codes.h"
 #include "store/lines.h"
 
 #include <climits>
 #include <cstring>
 
 DocChange doc_change;
+bool (*hold_codes)(Line* line) = nullptr;
 
 namespace {
 
@@ -86,13 +88,43 @@ Line* link_chain(Line* after, Line* chain) {
     return after;
 }
 
-// The code an inserted byte takes at offset j of the text, within one line.
-unsigned char inserted_code(const DocPos& at, std::size_t removed, std::size_t j, Codes codes) {
+// n codes of a line from index `from` into out: its own, or plain ones
+// when it holds none.
+void copy_codes(unsigned char* out, const unsigned char* own, std::size_t from, std::size_t n) {
+    if (own != nullptr)
+        std::memcpy(out, own + from, n);
+    else
+        std::memset(out, plain_code, n);
+}
+
+// The code an inserted byte takes at offset j of the text, within one line
+// whose own codes are `own`.
+unsigned char inserted_code(const DocPos& at, const unsigned char* own, std::size_t removed,
+                            std::size_t j, Codes codes) {
+    if (own == nullptr) return plain_code;
     const Line* l = at.line;
     if (codes == Codes::neighbour && at.index < l->len)
-        return l->attr[at.index > 0 ? at.index - 1 : at.index];
-    if (codes == Codes::kept && j < removed) return l->attr[at.index + j];
+        return own[at.index > 0 ? at.index - 1 : at.index];
+    if (codes == Codes::kept && j < removed) return own[at.index + j];
     return plain_code;
+}
+
+// A block of n + 1 codes, plain ones from `plain` on; null when memory ran out.
+unsigned char* codes_block(std::size_t n, std::size_t plain) {
+    auto* b = static_cast<unsigned char*>(mem_alloc(n + 1));
+    if (b != nullptr) std::memset(b + plain, plain_code, n + 1 - plain);
+    return b;
+}
+
+// Gives each record of the chain plain codes of its own; false when memory
+// ran out (room in the table is reserved).
+bool plain_codes(Line* chain) {
+    for (Line* l = chain; l != nullptr; l = l->next) {
+        unsigned char* b = codes_block(static_cast<std::size_t>(l->len), 0);
+        if (b == nullptr) return false;
+        kept_give(l, b);
+    }
+    return true;
 }
 
 // Moves a block mark with an edit that replaced the bytes from `at` to `end`
@@ -206,8 +238,21 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     const std::size_t head_len = prefix + piece0 + (breaks == 0 ? suffix : 0);
     if (!fits_line(head_len) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
 
+    // Lines that show codes of their own pass them on to what replaces them.
+    if (hold_codes != nullptr && (!hold_codes(first) || !hold_codes(end.line)))
+        return DOC_NO_MEMORY;
+    const unsigned char* first_codes = kept_codes(first);
+    const unsigned char* end_codes = kept_codes(end.line);
+    const bool keep = first_codes != nullptr || end_codes != nullptr;
+
     LineBlocks head;
+    unsigned char* head_codes = nullptr;
     if (!alloc_blocks(head, static_cast<int32_t>(head_len))) return DOC_NO_MEMORY;
+    if (keep &&
+        (!kept_reserve(breaks + 1) || (head_codes = codes_block(head_len, head_len)) == nullptr)) {
+        mem_free(head.text);
+        return DOC_NO_MEMORY;
+    }
     Line* chain = nullptr;
     Line* tail = nullptr;
     if (breaks > 0) {
@@ -216,32 +261,41 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
         if (breaks > 1)
             chain = make_chain(middle, static_cast<std::size_t>(last_nl - middle), breaks - 1);
         LineBlocks tb;
+        const std::size_t tail_len = tail_piece + suffix;
         tail = (breaks == 1 || chain != nullptr) ? new_line_rec() : nullptr;
-        if (tail == nullptr || !alloc_blocks(tb, static_cast<int32_t>(tail_piece + suffix))) {
+        unsigned char* tail_codes = nullptr;
+        if (tail == nullptr || !alloc_blocks(tb, static_cast<int32_t>(tail_len)) ||
+            (keep && (!plain_codes(chain) || (tail_codes = codes_block(tail_len, 0)) == nullptr))) {
             if (tail != nullptr) free_line(tail);
             if (chain != nullptr) free_lines(chain);
+            mem_free(tb.text);
             mem_free(head.text);
-            mem_free(head.attr);
+            mem_free(head_codes);
             return DOC_NO_MEMORY;
         }
         std::memcpy(tb.text, last_nl + 1, tail_piece);
-        std::memset(tb.attr, plain_code, tail_piece);
         std::memcpy(tb.text + tail_piece, end.line->text + end.index, suffix);
-        std::memcpy(tb.attr + tail_piece, end.line->attr + end.index, suffix);
-        install_blocks(tail, tb, static_cast<int32_t>(tail_piece + suffix));
+        install_blocks(tail, tb, static_cast<int32_t>(tail_len));
+        if (keep) {
+            copy_codes(tail_codes + tail_piece, end_codes, static_cast<std::size_t>(end.index),
+                       suffix);
+            kept_give(tail, tail_codes);
+        }
     }
 
     std::memcpy(head.text, first->text, prefix);
-    std::memcpy(head.attr, first->attr, prefix);
     if (piece0 > 0) std::memcpy(head.text + prefix, text, piece0);
-    const std::size_t in_line = static_cast<std::size_t>(first->len) - prefix;
-    const std::size_t removed_here = remove < in_line ? remove : in_line;
-    for (std::size_t j = 0; j < piece0; j++)
-        head.attr[prefix + j] =
-            breaks == 0 ? inserted_code(at, removed_here, j, codes) : plain_code;
-    if (breaks == 0) {
-        std::memcpy(head.text + prefix + piece0, end.line->text + end.index, suffix);
-        std::memcpy(head.attr + prefix + piece0, end.line->attr + end.index, suffix);
+    if (breaks == 0) std::memcpy(head.text + prefix + piece0, end.line->text + end.index, suffix);
+    if (keep) {
+        copy_codes(head_codes, first_codes, 0, prefix);
+        const std::size_t in_line = static_cast<std::size_t>(first->len) - prefix;
+        const std::size_t removed_here = remove < in_line ? remove : in_line;
+        for (std::size_t j = 0; j < piece0; j++)
+            head_codes[prefix + j] =
+                breaks == 0 ? inserted_code(at, first_codes, removed_here, j, codes) : plain_code;
+        if (breaks == 0)
+            copy_codes(head_codes + prefix + piece0, end_codes, static_cast<std::size_t>(end.index),
+                       suffix);
     }
 
     // Lines made anew in the place of as many old ones keep their analysis
@@ -254,6 +308,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
         made->depth_drop = old->depth_drop;
     }
     install_blocks(first, head, static_cast<int32_t>(head_len));
+    if (keep) kept_give(first, head_codes);
     for (int32_t i = 0; i < gone; i++)
         free_line(first->next);
     if (breaks > 0) link_after(link_chain(first, chain), tail);

@@ -26,8 +26,14 @@ struct DocPos {
     int32_t index = 0;
 };
 
-// How inserted bytes get their attribute codes (provisional until the next
-// analysis).
+// Set by the view: called before an operation changes the text of a line,
+// it gives the line the codes it shows as codes of its own when they must
+// outlast the change (store/kept_codes.h), and leaves it alone otherwise.
+// False when memory ran out. Null: no line keeps its codes.
+extern bool (*hold_codes)(Line* line);
+
+// How inserted bytes get their attribute codes in a line that keeps its own
+// (provisional until the next whole analysis).
 enum class Codes {
     plain,     // ATTR_PLAIN
     neighbour, // the code of the byte to the left; at index 0 of the byte pushed right

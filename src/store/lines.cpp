@@ -1,6 +1,7 @@
 #include "store/lines.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 
 #include "store/alloc.h"
 #include "store/block.h"
+#include "store/document.h"
 #include "store/history.h"
+#include "store/kept_codes.h"
 
 Line* line_head = nullptr;
 Line* line_tail = nullptr;
@@ -19,6 +22,7 @@ Line* first_line = nullptr;
 std::string file_name;
 int crlf_file = 0;
 int load_error = 0;
+FileBytes file_block;
 
 // ---- The line list ----
 
@@ -32,10 +36,114 @@ Line* init_list(Line* head, Line* first) {
     return head;
 }
 
-Line* new_line_rec() {
-    void* block = mem_alloc(sizeof(Line));
+// ---- Records and the file's blocks ----
+
+namespace {
+
+// A slab: this header, then `count` records. Records never handed out lie
+// past `used`; released ones are chained through `next` from `free`.
+struct alignas(Line) Slab {
+    Line* free = nullptr;
+    int32_t count = 0;
+    int32_t used = 0;
+    int32_t live = 0; // records handed out and not released
+    Line* records() { return reinterpret_cast<Line*>(this + 1); }
+    bool holds(const Line* p) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto base = reinterpret_cast<std::uintptr_t>(records());
+        return at >= base && at < base + static_cast<std::size_t>(count) * sizeof(Line);
+    }
+};
+
+constexpr int32_t slab_first = 256;    // records in the first slab
+constexpr int32_t slab_most = 1 << 20; // records in the largest slab
+constexpr int max_slabs = 256;         // enough for over 250 million lines
+
+Slab* slabs[max_slabs]; // the slabs in use, in no order
+int slab_count = 0;
+Slab* alloc_hint = nullptr; // the slab the last record came from
+Slab* free_hint = nullptr;  // the slab the last released record went to
+
+int32_t file_lines = 0; // records whose text lies in file_block
+
+// Each new slab holds as many records as all the others together, so a
+// long load makes few of them.
+Slab* add_slab() {
+    if (slab_count == max_slabs) return nullptr;
+    std::size_t held = 0;
+    for (int i = 0; i < slab_count; i++)
+        held += static_cast<std::size_t>(slabs[i]->count);
+    const int32_t count = static_cast<int32_t>(
+        held < slab_first ? slab_first : (held > slab_most ? slab_most : held));
+    void* block = mem_alloc(sizeof(Slab) + static_cast<std::size_t>(count) * sizeof(Line));
     if (block == nullptr) return nullptr;
-    return new (block) Line{};
+    Slab* s = new (block) Slab{};
+    s->count = count;
+    slabs[slab_count++] = s;
+    return s;
+}
+
+void drop_slab(Slab* s) {
+    for (int i = 0; i < slab_count; i++)
+        if (slabs[i] == s) {
+            slabs[i] = slabs[--slab_count];
+            break;
+        }
+    if (alloc_hint == s) alloc_hint = nullptr;
+    if (free_hint == s) free_hint = nullptr;
+    s->~Slab();
+    mem_free(s);
+}
+
+bool has_room(const Slab* s) {
+    return s != nullptr && (s->free != nullptr || s->used < s->count);
+}
+
+Slab* slab_with_room() {
+    if (has_room(alloc_hint)) return alloc_hint;
+    for (int i = 0; i < slab_count; i++)
+        if (has_room(slabs[i])) return slabs[i];
+    return add_slab();
+}
+
+Slab* slab_of(const Line* p) {
+    if (free_hint != nullptr && free_hint->holds(p)) return free_hint;
+    for (int i = 0; i < slab_count; i++)
+        if (slabs[i]->holds(p)) return slabs[i];
+    return nullptr;
+}
+
+void release_file_block() {
+    mem_free(file_block.data);
+    file_block = FileBytes{};
+    file_lines = 0;
+}
+
+// Lets go of the line's text: an own block is freed; one in the file's block
+// counts one line fewer there.
+void release_text(Line* p) {
+    if (p->in_file) {
+        p->in_file = 0;
+        if (--file_lines == 0) release_file_block();
+    } else {
+        mem_free(p->text);
+    }
+    p->text = nullptr;
+}
+
+} // namespace
+
+Line* new_line_rec() {
+    Slab* s = slab_with_room();
+    if (s == nullptr) return nullptr;
+    alloc_hint = s;
+    Line* rec = s->free;
+    if (rec != nullptr)
+        s->free = rec->next;
+    else
+        rec = s->records() + s->used++;
+    s->live++;
+    return new (rec) Line{};
 }
 
 int link_after(Line* p, Line* q) {
@@ -57,12 +165,17 @@ int unlink_line(Line* p) {
     return 0;
 }
 
-// Releases a record that is linked nowhere, with its blocks.
+// Releases a record that is linked nowhere, with its blocks; its slab goes
+// back with the last of its records.
 static void release_record(Line* p) {
-    mem_free(p->text);
-    mem_free(p->attr);
-    p->~Line();
-    mem_free(p);
+    release_text(p);
+    kept_drop(p);
+    Slab* s = slab_of(p);
+    if (s == nullptr) return;
+    free_hint = s;
+    p->next = s->free;
+    s->free = p;
+    if (--s->live == 0) drop_slab(s);
 }
 
 int free_line(Line* p) {
@@ -93,20 +206,13 @@ Line* nth_line(int32_t n) {
 bool alloc_blocks(LineBlocks& b, int32_t n) {
     const std::size_t size = static_cast<std::size_t>(n) + 1;
     b.text = static_cast<char*>(mem_alloc(size));
-    b.attr = b.text ? static_cast<unsigned char*>(mem_alloc(size)) : nullptr;
-    if (b.attr != nullptr) return true;
-    mem_free(b.text);
-    b.text = nullptr;
-    return false;
+    return b.text != nullptr;
 }
 
 void install_blocks(Line* line, LineBlocks& b, int32_t n) {
     b.text[n] = '\0';
-    b.attr[n] = 0;
-    mem_free(line->text);
-    mem_free(line->attr);
+    release_text(line);
     line->text = b.text;
-    line->attr = b.attr;
     line->len = n;
 }
 
@@ -119,7 +225,6 @@ Line* make_line(const char* text, int32_t n) {
         return nullptr;
     }
     if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    std::memset(b.attr, 0, static_cast<std::size_t>(n));
     install_blocks(rec, b, n);
     return rec;
 }
@@ -190,29 +295,47 @@ static int all_breaks_crlf(const char* data, std::size_t size) {
     return breaks;
 }
 
-// Cuts the bytes into lines at line feeds and links them after `after`;
-// false when memory ran out (the lines made so far stay linked).
-static bool split_into_lines(const char* data, std::size_t size, Line* after, int32_t& count) {
-    const char* end = data + size;
-    const char* p = data;
+// Cuts the block into lines at its line feeds, links them after `after`
+// and ends each in place with '\0' (the block holds a byte past `size` for a
+// last line without a line end). While every break so far is CR LF the CR
+// is cut off too; the first bare line feed puts those CRs back. False when
+// memory ran out (the lines made so far stay linked).
+static bool split_into_lines(char* data, std::size_t size, Line* after, int32_t& count) {
+    char* const end = data + size;
+    char* p = data;
     Line* at = after;
+    bool crlf = true;
+    bool breaks = false;
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        const char* stop = nl ? nl : end;
-        std::size_t n = static_cast<std::size_t>(stop - p);
-        if (nl && crlf_file) n--; // the CR of CR LF
-        Line* rec = make_line(p, static_cast<int32_t>(n));
+        char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        char* stop = nl ? nl : end;
+        if (nl && crlf && (nl == data || nl[-1] != '\r')) {
+            crlf = false;
+            for (Line* l = after->next; l != nullptr; l = l->next)
+                l->text[l->len++] = '\r';
+        }
+        if (nl) breaks = true;
+        if (nl && crlf) stop--;
+        Line* rec = new_line_rec();
         if (rec == nullptr) return false;
+        *stop = '\0';
+        if (nl) *nl = '\0';
+        rec->text = p;
+        rec->len = static_cast<int32_t>(stop - p);
+        rec->in_file = 1;
+        file_lines++;
         link_after(at, rec);
         at = rec;
         count++;
         p = nl ? nl + 1 : end;
     }
+    crlf_file = crlf && breaks ? 1 : 0;
     return true;
 }
 
 int32_t load_file(const std::string& name, Line* after) {
-    history_clear(); // a loaded document starts a new history, without a block
+    if (file_lines > 0) return 0; // lines of an earlier load still hold its block
+    history_clear();              // a loaded document starts a new history, without a block
     block_clear();
     crlf_file = 0;
     load_error = 0;
@@ -221,11 +344,14 @@ int32_t load_file(const std::string& name, Line* after) {
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
-    if (memory_ok) {
-        crlf_file = all_breaks_crlf(fb.data, fb.size);
-        memory_ok = split_into_lines(fb.data, fb.size, after, count);
+    if (memory_ok && fb.size > 0) {
+        // The file's bytes become the lines' text where they lie.
+        file_block = fb;
+        fb = FileBytes{};
+        memory_ok = split_into_lines(file_block.data, file_block.size, after, count);
     }
     mem_free(fb.data);
+    if (file_lines == 0) release_file_block();
     if (memory_ok && count == 0) {
         Line* rec = make_line("", 0);
         memory_ok = rec != nullptr;
@@ -256,6 +382,9 @@ ReadResult read_text(const std::string& name, FileBytes& fb) {
 }
 
 void store_reset() {
+    while (slab_count > 0)
+        drop_slab(slabs[0]);
+    release_file_block();
     line_head = nullptr;
     line_tail = nullptr;
     line_count = 0;
@@ -263,4 +392,6 @@ void store_reset() {
     file_name.clear();
     crlf_file = 0;
     load_error = 0;
+    kept_reset();
+    hold_codes = nullptr;
 }

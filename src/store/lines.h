@@ -2,6 +2,7 @@
 // the text file format that fills and writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,19 +20,31 @@ struct LexCarry {
     bool operator==(const LexCarry&) const = default;
 };
 
-// One line of the document. text and attr are separate heap blocks of
-// len + 1 bytes each; text is NUL-terminated but may hold NUL bytes of the
-// file, so len, not strlen, is its length.
+// One line of the document. text holds len + 1 bytes: a block of the line's
+// own (made by an edit), or for a line as loaded, a place in the file's
+// block. text is NUL-terminated but may hold NUL bytes of the file, so len,
+// not strlen, is its length. Its attribute codes are made from the text and
+// lex_start when they are wanted (a few lines keep their own:
+// store/kept_codes.h). Records come from slabs (see new_line_rec).
 struct Line {
     Line* prev = nullptr;
     Line* next = nullptr;
-    char* text = nullptr;          // null only in the sentinel
-    unsigned char* attr = nullptr; // one attribute code per character
+    char* text = nullptr; // null only in the sentinel
     int32_t len = 0;
-    int16_t no_code = 0;      // analysis: the line holds no code
-    int16_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
-    int32_t depth_drop = 0;   // analysis: depth at line start minus depth at its end
-    LexCarry lex_start;       // analysis: the lexer's state where the line begins
+    uint8_t no_code = 0;      // analysis: the line holds no code
+    uint8_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
+    uint8_t marked = 0;     // search: holds a match of a marked pattern; cleared when lexed afresh
+    uint8_t own_codes = 0;  // store: the line holds codes of its own
+    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
+    LexCarry lex_start;     // analysis: the lexer's state where the line begins
+    uint8_t in_file = 0;    // 1: text lies in the loaded file's block, not an own one
+};
+
+// The bytes of a file read whole into one block from mem_alloc (released
+// with mem_free by whoever holds them).
+struct FileBytes {
+    char* data = nullptr;
+    std::size_t size = 0;
 };
 
 extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
@@ -45,40 +58,42 @@ extern int crlf_file;
 // permission, a directory, a read error); the caller shows the notice.
 extern int load_error;
 
+// The bytes of the loaded file as read, each line end overwritten with '\0'; the
+// loaded lines' text points into it. Released with the last line that does.
+extern FileBytes file_block;
+
 Line* init_list(Line* head, Line* first);
-Line* new_line_rec(); // a zeroed record, or null when memory ran out
+// A zeroed record, or null when memory ran out. Records are cut from slabs
+// (large blocks from mem_alloc); a released record is kept for the next
+// one, and a slab whose records are all released goes back.
+Line* new_line_rec();
 int link_after(Line* p, Line* q);
 int unlink_line(Line* p);
 int free_line(Line* p);
 int free_lines(Line* p);
 Line* nth_line(int32_t n); // 0: the sentinel; past line_count: null
-// Makes a record holding n bytes of text (attr codes zeroed); null when
-// memory ran out (nothing is left allocated then).
+// Makes a record holding n bytes of text; null when memory ran out (nothing
+// is left allocated then).
 Line* make_line(const char* text, int32_t n);
 
-// A fresh text and attribute block for a line of n characters, each n + 1
-// bytes: filled by the caller, then installed in place of the line's old ones.
+// A fresh text block for a line of n characters, n + 1 bytes: filled by the
+// caller, then installed in place of the line's old one.
 struct LineBlocks {
     char* text = nullptr;
-    unsigned char* attr = nullptr;
 };
-// Allocates the text block, then the attribute block. False when memory ran
-// out; nothing is left allocated then.
+// Allocates the text block. False when memory ran out; nothing is left
+// allocated then.
 bool alloc_blocks(LineBlocks& b, int32_t n);
-// Terminates the blocks at n, releases the line's old blocks and installs
-// these, so the line holds n characters.
+// Terminates the block at n, lets go of the line's old text (an own block is
+// freed) and installs this one, so the line holds n characters.
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
 
 // Reads the file into the list after `after` (the list must be empty) and
-// starts a new undo history with no block marked. Returns the number of lines (at least 1), or 0
-// when memory ran out.
+// starts a new undo history with no block marked. The lines' text lies in
+// file_block, so every line of an earlier load must have been released
+// (else nothing is read and 0 returned). Returns the number of lines (at
+// least 1), or 0 when memory ran out.
 int32_t load_file(const std::string& name, Line* after);
-// The bytes of a file read whole into one block from mem_alloc (released
-// with mem_free by whoever holds them).
-struct FileBytes {
-    char* data = nullptr;
-    std::size_t size = 0;
-};
 enum class ReadResult { ok, missing, unreadable, no_memory };
 // Reads a regular file whole to be put into the document: when every line
 // break of the file is CR LF, the pairs become '\n', as loading takes them.
@@ -93,5 +108,6 @@ int file_exists(const std::string& name);
 // ".", then ".bak".
 std::string backup_name(const std::string& name);
 
-// Puts the module back to its start values (the list is not released).
+// Puts the module back to its start values; the slabs and the file's blocks
+// are released (every record with them, so the list must be done with).
 void store_reset();

@@ -26,7 +26,7 @@ TEST(Filters, LineVisible) {
         hide_comments = r.com;
         hide_matched = r.mat;
         Line line;
-        line.no_code = static_cast<int16_t>(r.no_code);
+        line.no_code = static_cast<uint8_t>(r.no_code);
         line.depth_drop = r.depth_drop;
         EXPECT_EQ(line_visible(&line), r.visible)
             << "COM " << r.com << " MAT " << r.mat << " no_code " << r.no_code << " depth_drop "

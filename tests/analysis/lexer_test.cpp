@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/lines.h"
+#include "support/codes.h"
 #include "support/lex_table.h"
 
 using namespace std::string_literals;
@@ -53,7 +54,7 @@ TEST(Lexer, DepthCodesWrapAt128) {
     std::string line = std::string(300, '(') + std::string(300, ')');
     Doc doc({line});
     analyse_lines(doc.first(), 0, 0);
-    const unsigned char* a = doc.lines[0]->attr;
+    const std::vector<unsigned char> a = codes_of(doc.lines[0]);
     for (int d : {1, 2, 127, 128, 129, 255, 256, 257, 300}) {
         SCOPED_TRACE("depth " + std::to_string(d));
         unsigned char want = static_cast<unsigned char>(d % 128);
@@ -79,9 +80,9 @@ TEST(Lexer, MaxLinesStopsTheCount) {
         Doc doc(texts);
         EXPECT_EQ(analyse_lines(doc.first(), 0, 23), 23);
         EXPECT_EQ(doc.lines[22]->depth_drop, -1);
-        EXPECT_EQ(doc.lines[22]->attr[0], 23);
+        EXPECT_EQ(codes_of(doc.lines[22])[0], 23);
         EXPECT_EQ(doc.lines[23]->no_code, 7) << "line 24 must be left alone";
-        EXPECT_EQ(doc.lines[23]->attr[0], 0xEE);
+        EXPECT_EQ(doc.lines[23]->lex_start.kinds, 0u) << "line 24 was never analysed";
     }
     {
         Doc doc(texts);
@@ -109,7 +110,7 @@ TEST(Lexer, LongDocumentIsAnalysedWhole) {
     const int n = 40000;
     Doc doc(std::vector<std::string>(n, "("));
     EXPECT_EQ(analyse_lines(doc.first(), 0, 0), 0);
-    EXPECT_EQ(doc.lines[n - 1]->attr[0], n % 128);
+    EXPECT_EQ(codes_of(doc.lines[n - 1])[0], n % 128);
     EXPECT_EQ(doc.lines[n - 1]->depth_drop, -1);
     EXPECT_EQ(doc.lines[n - 1]->no_code, 0);
 }

@@ -1,13 +1,16 @@
 // The analysis after a change, from the changed line until the states agree,
 // gives what a whole analysis gives.
 #include "analysis/analyse.h"
+#include "analysis/dialect.h"
 #include "analysis/syntax.h"
 #include "store/document.h"
 #include "store/lines.h"
+#include "support/analysed.h"
 #include "support/editor.h"
 
 #include <gtest/gtest.h>
 
+#include "support/codes.h"
 #include <random>
 #include <string>
 #include <tuple>
@@ -27,7 +30,8 @@ struct Snapshot {
 Snapshot take() {
     Snapshot s;
     for (Line* l = line_head->next; l != nullptr; l = l->next) {
-        s.attrs.emplace_back(reinterpret_cast<const char*>(l->attr), l->len);
+        const std::vector<unsigned char> codes = codes_of(l);
+        s.attrs.emplace_back(reinterpret_cast<const char*>(codes.data()), l->len);
         const LexCarry& c = l->lex_start;
         s.states.emplace_back(c.depth, c.mode, c.block, c.skip);
         s.no_code.push_back(l->live_no_code);
@@ -76,6 +80,107 @@ TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
                 ASSERT_EQ(live.attrs, whole.attrs) << "step " << step;
                 ASSERT_EQ(live.no_code, whole.no_code) << "step " << step;
             }
+        }
+    }
+}
+
+// A document whose strings and block comments run over many lines, so the
+// front of a pass in slices stops inside them.
+std::string spanning_document(int forms) {
+    std::string doc;
+    for (int i = 0; i < forms; i++) {
+        doc += "(defun f" + std::to_string(i) + " (x) ; note\n";
+        if (i % 7 == 3) doc += "  \"a string\n   over \\\" lines (\n  \"\n";
+        if (i % 11 == 5) doc += "#| a block\n (comment \"\n |#\n";
+        doc += "  [x {:k #\\( #;(skip) y}]\n  (g x))\n\n";
+    }
+    return doc;
+}
+
+TEST(Front, APassInSlicesGivesWhatAWholePassGives) {
+    for (int syntax : {syntax_classic, syntax_elisp, syntax_cl, syntax_scheme, syntax_clojure}) {
+        SCOPED_TRACE(syntax_word(syntax));
+        reset();
+        forced_syntax = syntax;
+        open_text(spanning_document(600), "doc.txt");
+        ASSERT_GT(line_count, 2500);
+        const auto whole = every_line();
+        start_analysis(line_head->next, 3);
+        EXPECT_EQ(analysis_front(), 4);
+        // Slices of a few lines each, their lines found afresh now and then.
+        for (int step = 0; analysis_front() != 0; step++) {
+            if (step % 5 == 0) note_change(analysis_front(), 0); // nothing there to analyse
+            if (step % 2)
+                advance_analysis(0, 40 + step % 90, line_tail, line_count);
+            else
+                advance_analysis(0, 40 + step % 90, line_head->next, 1);
+        }
+        EXPECT_EQ(first_difference(every_line(), whole), 0);
+    }
+}
+
+// The first line before the front whose state is not the one a pass from
+// line 1 gives (0: none).
+int32_t stale_state_before_front() {
+    LexPass pass;
+    pass.start(current_syntax, initial_carry());
+    std::vector<unsigned char> codes;
+    int32_t k = 1;
+    for (Line* l = line_head->next; l != nullptr && (analysis_front() == 0 || k < analysis_front());
+         l = l->next, k++) {
+        if (!(l->lex_start == pass.carry)) return k;
+        codes.resize(static_cast<std::size_t>(l->len) + 1);
+        pass.line(l->text, l->len, codes.data());
+    }
+    return 0;
+}
+
+// Edits before the front, past it and across it, while the front and the
+// analysis after each change move on in steps: whenever nothing waits,
+// every line before the front has the state a whole pass gives, and once
+// all is done the lines are as a whole pass leaves them.
+TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
+    const char* pieces[] = {"(", ")", "[", "]", "\"", "\\", "#|", "|#", "#;", ";", "\n", "a", ""};
+    for (int syntax : {syntax_scheme, syntax_clojure, syntax_elisp, syntax_classic}) {
+        SCOPED_TRACE(syntax_word(syntax));
+        reset();
+        forced_syntax = syntax;
+        open_text(spanning_document(40), "doc.txt");
+        std::mt19937 rng(77 + syntax);
+        for (int round = 0; round < 12; round++) {
+            // Every third round with the whole document analysed at once.
+            if (round % 3 == 0)
+                analyse_document(line_head->next, 0);
+            else
+                start_analysis(line_head->next, 5);
+            for (int step = 0; step < 40; step++) {
+                if (!reanalysis_pending()) ASSERT_EQ(stale_state_before_front(), 0) << step;
+                int32_t a, b;
+                if (rng() % 2) {
+                    const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);
+                    Line* line = line_from(line_head->next, 1, n);
+                    const auto at = static_cast<int32_t>(rng() % (line->len + 1));
+                    const std::string text = pieces[rng() % std::size(pieces)];
+                    doc_change_clear();
+                    if (doc_edit(DocPos{line, n, at}, rng() % 3, text.data(), text.size()) !=
+                            DOC_DONE ||
+                        doc_change.line == nullptr)
+                        continue;
+                    note_change(doc_change.number, doc_change.added);
+                    reanalyse(n + 2, 64, line_head->next, 1, &a, &b);
+                } else if (reanalysis_pending()) {
+                    reanalyse(0, 64, line_head->next, 1, &a, &b);
+                } else {
+                    advance_analysis(0, 150, line_head->next, 1);
+                }
+            }
+            finish_analysis(line_head->next, 1);
+            ASSERT_FALSE(reanalysis_pending());
+            ASSERT_EQ(analysis_front(), 0);
+            const int parts = syntax == syntax_classic ? states : states | codes | live_flags;
+            const auto live = every_line(parts);
+            analyse_document(line_head->next, 0);
+            ASSERT_EQ(first_difference(live, every_line(parts)), 0) << "round " << round;
         }
     }
 }

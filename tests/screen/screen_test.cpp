@@ -7,8 +7,12 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "shell/loop.h"
+#include "store/alloc.h"
+#include "store/kept_codes.h"
 #include "store/lines.h"
+#include "support/codes.h"
 #include "support/editor.h"
+#include <cstring>
 
 using namespace testing_support;
 
@@ -239,9 +243,13 @@ TEST_F(Screen, SixDigitNumbersStayInTheGutter) {
 TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
     open_text("(a)\n(b)\n");
     Line* l = nth_line(1);
-    l->attr[0] = ATTR_PLAIN; // as an edit leaves a provisional code
+    // Codes of its own, plain, as a classic edit leaves provisional codes.
+    auto* plain = static_cast<unsigned char*>(mem_alloc(4));
+    std::memset(plain, ATTR_PLAIN, 4);
+    ASSERT_TRUE(kept_give(l, plain));
     run_keys({0, F5});
-    EXPECT_EQ(l->attr[0], 1);
+    EXPECT_EQ(kept_count(), 0u);
+    EXPECT_EQ(codes_of(l)[0], 1);
     EXPECT_EQ(attr_at(7, 2), 14);
     EXPECT_EQ(first_line, nth_line(1));
 }

@@ -9,6 +9,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <string>
 
 using namespace testing_support;
@@ -25,9 +26,10 @@ void mark(const std::string& reply) {
 // The codes of line n as a string: 'F' for a mark, '.' for anything else.
 std::string marks_of(int32_t n) {
     Line* l = nth_line(n);
+    const std::vector<unsigned char> codes = codes_of(l);
     std::string s;
     for (int32_t i = 0; i < l->len; i++)
-        s += l->attr[i] == ATTR_FOUND ? 'F' : '.';
+        s += codes[i] == ATTR_FOUND ? 'F' : '.';
     return s;
 }
 
@@ -100,6 +102,58 @@ TEST_F(Marks, MarksSurviveMotionRedrawsAndReplacementsAndGoOnF5) {
     EXPECT_EQ(attr_at(8, 2), colour_text);
 }
 
+// In the dialects an edited line is lexed afresh: its marks go, those of
+// the lines around it stay, also on lines drawn only after scrolling, and a
+// later find marks nothing and takes no mark away.
+TEST_F(Marks, AnEditTakesTheMarksOfItsLineOnly) {
+    std::string doc;
+    for (int i = 1; i <= 40; i++)
+        doc += "(item " + std::to_string(i) + ")\n";
+    open_text(doc, "doc.el");
+    mark("item");
+    cursor_at(2, 1);
+    run_text("x");
+    EXPECT_EQ(marks_of(2), ".........") << "the edited line";
+    EXPECT_EQ(marks_of(1), ".FFFF...");
+    EXPECT_EQ(marks_of(3), ".FFFF...");
+    EXPECT_EQ(attr_at(8, 4), colour_found);
+    console::push_keys({ctrl('Q'), 'f'});
+    console::push_text("em 3");
+    run_keys({ENTER});
+    EXPECT_EQ(marks_of(3), ".FFFF...") << "after a find of another text";
+    EXPECT_EQ(marks_of(1), ".FFFF...");
+    run_keys({0, CTRL_PGDN});
+    int y = 2;
+    while (y < 24 && row_span(y, 7, 9) != "(item 40)")
+        y++;
+    ASSERT_EQ(row_span(y, 7, 9), "(item 40)");
+    for (int x = 8; x <= 11; x++)
+        EXPECT_EQ(attr_at(x, y), colour_found) << "column " << x;
+    EXPECT_EQ(attr_at(12, y), colour_text);
+    check_list();
+}
+
+// In classic syntax the lines show what they showed, marks included, until
+// F5, also those whose state an edit above them changed.
+TEST_F(Marks, ClassicLinesKeepTheirCodesAndMarksUntilF5) {
+    open_text("(a)\n(item b)\n(item c)\n");
+    mark("item");
+    cursor_at(1, 0);
+    run_text("(");
+    EXPECT_EQ(marks_of(2), ".FFFF...");
+    EXPECT_EQ(attr_at(7, 3), 14) << "the depth colour of before the edit";
+    EXPECT_EQ(attr_at(8, 3), colour_found);
+    cursor_at(2, 2);
+    run_text("z"); // inside a mark: the provisional code of its neighbour
+    EXPECT_EQ(marks_of(2), ".FFFFF...");
+    EXPECT_EQ(marks_of(3), ".FFFF...");
+    check_list();
+    run_keys({0, F5});
+    EXPECT_EQ(marks_of(2), ".........");
+    EXPECT_EQ(marks_of(3), "........");
+    EXPECT_NE(attr_at(7, 3), 14);
+}
+
 TEST_F(Marks, HiddenLinesAreMarkedAndShowWhenTheFilterGoes) {
     open_text("(a)\n; a comment\n(b)\n");
     run_keys({0, F7});
@@ -135,9 +189,10 @@ TEST_F(Marks, ALongLineFullOfOccurrencesIsMarkedWhole) {
     open_text(std::string(n, 'x') + "\n");
     mark("X");
     Line* l = nth_line(1);
+    const std::vector<unsigned char> codes = codes_of(l);
     int32_t marked = 0;
     for (int32_t i = 0; i < l->len; i++)
-        marked += l->attr[i] == ATTR_FOUND;
+        marked += codes[i] == ATTR_FOUND;
     EXPECT_EQ(marked, n);
 }
 

@@ -10,6 +10,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <string>
 
 using namespace testing_support;
@@ -286,18 +287,19 @@ TEST_F(Search, ReplaceFooByFooRepeatedStaysInPlace) {
 TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
     open_text("(a (foo) b)\n");
     Line* l = nth_line(1);
-    const int16_t no_code = l->no_code;
+    const uint8_t no_code = l->no_code;
     const int32_t drop = l->depth_drop;
     quick('a', {"foo", "(z)"});
     l = nth_line(1);
     ASSERT_EQ(std::string(l->text, l->len), "(a ((z)) b)");
     const unsigned char expected[] = {1, 0, 0, 2, 0, 0, 0, 2, 0, 0, 1};
+    const std::vector<unsigned char> codes = codes_of(l);
     for (int i = 0; i < 11; i++)
-        EXPECT_EQ(l->attr[i], expected[i]) << "index " << i;
+        EXPECT_EQ(codes[i], expected[i]) << "index " << i;
     EXPECT_EQ(l->no_code, no_code);
     EXPECT_EQ(l->depth_drop, drop);
     run_keys({0, F5}); // the analysis gives the new parentheses their depths
-    EXPECT_EQ(nth_line(1)->attr[4], 3);
+    EXPECT_EQ(codes_of(nth_line(1))[4], 3);
 }
 
 TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
@@ -316,8 +318,8 @@ TEST_F(Search, ReplaceToAnEmptyTextDeletesTheMatch) {
     open_text("(a bc d)\n");
     quick('a', {"bc ", ""});
     EXPECT_EQ(line_text(1), "(a d)");
-    EXPECT_EQ(nth_line(1)->attr[0], 1);
-    EXPECT_EQ(nth_line(1)->attr[4], 1);
+    EXPECT_EQ(codes_of(nth_line(1))[0], 1);
+    EXPECT_EQ(codes_of(nth_line(1))[4], 1);
     check_list();
 }
 
@@ -362,9 +364,11 @@ TEST_F(Search, SearchingDoesNotMarkTheText) {
     open_text(four_lines);
     quick('f', {"foo"});
     run_keys({ctrl('L')});
-    for (Line* l = line_head->next; l != nullptr; l = l->next)
+    for (Line* l = line_head->next; l != nullptr; l = l->next) {
+        const std::vector<unsigned char> codes = codes_of(l);
         for (int32_t i = 0; i < l->len; i++)
-            EXPECT_NE(l->attr[i], ATTR_FOUND);
+            EXPECT_NE(codes[i], ATTR_FOUND);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <cstring>
 #include <unistd.h>
 
@@ -61,7 +62,7 @@ TEST_F(Nesting, AWrongBracketBlinksAndTheRestKeepsItsColours) {
     cursor_at(1, 5);
     run_keys({0, DEL, ')'}); // "(a [b))"
     EXPECT_EQ(attr_at(12, 2), BLINK);
-    EXPECT_EQ(nth_line(1)->attr[6], 1) << "the form still closes";
+    EXPECT_EQ(codes_of(nth_line(1))[6], 1) << "the form still closes";
     EXPECT_EQ(attr_at(7, 3), YELLOW);
     EXPECT_EQ(attr_at(10, 3), 9) << "the vector on line 2 keeps depth 2";
 }
@@ -75,10 +76,10 @@ TEST_F(Nesting, TheRestOfALongDocumentIsFinishedBetweenKeys) {
     console::push_keys({'"', 0, CTRL_PGDN});
     // While keys wait, only the window is done at once.
     dispatch_key(console::getch());
-    EXPECT_EQ(nth_line(2)->attr[0], ATTR_STRING);
-    EXPECT_EQ(nth_line(50000)->attr[0], 1) << "not yet analysed";
+    EXPECT_EQ(codes_of(nth_line(2))[0], ATTR_STRING);
+    EXPECT_EQ(codes_of(nth_line(50000))[0], 1) << "not yet analysed";
     run_keys({});
-    EXPECT_EQ(nth_line(50000)->attr[0], ATTR_STRING);
+    EXPECT_EQ(codes_of(nth_line(50000))[0], ATTR_STRING);
 }
 
 TEST_F(Nesting, ClassicSyntaxKeepsProvisionalCodesUntilF5) {

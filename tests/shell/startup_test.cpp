@@ -7,6 +7,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -50,7 +51,7 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::string cwd = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0); // where no file "abc" exists
-    alloc_fail_at = 3;                // the second line's record
+    alloc_fail_at = 2;                // the file's block
     console::push_keys({'x'});        // dismisses the notice
     Ending e = start(path.c_str());
     ASSERT_EQ(chdir(cwd.c_str()), 0);
@@ -77,8 +78,8 @@ TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     for (int i = 0; i < 40; i++)
         doc += "(x)\n";
     open_text(doc);
-    EXPECT_EQ(nth_line(40)->attr[0], 1);
-    EXPECT_EQ(nth_line(23)->attr[0], 1);
+    EXPECT_EQ(codes_of(nth_line(40))[0], 1);
+    EXPECT_EQ(codes_of(nth_line(23))[0], 1);
 }
 
 // Opening at a place: a line past the end is the last line; the column

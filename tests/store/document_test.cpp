@@ -2,7 +2,10 @@
 // lines, what they report, and the allocation seam at each of their calls.
 #include "store/document.h"
 
+#include "store/kept_codes.h"
 #include "support/store_fixture.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -37,6 +40,30 @@ class Document : public StoreFixture {
         for (Line* l = line_head->next; l != nullptr; l = l->next)
             n++;
         return n;
+    }
+    // Gives every line codes of its own: each byte of line n holds n.
+    static void give_codes() {
+        unsigned char n = 1;
+        for (Line* l = line_head->next; l != nullptr; l = l->next, n++) {
+            const auto size = static_cast<std::size_t>(l->len) + 1;
+            auto* block = static_cast<unsigned char*>(mem_alloc(size));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, n, size - 1);
+            block[size - 1] = 0;
+            ASSERT_TRUE(kept_give(l, block));
+        }
+    }
+    // The lines' own codes, '-' for a line that holds none, '|' between lines.
+    static std::string codes() {
+        std::string s;
+        for (Line* l = line_head->next; l != nullptr; l = l->next) {
+            const unsigned char* c = kept_codes(l);
+            s += c == nullptr ? "-"
+                              : std::string(reinterpret_cast<const char*>(c),
+                                            static_cast<std::size_t>(l->len) + 1);
+            s += '|';
+        }
+        return s;
     }
     static DocPos at(int32_t number, int32_t index) {
         return DocPos{nth_line(number), number, index};
@@ -91,30 +118,49 @@ TEST_F(Document, EditTable) {
 }
 
 // Each allocation of each case fails in turn: the document is as it was;
-// the first one the case does not reach is the run that completes.
+// the first one the case does not reach is the run that completes. Lines
+// holding codes of their own keep them on a failure and pass them on to
+// every line the edit leaves.
 TEST_F(Document, EveryFailedAllocationChangesNothing) {
-    for (const EditCase& c : edit_cases) {
-        SCOPED_TRACE(c.name);
-        for (long n = 1; n < 50; n++) {
-            free_lines(line_head->next);
-            line_tail = line_head;
-            line_count = 0;
-            fill(c.doc);
-            const std::string before = text();
-            alloc_reset();
-            alloc_fail_at = n;
-            int r = doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size());
-            const bool reached = alloc_calls >= n;
-            alloc_reset();
-            if (!reached) {
-                EXPECT_EQ(r, DOC_DONE);
-                break;
+    for (const bool own : {false, true})
+        for (const EditCase& c : edit_cases) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", with codes of their own" : ""));
+            for (long n = 1; n < 50; n++) {
+                free_lines(line_head->next);
+                line_tail = line_head;
+                line_count = 0;
+                fill(c.doc);
+                if (own) give_codes();
+                const std::string before = text();
+                const std::string codes_before = codes();
+                alloc_reset();
+                alloc_fail_at = n;
+                int r = doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size());
+                const bool reached = alloc_calls >= n;
+                alloc_reset();
+                if (!reached) {
+                    EXPECT_EQ(r, DOC_DONE);
+                    EXPECT_EQ(kept_count(), own ? static_cast<std::size_t>(line_count) : 0u);
+                    break;
+                }
+                EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
+                EXPECT_EQ(text(), before) << "allocation " << n;
+                EXPECT_EQ(codes(), codes_before) << "allocation " << n;
+                EXPECT_EQ(line_count, lines_walked());
             }
-            EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
-            EXPECT_EQ(text(), before) << "allocation " << n;
-            EXPECT_EQ(line_count, lines_walked());
         }
-    }
+}
+
+// Codes of their own go with the bytes: the text before and after an edit
+// keeps them, inserted bytes take plain codes, new lines between plain ones.
+TEST_F(Document, OwnCodesFollowTheEdit) {
+    fill("abc\nde");
+    give_codes();
+    ASSERT_EQ(doc_edit(at(1, 1), 4, "X\nY\nZ", 5), DOC_DONE);
+    ASSERT_EQ(text(), "aX\nY\nZe");
+    EXPECT_EQ(codes(), std::string("\1\0\0|\0\0|\0\2\0|", 11));
+    free_lines(line_head->next);
+    EXPECT_EQ(kept_count(), 0u);
 }
 
 TEST_F(Document, ReadAdvanceAndDistanceAgree) {

@@ -11,6 +11,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -22,9 +23,10 @@ namespace {
 // The codes of a line, one letter each: '.' plain, a digit a depth, 's' a
 // string, 'c' a comment, '?' anything else.
 std::string codes(const Line* l) {
+    const std::vector<unsigned char> codes = codes_of(l);
     std::string s;
     for (int32_t i = 0; i < l->len; i++) {
-        unsigned char a = l->attr[i];
+        unsigned char a = codes[i];
         s += a == ATTR_PLAIN     ? '.'
              : a < 10            ? static_cast<char>('0' + a)
              : a == ATTR_STRING  ? 's'

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "store/alloc.h"
+#include "store/document.h"
+#include "store/history.h"
+#include "support/codes.h"
 #include "support/store_fixture.h"
 
 using namespace std::string_literals;
@@ -173,13 +176,21 @@ TEST_F(LinesTest, WriteSkipsRecordsWithoutText) {
 
 TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
     put(path("small.lsp"), "(a)\n;; b\n\"c\"");
-    for (const std::string& name : {path("small.lsp"), path("missing.lsp")}) {
+    std::string many; // lines enough for several slabs of records
+    for (int i = 0; i < 3000; i++)
+        many += "(" + std::to_string(i) + ")\n";
+    put(path("many.lsp"), many);
+    for (const std::string& name : {path("small.lsp"), path("missing.lsp"), path("many.lsp")}) {
         SCOPED_TRACE(name);
         empty_document();
+        const long live = alloc_live;
         alloc_reset();
         ASSERT_GT(load_file(name, line_head), 0);
         const long needed = alloc_calls;
         ASSERT_GT(needed, 0);
+        // Releasing the document releases every block its load took.
+        empty_document();
+        EXPECT_EQ(alloc_live, live);
         for (long k = 1; k <= needed; k++) {
             SCOPED_TRACE("failing allocation " + std::to_string(k));
             empty_document();
@@ -188,9 +199,93 @@ TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
             EXPECT_EQ(load_file(name, line_head), 0);
             EXPECT_EQ(line_head->next, nullptr);
             EXPECT_EQ(line_tail, line_head);
+            EXPECT_EQ(alloc_live, live);
         }
         alloc_reset();
     }
+}
+
+TEST_F(LinesTest, RecordsComeFromSlabsThatGoWithTheirLastRecord) {
+    const long live = alloc_live;
+    std::vector<Line*> made;
+    alloc_fail_at = alloc_calls + 1; // no further slab can be had
+    for (Line* r; (r = new_line_rec()) != nullptr;)
+        made.push_back(r);
+    alloc_reset();
+    ASSERT_FALSE(made.empty()) << "the sentinel's slab holds more records";
+    EXPECT_EQ(alloc_live, live);
+    Line* more = new_line_rec();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(alloc_live, live + 1);
+    EXPECT_EQ(free_line(more), 0);
+    EXPECT_EQ(alloc_live, live);
+    // A released record is the next one handed out, zeroed.
+    Line* last = made.back();
+    last->len = 7;
+    free_line(last);
+    made.back() = new_line_rec();
+    EXPECT_EQ(made.back(), last);
+    EXPECT_EQ(last->len, 0);
+    EXPECT_EQ(alloc_live, live);
+    for (Line* r : made)
+        free_line(r);
+    EXPECT_EQ(alloc_live, live);
+}
+
+// A loaded line's text lies in the file's block until an edit gives the line
+// blocks of its own; its neighbours stay where they are, and undo and saving
+// see every byte.
+TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
+    struct Case {
+        const char* what;
+        std::string bytes, edited;
+    };
+    const std::vector<Case> cases = {
+        {"line feeds, last line open", "(a)\n(b)\n(c)", "(a)\n(xb)\n(c)\n"},
+        {"CR LF", "(a)\r\n(b)\r\n(c)\r\n", "(a)\r\n(xb)\r\n(c)\r\n"},
+        {"NUL bytes", "\0\n\0b\n\0\n"s, "\0\n\0xb\n\0\n"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_document();
+        put(path("f.lsp"), c.bytes);
+        line_count = load_file(path("f.lsp"), line_head);
+        ASSERT_EQ(line_count, 3);
+        const std::vector<std::string> loaded = doc_lines();
+        Line* one = line_head->next;
+        Line* two = one->next;
+        Line* three = two->next;
+        ASSERT_EQ(one->in_file + two->in_file + three->in_file, 3);
+        ASSERT_EQ(doc_insert(DocPos{two, 2, 1}, "x", 1), DOC_DONE);
+        EXPECT_EQ(two->in_file, 0);
+        EXPECT_EQ(one->in_file + three->in_file, 2);
+        ASSERT_EQ(write_file(path("out.lsp"), line_head), 0);
+        EXPECT_EQ(get(path("out.lsp")), c.edited);
+
+        DocPos where;
+        ASSERT_EQ(history_undo(DocPos{one, 1, 0}, where), DOC_DONE);
+        EXPECT_EQ(doc_lines(), loaded);
+        // Everything removed: the file's block goes with its last line, and
+        // undo brings every line back.
+        const std::size_t all =
+            doc_distance(DocPos{one, 1, 0}, DocPos{line_tail, 3, line_tail->len});
+        ASSERT_EQ(doc_delete(DocPos{one, 1, 0}, all), DOC_DONE);
+        EXPECT_EQ(file_block.data, nullptr);
+        ASSERT_EQ(history_undo(DocPos{line_head->next, 1, 0}, where), DOC_DONE);
+        EXPECT_EQ(doc_lines(), loaded);
+        history_reset();
+    }
+}
+
+TEST_F(LinesTest, TheFileChangedOnDiskAfterTheLoadChangesNothing) {
+    put(path("f.lsp"), "(a)\n(b)\n");
+    line_count = load_file(path("f.lsp"), line_head);
+    ASSERT_EQ(truncate(path("f.lsp").c_str(), 0), 0);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
+    put(path("f.lsp"), "(something else entirely)\n");
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
+    ASSERT_EQ(write_file(path("f.lsp"), line_head), 0);
+    EXPECT_EQ(get(path("f.lsp")), "(a)\n(b)\n");
 }
 
 TEST_F(LinesTest, LinkAndUnlinkKeepTheTail) {
@@ -242,13 +337,18 @@ TEST_F(LinesTest, MakeLineIsExact) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->len, 3);
     EXPECT_EQ(std::string(p->text, 4), "a\0b\0"s);
-    EXPECT_EQ(p->attr[0] + p->attr[1] + p->attr[2] + p->attr[3], 0);
+    const std::vector<unsigned char> codes = testing_support::codes_of(p);
+    EXPECT_EQ(codes[0] + codes[1] + codes[2] + codes[3], 0);
     EXPECT_EQ(p->no_code, 0);
     EXPECT_EQ(p->depth_drop, 0);
     free_line(p);
+    // The record comes from the slab in use, so the first allocation is the
+    // text block.
     alloc_reset();
-    alloc_fail_at = 2;
+    const long live = alloc_live;
+    alloc_fail_at = 1;
     EXPECT_EQ(make_line("x", 1), nullptr);
+    EXPECT_EQ(alloc_live, live);
 }
 
 TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {

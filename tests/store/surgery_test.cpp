@@ -10,6 +10,7 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
+#include "support/codes.h"
 #include <vector>
 
 using namespace testing_support;
@@ -266,14 +267,14 @@ TEST_F(Surgery, SplitAndJoinCarryTheCodes) {
     Line* head = line_head->next;
     Line* tail = head->next;
     ASSERT_EQ(tail->len, 4);
-    EXPECT_EQ(head->attr[0], 1);
-    EXPECT_EQ(tail->attr[0], 129); // the string's opening quote
-    EXPECT_EQ(tail->attr[3], 1);
+    EXPECT_EQ(codes_of(head)[0], 1);
+    EXPECT_EQ(codes_of(tail)[0], 129); // the string's opening quote
+    EXPECT_EQ(codes_of(tail)[3], 1);
     cursor_at(1, 3);
     run_keys({0, DEL});
     EXPECT_EQ(document_text(), "(a \"s\")");
-    EXPECT_EQ(head->attr[3], 129);
-    EXPECT_EQ(head->attr[6], 1);
+    EXPECT_EQ(codes_of(head)[3], 129);
+    EXPECT_EQ(codes_of(head)[6], 1);
     check_list();
 }
 

@@ -7,6 +7,7 @@
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/nesting.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -76,6 +77,11 @@ std::string read_file(const std::string& path) {
 
 void open_path(const char* path) {
     start_editor(path);
+    finish_start_up();
+}
+
+void finish_start_up() {
+    bring_analysis_up_to_date();
 }
 
 void open_text(const std::string& content, const std::string& leaf) {

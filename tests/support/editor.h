@@ -65,10 +65,14 @@ std::string temp_path(const std::string& leaf);
 std::string write_temp(const std::string& leaf, const std::string& content);
 std::string read_file(const std::string& path);
 
-// Starts the editor on a file holding `content` (as start-up does). Any
-// keys already queued answer start-up's notices.
+// Starts the editor on a file holding `content` (as start-up does), with the
+// analysis of the whole document done. Any keys already queued answer
+// start-up's notices.
 void open_text(const std::string& content, const std::string& leaf = "doc.lsp");
 void open_path(const char* path);
+// What start-up leaves to the command loop, done: the analysis of the rest
+// of the document.
+void finish_start_up();
 
 // Queues the keys (an extended key as 0 then its scan code) and runs the
 // command loop until the script is used up.
@@ -103,8 +107,8 @@ std::string document_text();
 
 // Checks that the list is whole: line_count matches the records after the
 // sentinel, line_tail is the last one, links agree both ways, every text
-// block is NUL-terminated at len, the text and attr blocks each hold len + 1
-// bytes, and the row table points only at lines of the list. Reports
+// block is NUL-terminated at len, the text block and a line's own codes each
+// hold len + 1 bytes, and the row table points only at lines of the list. Reports
 // failures through gtest.
 void check_list();
 

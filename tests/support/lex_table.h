@@ -4,6 +4,7 @@
 #include "analysis/lexer.h"
 #include "store/lines.h"
 
+#include "support/codes.h"
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,8 +20,7 @@ struct Doc {
         Line* at = &head;
         for (const std::string& t : texts) {
             Line* p = make_line(t.data(), static_cast<int32_t>(t.size()));
-            // Codes the analysis never writes, so an untouched line shows.
-            std::memset(p->attr, 0xEE, t.size() + 1);
+            // A flag the analysis never writes, so an untouched line shows.
             p->no_code = 7;
             p->prev = at;
             at->next = p;
@@ -40,9 +40,10 @@ struct Doc {
 // Codes written as one letter each: '.' plain, '1'..'9' depth, 'c' comment,
 // 's' string, 'u' unbalanced.
 inline std::string letters(const Line* p) {
+    const std::vector<unsigned char> codes = codes_of(p);
     std::string out;
     for (int32_t i = 0; i < p->len; i++) {
-        unsigned char a = p->attr[i];
+        unsigned char a = codes[i];
         if (a == ATTR_PLAIN)
             out += '.';
         else if (a >= 1 && a <= 9)

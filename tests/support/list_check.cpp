@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "screen/rows.h"
 #include "shell/loop.h"
+#include "store/kept_codes.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -26,13 +27,23 @@ std::string list_fault() {
         auto at = [count] { return " at line " + std::to_string(count); };
         if (count > line_count) return "more lines than line_count " + std::to_string(line_count);
         if (l->prev != last) return "broken back link" + at();
-        if (l->text == nullptr || l->attr == nullptr) return "missing text or attr block" + at();
+        if (l->text == nullptr) return "missing text block" + at();
         if (l->len < 0) return "negative length" + at();
         if (l->text[l->len] != '\0') return "text not terminated at len" + at();
-        // Both blocks come from mem_alloc (malloc): each must hold len + 1 bytes.
+        // A line as loaded lies whole in the file's block; other lines' blocks
+        // come from mem_alloc (malloc): each must hold len + 1 bytes.
         const auto size = static_cast<std::size_t>(l->len) + 1;
-        if (malloc_usable_size(l->text) < size) return "text block short" + at();
-        if (malloc_usable_size(l->attr) < size) return "attr block short" + at();
+        if (l->in_file) {
+            const char* block = file_block.data;
+            if (block == nullptr || l->text < block || l->text + size > block + file_block.size + 1)
+                return "text outside the file's block" + at();
+        } else if (malloc_usable_size(l->text) < size) {
+            return "text block short" + at();
+        }
+        const unsigned char* own = kept_codes(l);
+        if (l->own_codes && own == nullptr) return "own codes flagged but missing" + at();
+        if (own != nullptr && malloc_usable_size(const_cast<unsigned char*>(own)) < size)
+            return "own codes block short" + at();
         for (int i = 0; i < rows_shown; i++)
             if (row_line[i] == l) row_found[i] = 1;
         last = l;

@@ -1,0 +1,15 @@
+// The attribute codes a line shows: made when it is drawn, from its text and
+// the state where it begins, with the marks of Ctrl-Q V painted over them.
+#pragma once
+
+struct Line;
+
+// The codes the line shows, len of them and a 0, in a scratch row that the
+// next call writes over. A line holding codes of its own shows those.
+const unsigned char* shown_codes(const Line* line);
+// In classic syntax the codes a line shows stay as the last whole analysis
+// made them, through edits: before the text of an analysed line changes it
+// keeps them, marks and all, as codes of its own. Does nothing in the
+// dialects, whose lines are lexed again after each change. False when memory
+// ran out. The document calls it (hold_codes).
+bool hold_shown_codes(Line* line);

@@ -1,0 +1,129 @@
+// The lines' own codes in one table keyed by the line record: open
+// addressing with linear probing, at most half full, through the allocation
+// seam.
+#include "store/kept_codes.h"
+
+#include "store/alloc.h"
+#include "store/lines.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct Slot {
+    Line* line;
+    unsigned char* codes;
+};
+
+Slot* slots = nullptr;    // capacity entries, a power of two, or null
+std::size_t capacity = 0; // slots allocated
+std::size_t used = 0;     // slots holding a line
+
+std::size_t home(const Line* line, std::size_t cap) {
+    auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 20) & (cap - 1);
+}
+
+std::size_t find(const Line* line) {
+    std::size_t i = home(line, capacity);
+    while (slots[i].line != nullptr && slots[i].line != line)
+        i = (i + 1) & (capacity - 1);
+    return i;
+}
+
+bool grow_to(std::size_t cap) {
+    auto* fresh = static_cast<Slot*>(mem_alloc(cap * sizeof(Slot)));
+    if (fresh == nullptr) return false;
+    std::memset(static_cast<void*>(fresh), 0, cap * sizeof(Slot));
+    for (std::size_t i = 0; i < capacity; i++) {
+        if (slots[i].line == nullptr) continue;
+        std::size_t j = home(slots[i].line, cap);
+        while (fresh[j].line != nullptr)
+            j = (j + 1) & (cap - 1);
+        fresh[j] = slots[i];
+    }
+    mem_free(slots);
+    slots = fresh;
+    capacity = cap;
+    return true;
+}
+
+// Empties slot i and moves up the entries of its run that would no longer
+// be found past the gap.
+void remove_at(std::size_t i) {
+    mem_free(slots[i].codes);
+    slots[i] = Slot{nullptr, nullptr};
+    used--;
+    for (std::size_t j = (i + 1) & (capacity - 1); slots[j].line != nullptr;
+         j = (j + 1) & (capacity - 1)) {
+        const std::size_t h = home(slots[j].line, capacity);
+        // The entry stays when its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (stays) continue;
+        slots[i] = slots[j];
+        slots[j] = Slot{nullptr, nullptr};
+        i = j;
+    }
+}
+
+} // namespace
+
+unsigned char* kept_codes(const Line* line) {
+    if (!line->own_codes || capacity == 0) return nullptr;
+    return slots[find(line)].codes;
+}
+
+bool kept_reserve(std::size_t more) {
+    std::size_t cap = capacity == 0 ? 64 : capacity;
+    while ((used + more) * 2 > cap)
+        cap *= 2;
+    return cap == capacity || grow_to(cap);
+}
+
+bool kept_give(Line* line, unsigned char* block) {
+    if (line->own_codes) {
+        Slot& s = slots[find(line)];
+        mem_free(s.codes);
+        s.codes = block;
+        return true;
+    }
+    if (!kept_reserve(1)) {
+        mem_free(block);
+        return false;
+    }
+    slots[find(line)] = Slot{line, block};
+    used++;
+    line->own_codes = 1;
+    return true;
+}
+
+void kept_drop(Line* line) {
+    if (!line->own_codes) return;
+    line->own_codes = 0;
+    if (capacity != 0 && slots[find(line)].line == line) remove_at(find(line));
+}
+
+void kept_drop_all() {
+    for (std::size_t i = 0; i < capacity; i++) {
+        if (slots[i].line == nullptr) continue;
+        slots[i].line->own_codes = 0;
+        mem_free(slots[i].codes);
+    }
+    mem_free(slots);
+    slots = nullptr;
+    capacity = used = 0;
+}
+
+std::size_t kept_count() {
+    return used;
+}
+
+void kept_reset() {
+    // The records may be gone already: only the table is released.
+    for (std::size_t i = 0; i < capacity; i++)
+        mem_free(slots[i].codes);
+    mem_free(slots);
+    slots = nullptr;
+    capacity = used = 0;
+}

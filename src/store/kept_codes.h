@@ -1,0 +1,29 @@
+// Attribute codes that some lines hold of their own. Most lines hold none:
+// their codes are made from their text and lex_start whenever they are
+// drawn. Where the codes shown must outlast a change of the text or of the
+// state (the classic syntax keeps them until the next whole analysis), the
+// line keeps a block of len + 1 codes here; Line::own_codes says it has one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Line;
+
+// The line's own codes, or null when it holds none.
+unsigned char* kept_codes(const Line* line);
+// Makes room for `more` lines more to take blocks without allocating; false
+// when memory ran out.
+bool kept_reserve(std::size_t more);
+// Gives the line `block` (from mem_alloc, len + 1 codes) as its own codes,
+// releasing any it held. False, with the block released and the line as it
+// was, when the room for it could not be made (never after kept_reserve).
+bool kept_give(Line* line, unsigned char* block);
+// Releases the line's own codes, if any.
+void kept_drop(Line* line);
+// Every line gives up its own codes (a whole analysis made fresh ones).
+void kept_drop_all();
+// How many lines hold codes of their own.
+std::size_t kept_count();
+
+void kept_reset();
