@@ -320,12 +320,14 @@ def fmt(v):
     return f"{v:,.0f}" if v >= 100 else f"{v:.1f}"
 
 
-def print_table(results, names, big_mb, mid_mb, kind):
+def print_table(results, names, big_mb, mid_mb, kind, keys_only=False):
     print(f"\nCorpus: {kind}; big file {big_mb} MB, key workloads on {mid_mb} MB; "
           f"{COLS}x{ROWS} pty, TERM={TERM}; medians.\n")
     head = ["work"] + names + ["tessaly / best peer"]
     rows = []
     for key, label in METRICS:
+        if keys_only and not key.startswith(("pgdn", "down")):
+            continue
         vals = [results.get(n, {}).get(key) for n in names]
         peer_vals = [(v, n) for v, n in zip(vals, names) if n != "tessaly" and v is not None]
         own = results.get("tessaly", {}).get(key)
@@ -349,6 +351,8 @@ def main():
     ap.add_argument("--editors", help="comma-separated subset of tessaly,vim,mg,nano,kakoune")
     ap.add_argument("--big-mb", type=int, default=100)
     ap.add_argument("--mid-mb", type=int, default=10)
+    ap.add_argument("--keys-only", action="store_true",
+                    help="only the key workloads on the middle-sized file")
     ap.add_argument("--dir", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                   "..", "build", "bench-peers"))
     args = ap.parse_args()
@@ -368,7 +372,8 @@ def main():
     work = os.path.abspath(args.dir)
     big = os.path.join(work, f"corpus-{args.big_mb}mb.lisp")
     mid = os.path.join(work, f"corpus-{args.mid_mb}mb.lisp")
-    make_corpus(big, args.big_mb << 20)
+    if not args.keys_only:
+        make_corpus(big, args.big_mb << 20)
     make_corpus(mid, args.mid_mb << 20)
     kind = "Debian Emacs Lisp and Guile sources" if debian_sources() else "generated LISP"
     # Each editor starts in an empty directory of its own, so backup, swap
@@ -379,7 +384,8 @@ def main():
             cwd = os.path.join(work, "cwd-" + name)
             os.makedirs(cwd, exist_ok=True)
             got = {}
-            for workload, path in ((big_file, big), (keys_file, mid)):
+            workloads = ((keys_file, mid),) if args.keys_only else ((big_file, big), (keys_file, mid))
+            for workload, path in workloads:
                 try:
                     got.update(workload(argv, quit_keys, path, cwd))
                 except (TimeoutError, RuntimeError, OSError) as e:
@@ -388,7 +394,8 @@ def main():
                 samples.setdefault(name, {}).setdefault(k, []).append(v)
             print(f"run {run + 1}/{args.runs}: {name} done", file=sys.stderr)
     results = {n: {k: statistics.median(v) for k, v in m.items()} for n, m in samples.items()}
-    print_table(results, [e[0] for e in editors], args.big_mb, args.mid_mb, kind)
+    print_table(results, [e[0] for e in editors], args.big_mb, args.mid_mb, kind,
+                args.keys_only)
 
 
 if __name__ == "__main__":

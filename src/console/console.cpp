@@ -4,6 +4,7 @@
 
 #include "console/glyphs.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -16,6 +17,7 @@ namespace console {
 std::vector<Cell> cells(screen_cols* screen_rows);
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
+void (*idle_hook)() = nullptr;
 MouseEvent last_mouse;
 int mouse_reports = 0;
 
@@ -114,6 +116,20 @@ int cursor_row() {
     return win_top + cur_y - 1;
 }
 
+Frame frame() {
+    return {win_left, win_top, win_right, win_bottom, cur_x, cur_y, attr};
+}
+
+void set_frame(const Frame& f) {
+    win_left = f.left;
+    win_top = f.top;
+    win_right = f.right;
+    win_bottom = f.bottom;
+    cur_x = f.x;
+    cur_y = f.y;
+    attr = f.attr;
+}
+
 void putch(int c) {
     int x = win_left + cur_x - 1;
     int y = win_top + cur_y - 1;
@@ -173,11 +189,17 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
 int getch() {
     if (term::active()) {
         // Keys that have arrived are all applied before the next draw.
-        if (!term::input_waiting()) term::flush();
+        if (!term::input_waiting()) {
+            if (idle_hook) idle_hook();
+            term::flush();
+        }
         return term::read_key();
     }
     for (;;) {
-        if (key_queue.empty()) throw KeysExhausted();
+        if (key_queue.empty()) {
+            if (idle_hook) idle_hook();
+            throw KeysExhausted();
+        }
         Scripted k = key_queue.front();
         key_queue.pop_front();
         if (k.key >= 0) return k.key;
@@ -275,28 +297,6 @@ bool takes_utf8() {
 void clear_terminal_screen() {
     term::clear_normal_screen();
 }
-
-namespace {
-
-void append_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
 
 std::string cell_text(const Cell& cell) {
     std::string s;

@@ -56,7 +56,16 @@ int wherex();              // window-relative cursor column
 int wherey();              // window-relative cursor row
 int cursor_column();       // the cursor's absolute screen column
 int cursor_row();          // the cursor's absolute screen row
-void putch(int c);         // byte c's glyph at the cursor in the current attribute, then advance
+// The current window, the cursor in it and the current attribute, to be
+// put back as they were.
+struct Frame {
+    int left = 1, top = 1, right = screen_cols, bottom = screen_rows;
+    int x = 1, y = 1;
+    unsigned char attr = 0x07;
+};
+Frame frame();
+void set_frame(const Frame& f);
+void putch(int c); // byte c's glyph at the cursor in the current attribute, then advance
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Copies (right - left + 1) * (bottom - top + 1) cells to the rectangle, in
 // absolute screen coordinates; parts that fall off the screen are dropped.
@@ -81,6 +90,10 @@ extern void (*resize_hook)();
 // already waiting: keys that arrive faster than they can be drawn are all
 // applied before the next draw.
 int getch();
+// Called by getch when no input waits, before the terminal is brought up to
+// date (memory backend: when the scripted keys have run out): what was left
+// undrawn while keys came is drawn then. Null at start.
+extern void (*idle_hook)();
 // True when a key has arrived that getch would return at once (memory
 // backend: when scripted keys are queued).
 bool key_waiting();

@@ -59,8 +59,8 @@ constexpr std::string_view paste_end = "\x1b[201~";
 
 constexpr int signals_terminate[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signals_fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int signals_job[] = {SIGTSTP, SIGCONT};
-constexpr int signal_count = 9;
+constexpr int signals_job[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int signal_count = 10;
 
 // Mouse reporting: presses and releases (1000), motion while a button is
 // held (1002), in the SGR form (1006), whose column and row are decimal
@@ -93,16 +93,21 @@ std::vector<RowMove> row_moves;
 constexpr size_t max_row_moves = 64;
 bool too_small = false; // the terminal cannot hold the editor: only a notice shows
 
-std::vector<std::pair<int, int>> key_codes; // curses key code -> decoded PC key
-int pending_scan = -1;                      // scan code owed after a returned 0
-int pushed_back = -1;                       // an input byte read ahead by the escape parser
-std::string utf8_bytes;                     // bytes of a typed character still owed
-std::string paste_text;                     // the text of the paste read last
-std::string read_ahead; // input that came after a paste's end mark, read before curses's
+// The terminal's own key sequences as terminfo lists them, sorted, each
+// with the PC key it decodes to.
+std::vector<std::pair<std::string, int>> key_strings;
+int pending_scan = -1;  // scan code owed after a returned 0
+int pushed_back = -1;   // an input byte read ahead by the escape parser
+std::string utf8_bytes; // bytes of a typed character still owed
+std::string paste_text; // the text of the paste read last
+std::string input;      // bytes read from the terminal in one go, decoded from input_at on
+size_t input_at = 0;
+constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
 volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
+volatile sig_atomic_t pending_resize = 0;   // SIGWINCH arrived: the terminal changed size
 bool mouse_on = false;                      // the terminal was asked for mouse reports
 std::string clear_bytes;                    // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
@@ -169,55 +174,58 @@ const char* terminfo_string(const char* name) {
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
-// Keypad mode turns the sequences terminfo lists into curses key codes;
-// modified keys have extended names (kLFT5...) whose codes curses assigns
-// at run time, so every name the decoder knows is looked up here.
-void learn_key_codes() {
-    key_codes.clear();
+// The key sequences terminfo lists for this terminal, modified keys
+// (kLFT5...) among them, for every name the decoder knows. Keypad mode
+// stays on, so the terminal sends the sequences listed.
+void learn_key_strings() {
+    key_strings.clear();
     for (const std::string& name : keys::capability_names()) {
         const char* s = terminfo_string(name.c_str());
-        if (!s || !*s) continue;
-        int code = key_defined(s);
-        if (code >= KEY_MIN) key_codes.emplace_back(code, keys::decode_capability(name));
+        if (s && s[0] == '\x1b' && s[1] != '\0')
+            key_strings.emplace_back(s, keys::decode_capability(name));
     }
-    // These may arrive without a terminfo string behind them.
-    key_codes.emplace_back(KEY_BACKSPACE, 8);
-    key_codes.emplace_back(KEY_ENTER, 13);
+    std::sort(key_strings.begin(), key_strings.end());
 }
 
-int decode_key_code(int code) {
-    for (auto [c, key] : key_codes)
-        if (c == code) return key;
-    return keys::unknown;
+// Reads what the terminal has sent, waiting up to timeout_ms for it; false
+// when nothing came (or a signal came first).
+bool fill_input(int timeout_ms) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[input_chunk];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return false;
+    if (input_at == input.size()) {
+        input.clear();
+        input_at = 0;
+    }
+    input.append(buf, static_cast<size_t>(n));
+    return true;
 }
 
-// One input from curses, or ERR when nothing came within timeout_ms.
+// One input byte, or ERR when nothing came within timeout_ms.
 int next_input(int timeout_ms) {
     if (pushed_back >= 0) return std::exchange(pushed_back, -1);
-    if (!read_ahead.empty()) {
-        int c = static_cast<unsigned char>(read_ahead.front());
-        read_ahead.erase(0, 1);
-        return c;
-    }
-    wtimeout(stdscr, timeout_ms);
-    return wgetch(stdscr);
+    if (input_at == input.size() && !fill_input(timeout_ms)) return ERR;
+    return static_cast<unsigned char>(input[input_at++]);
 }
 
 // After the start of a paste: everything up to its end mark is text, an Esc
-// or a line break as much as a letter. Curses holds nothing of it yet (the
-// start mark matches no key, so its lookahead ended with the mark), so the
-// paste is read straight from the terminal in large reads: a megabyte goes
-// in at once. Input after the end mark waits in read_ahead.
+// or a line break as much as a letter. The paste is read from the terminal
+// in large reads: a megabyte goes in at once. Input after the end mark is
+// read next.
 int read_paste() {
     paste_text.clear();
-    if (pushed_back >= 0 && pushed_back <= 255) paste_text += static_cast<char>(pushed_back);
+    if (pushed_back >= 0) paste_text += static_cast<char>(pushed_back);
     pushed_back = -1;
-    paste_text += std::exchange(read_ahead, std::string());
+    paste_text.append(input, input_at);
+    input.clear();
+    input_at = 0;
     char buf[1 << 16];
     for (;;) {
         size_t mark = paste_text.find(paste_end);
         if (mark != std::string::npos) {
-            read_ahead = paste_text.substr(mark + paste_end.size());
+            input = paste_text.substr(mark + paste_end.size());
             paste_text.resize(mark);
             break;
         }
@@ -251,27 +259,36 @@ int decode_report_or_key(const std::string& seq) {
     return keys::decode_sequence(seq);
 }
 
+// The key of the terminal's own sequence seq (unknown when it lists none),
+// and whether it lists a longer one that begins with seq.
+int listed_key(const std::string& seq, bool& longer) {
+    auto it =
+        std::lower_bound(key_strings.begin(), key_strings.end(), seq,
+                         [](const auto& entry, const std::string& s) { return entry.first < s; });
+    int key = keys::unknown;
+    if (it != key_strings.end() && it->first == seq) key = (it++)->second;
+    longer = it != key_strings.end() && it->first.compare(0, seq.size(), seq) == 0;
+    return key;
+}
+
 // After an Esc: collects the rest of the sequence (as long as its bytes
 // keep arriving) and decodes it whole, so an unknown sequence leaves no
-// stray characters behind.
+// stray characters behind. A sequence terminfo lists for the terminal is
+// its key; the others are decoded by their form.
 int read_escape_sequence() {
     std::string seq(1, '\x1b');
     for (;;) {
-        size_t end = static_cast<size_t>(keys::sequence_end(seq));
+        bool longer = false;
+        int listed = seq.size() > 1 ? listed_key(seq, longer) : keys::unknown;
+        if (listed != keys::unknown && !longer) return listed;
+        size_t end = longer ? 0 : static_cast<size_t>(keys::sequence_end(seq));
         if (end > 0) {
             if (end < seq.size()) pushed_back = static_cast<unsigned char>(seq[end]);
             if (std::string_view(seq).substr(0, end) == paste_start) return read_paste();
             return decode_report_or_key(seq.substr(0, end));
         }
         int c = next_input(escape_delay_ms);
-        if (c == ERR) return keys::decode_sequence(seq);
-        if (c == KEY_RESIZE) {
-            pushed_back = c;
-            return keys::decode_sequence(seq);
-        }
-        // Esc followed by a key curses already decoded: an Alt combination
-        // the editor has no code for.
-        if (c >= KEY_MIN) return keys::unknown;
+        if (c == ERR) return listed != keys::unknown ? listed : keys::decode_sequence(seq);
         if (seq.size() >= max_sequence) return keys::unknown;
         seq += static_cast<char>(c);
     }
@@ -286,7 +303,7 @@ int read_utf8(int lead) {
     size_t length = static_cast<size_t>(utf8_length(static_cast<unsigned char>(lead)));
     while (seq.size() < length) {
         int c = next_input(escape_delay_ms);
-        if (c == ERR || c > 255 || (c & 0xC0) != 0x80) {
+        if (c == ERR || (c & 0xC0) != 0x80) {
             if (c != ERR) pushed_back = c;
             return keys::unknown;
         }
@@ -305,9 +322,12 @@ int read_utf8(int lead) {
     std::_Exit(128 + sig);
 }
 
+void paint_done();
+
 // A terminal too small to edit in shows one line saying what it needs;
 // keys are dropped until it grows, and the document is kept meanwhile.
 void show_too_small() {
+    paint_done();
     werase(stdscr);
     // The longest form that fits the width, so the size needed always shows.
     const std::string size = std::to_string(min_cols) + "x" + std::to_string(min_rows);
@@ -380,6 +400,7 @@ void terminal_modes(bool on) {
 // editor stops. Once continued, the SIGCONT flag brings the terminal back.
 void suspend() {
     pending_stop = 0;
+    paint_done();
     terminal_modes(false);
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
@@ -395,17 +416,24 @@ void suspend() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
-// SIGCONT: raw mode, the screen and the mouse again, every cell redrawn,
-// at the terminal's present size.
-void resume() {
-    pending_continue = 0;
-    reset_prog_mode();
-    terminal_modes(true);
+// Curses takes the terminal's present size; everything is drawn again.
+void take_terminal_size() {
     struct winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
         is_term_resized(ws.ws_row, ws.ws_col))
         resize_term(ws.ws_row, ws.ws_col);
     resized();
+}
+
+// SIGCONT: raw mode, the screen and the mouse again, every cell redrawn,
+// at the terminal's present size.
+void resume() {
+    pending_continue = 0;
+    reset_prog_mode();
+    // Curses takes the screen again (the alternate screen, keypad mode).
+    doupdate();
+    terminal_modes(true);
+    take_terminal_size();
 }
 
 // One decoded key, or unknown for input that means nothing.
@@ -420,21 +448,20 @@ int next_key() {
             continue;
         }
         if (pending_continue) resume();
+        if (pending_resize) {
+            pending_resize = 0;
+            take_terminal_size();
+        }
         c = next_input(poll_ms);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
-        if (c == KEY_RESIZE)
-            resized();
-        else if (c != ERR && !too_small)
-            break;
+        // A resize that came just before the key is taken first.
+        if (c != ERR && pending_resize) {
+            pushed_back = c;
+            continue;
+        }
+        if (c != ERR && !too_small) break;
     }
-    // Terminfo names ESC [ M as the mouse key, so keypad mode hands it over
-    // decoded, ahead of its three bytes.
-    if (c == KEY_MOUSE) {
-        skip_old_mouse_report();
-        return keys::unknown;
-    }
-    if (c >= KEY_MIN) return decode_key_code(c);
     if (c == 27) return read_escape_sequence();
     if (c >= 0x80) return read_utf8(c);
     return keys::decode_byte(c);
@@ -458,8 +485,10 @@ void on_terminate_signal(int sig) {
 void on_job_signal(int sig) {
     if (sig == SIGTSTP)
         pending_stop = 1;
-    else
+    else if (sig == SIGCONT)
         pending_continue = 1;
+    else
+        pending_resize = 1;
 }
 
 // A crash: put the terminal back with async-signal-safe calls only, then
@@ -504,12 +533,9 @@ void restore_signals() {
 
 // ---- drawing ----
 
-// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
-// curses screen by shift rows (up when positive); the rows left behind are
-// stale. Curses then finds the rows it already shows, moved, and scrolls
-// the terminal (a scroll region and index or reverse index) instead of
-// writing them again.
-void scroll_rows(int top, int bottom, int shift) {
+// Moves rows top..bottom (0-based, inclusive) of the shadow by shift rows
+// (up when positive); the rows left behind are stale.
+void shift_shadow(int top, int bottom, int shift) {
     const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
     if (shift > 0)
         std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
@@ -518,6 +544,15 @@ void scroll_rows(int top, int bottom, int shift) {
     int vacated_top = shift > 0 ? bottom - shift + 1 : top;
     for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
         stale[static_cast<size_t>(y)] = 1;
+}
+
+// Moves rows top..bottom (0-based, inclusive) of the shadow and of the
+// curses screen by shift rows (up when positive); the rows left behind are
+// stale. Curses then finds the rows it already shows, moved, and scrolls
+// the terminal (a scroll region and index or reverse index) instead of
+// writing them again.
+void scroll_rows(int top, int bottom, int shift) {
+    shift_shadow(top, bottom, shift);
     // The cursor must stand inside a scroll region to set it.
     wmove(stdscr, top, 0);
     wsetscrreg(stdscr, top, bottom);
@@ -582,6 +617,267 @@ void draw_row(int y, int width) {
     mvwadd_wchnstr(stdscr, y, 0, row.data(), n);
 }
 
+// ---- painting ----
+
+// Where terminfo gives what it takes, an update goes out as bytes of our
+// own rather than through curses: only the cells whose look changed, a
+// colour change naming only the foreground or background that changed, and
+// on a terminal that clears in the current background, a row cleared to its
+// end before its text is written, so blanks and indentation cost nothing.
+struct Painting {
+    bool on = false;          // the cells are painted here, not by curses
+    bool colour = false;      // attributes show as colours
+    bool bce = false;         // clearing fills with the current background
+    bool skip_corner = false; // writing the bottom-right cell would scroll
+    std::string cup, el, csr, ind, ri, sgr0, bold, blink, rev, clear;
+    std::array<std::string, 16> fg;
+    std::array<std::string, 8> bg;
+};
+Painting paint;
+std::string out;              // the bytes of the update being made
+int term_attr = -1;           // the attribute the terminal draws in; -1: not known
+int term_x = -1, term_y = -1; // the terminal's cursor (0-based); -1: not known
+const Cell unknown_cell{0xFFFFFFFF};
+// A cell cleared to the end of its row: it shows the background only.
+const char32_t cleared = 0xFFFFFFFE;
+std::vector<Cell> look; // the row being painted, each cell in the attribute it is written in
+
+constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
+
+std::string format(const std::string& cap, int a, int b = 0) {
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? s : "";
+}
+
+void learn_painting() {
+    paint = Painting{};
+    auto cap = [](const char* name) {
+        const char* s = terminfo_string(name);
+        return std::string(s ? s : "");
+    };
+    paint.cup = cap("cup");
+    paint.el = cap("el");
+    paint.csr = cap("csr");
+    paint.ind = cap("ind");
+    paint.ri = cap("ri");
+    paint.sgr0 = cap("sgr0");
+    paint.bold = cap("bold");
+    paint.blink = cap("blink");
+    paint.rev = cap("rev");
+    paint.clear = cap("clear");
+    paint.bce = tigetflag("bce") > 0;
+    paint.skip_corner = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    paint.colour = has_colors() && COLORS >= 8;
+    const std::string af = cap("setaf"), ab = cap("setab");
+    bool bright = paint.colour && COLORS >= 16;
+    if (paint.colour && (af.empty() || ab.empty())) return;
+    for (int c = 0; paint.colour && c < 16; c++)
+        paint.fg[c] = format(af, curses_colour[c & 7] + (bright && c >= 8 ? 8 : 0));
+    for (int c = 0; paint.colour && c < 8; c++)
+        paint.bg[c] = format(ab, curses_colour[c]);
+    // Padding is left to curses.
+    for (const std::string* c : {&paint.cup, &paint.el, &paint.csr, &paint.ind, &paint.ri,
+                                 &paint.sgr0, &paint.bold, &paint.blink, &paint.rev, &paint.clear})
+        if (c->find("$<") != std::string::npos) return;
+    paint.on = !paint.cup.empty() && !paint.sgr0.empty() && !paint.clear.empty();
+}
+
+int modes_of(int a) {
+    int m = (a & 0x80) ? mode_blink : 0;
+    if (paint.colour) {
+        if (COLORS < 16 && (a & 0x08)) m |= mode_bold;
+    } else {
+        if (a & 0x70) m |= mode_reverse;
+        if (a & 0x08) m |= mode_bold;
+    }
+    return m;
+}
+
+void put_attr(unsigned char a) {
+    if (term_attr == a) return;
+    int m = modes_of(a);
+    bool reset = term_attr < 0 || modes_of(term_attr) != m;
+    if (reset) {
+        out += paint.sgr0;
+        if (m & mode_blink) out += paint.blink;
+        if (m & mode_bold) out += paint.bold;
+        if (m & mode_reverse) out += paint.rev;
+    }
+    if (paint.colour) {
+        if (reset || (a & 0x0F) != (term_attr & 0x0F)) out += paint.fg[a & 0x0F];
+        if (reset || (a & 0x70) != (term_attr & 0x70)) out += paint.bg[(a >> 4) & 7];
+    }
+    term_attr = a;
+}
+
+void move_to(int x, int y) {
+    if (x == term_x && y == term_y) return;
+    out += format(paint.cup, y, x);
+    term_x = x;
+    term_y = y;
+}
+
+bool is_blank(const Cell& c) {
+    return c.ch == U' ' && c.marks[0] == 0 && c.marks[1] == 0;
+}
+
+// A cell to be written and one the terminal shows look alike: they are the
+// same, or a blank that does not blink stands where the row was cleared in
+// its background.
+bool looks_same(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return b.marks[1] == cleared && is_blank(a) && (a.attr & 0x80) == 0 &&
+           (a.attr & 0x70) == (b.attr & 0x70);
+}
+
+// Writes the cell at x of row y (a wide character with its right half);
+// returns the column after it.
+int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
+    const Cell& c = row[x];
+    bool wide = c.ch != wide_right && x + 1 < width && row[x + 1].ch == wide_right;
+    int covers = wide ? 2 : 1;
+    // A terminal that scrolls on filling its last cell keeps that cell as it is.
+    if (paint.skip_corner && y == LINES - 1 && x + covers >= COLS) return x + covers;
+    char32_t text = U' ';
+    if (c.ch != wide_right) {
+        text = static_cast<char32_t>(terminal_char(c.ch, covers));
+        if (wide && text == U'?') {
+            wide = false;
+            covers = 1;
+        }
+    }
+    move_to(x, y);
+    put_attr(c.attr);
+    append_utf8(out, text);
+    if (c.ch != wide_right && text != U'?')
+        for (char32_t m : c.marks)
+            if (m != 0 && terminal_mark(m)) append_utf8(out, m);
+    std::copy(row + x, row + x + covers, shown + x);
+    term_x =
+        x + covers < COLS ? x + covers : -1; // at the right margin: where it wraps is not known
+    return x + covers;
+}
+
+// Brings row y of the terminal to the cells, from the first cell whose look
+// changed.
+void paint_row(int y, int width, bool unknown) {
+    const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
+    Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    look.assign(cells_row, cells_row + width);
+    for (int x = 1; x < width; x++)
+        look[x].attr = shown_attr(look[x], look[x - 1].attr);
+    const Cell* row = look.data();
+    if (unknown) std::fill(shown, shown + width, unknown_cell);
+    int first = 0;
+    while (first < width && looks_same(row[first], shown[first]))
+        first++;
+    if (first == width) return;
+    // A wide character is written from its left half.
+    if (first > 0 && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
+    int changed = 0;
+    for (int x = first; x < width; x++)
+        changed += !looks_same(row[x], shown[x]);
+    if (paint.bce && !paint.el.empty() && (changed >= 8 || unknown)) {
+        const unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
+        move_to(first, y);
+        put_attr(fill);
+        out += paint.el;
+        std::fill(shown + first, shown + width, Cell{U' ', fill, {0, cleared}});
+    }
+    int written = first; // cells before this one are final
+    for (int x = first; x < width;) {
+        if (looks_same(row[x], shown[x])) {
+            x++;
+            continue;
+        }
+        int from = x;
+        if (from > written && (row[from].ch == wide_right || shown[from].ch == wide_right)) from--;
+        if (shown[x].ch == wide_right) shown[x] = unknown_cell;
+        x = written = put_cell(row, shown, from, y, width);
+        // A short stretch of cells that show alike is written over rather
+        // than moved across.
+        int same = 0;
+        while (x + same < width && same < 4 && looks_same(row[x + same], shown[x + same]))
+            same++;
+        if (same < 4 && x + same < width)
+            while (same-- > 0)
+                x = written = put_cell(row, shown, x, y, width);
+    }
+}
+
+// Rows top..bottom (0-based) move by shift rows (up when positive) by the
+// terminal's own scrolling; the rows left behind are drawn again.
+void paint_scroll(int top, int bottom, int shift) {
+    shift_shadow(top, bottom, shift);
+    const std::string& step = shift > 0 ? paint.ind : paint.ri;
+    if (paint.csr.empty() || step.empty()) {
+        for (int y = top; y <= bottom; y++)
+            stale[static_cast<size_t>(y)] = 1;
+        return;
+    }
+    out += format(paint.csr, top, bottom);
+    term_x = term_y = -1;
+    move_to(0, shift > 0 ? bottom : top);
+    for (int i = 0; i < std::abs(shift); i++)
+        out += step;
+    out += format(paint.csr, 0, LINES - 1);
+    term_x = term_y = -1;
+}
+
+void write_out() {
+    const char* p = out.data();
+    size_t n = out.size();
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    out.clear();
+}
+
+// The terminal back in its plain colours, for curses to take over.
+void paint_done() {
+    if (!paint.on || term_attr < 0) return;
+    out += paint.sgr0;
+    term_attr = -1;
+    term_x = term_y = -1;
+    write_out();
+}
+
+void paint_flush(int width, int height) {
+    if (repaint_all) {
+        row_moves.clear();
+        out += paint.sgr0;
+        // Every cell is written again; a terminal larger than the cells is
+        // cleared first, so nothing stands beside them.
+        if (COLS > console::cols() || LINES > console::rows()) out += paint.clear;
+        term_attr = -1;
+        term_x = term_y = -1;
+    }
+    for (const RowMove& m : row_moves) {
+        int top = std::min(m.top, m.dest_top) - 1;
+        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+        int shift = m.top - m.dest_top;
+        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
+            std::abs(shift) > bottom - top) {
+            std::fill(stale.begin(), stale.end(), 1);
+            break;
+        }
+        paint_scroll(top, bottom, shift);
+    }
+    row_moves.clear();
+    for (int y = 0; y < height; y++) {
+        paint_row(y, width, repaint_all || stale[static_cast<size_t>(y)]);
+        stale[static_cast<size_t>(y)] = 0;
+    }
+    repaint_all = false;
+    int x = cursor_column(), y = cursor_row();
+    if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) move_to(x - 1, y - 1);
+    write_out();
+}
+
 } // namespace
 
 bool start() {
@@ -598,6 +894,7 @@ bool start() {
     pending_signal = 0;
     pending_stop = 0;
     pending_continue = 0;
+    pending_resize = 0;
     install_signals();
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
@@ -621,7 +918,8 @@ bool start() {
     // when no input waits, so every update is written whole, at once.
     typeahead(-1);
     setup_colours();
-    learn_key_codes();
+    learn_painting();
+    learn_key_strings();
 
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
@@ -649,7 +947,8 @@ bool start() {
     pending_scan = -1;
     pushed_back = -1;
     utf8_bytes.clear();
-    read_ahead.clear();
+    input.clear();
+    input_at = 0;
     shadow.assign(cells.size(), Cell{});
     repaint_all = true;
     werase(stdscr);
@@ -675,6 +974,7 @@ bool start() {
 void stop() {
     if (!is_active) return;
     is_active = false;
+    paint_done();
     terminal_modes(false);
     mouse_on = false;
     endwin();
@@ -709,6 +1009,10 @@ void flush() {
         repaint_all = true;
     }
     stale.resize(static_cast<size_t>(console::rows()));
+    if (paint.on) {
+        paint_flush(width, height);
+        return;
+    }
     if (repaint_all)
         row_moves.clear();
     else
@@ -739,14 +1043,7 @@ void rows_moved(int top, int bottom, int dest_top) {
 
 bool input_waiting() {
     if (pending_scan >= 0 || pushed_back >= 0) return true;
-    // Curses may hold bytes of its own beyond what the descriptor shows, so
-    // the look-ahead is a read that does not wait, kept for the next key.
-    // Nothing is drawn into the curses screen outside flush(), so this read
-    // never refreshes it.
-    int c = next_input(0);
-    if (c == ERR) return false;
-    pushed_back = c;
-    return true;
+    return input_at < input.size() || fill_input(0);
 }
 
 int read_key() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -91,5 +92,8 @@ inline int text_width(char32_t code) {
 // True when the bytes are exactly one valid sequence of a text code point:
 // what typing such a character sends.
 bool is_typed_character(std::string_view bytes);
+
+// Appends the UTF-8 bytes of code point c.
+void append_utf8(std::string& s, char32_t c);
 
 } // namespace console

@@ -136,7 +136,7 @@ void scroll_up_one() {
     int32_t n = row_number[0];
     step_up(l, n);
     build_rows(l, n);
-    console::clrscr();
+    if (!rows_wait()) console::clrscr();
     redraw_rows();
 }
 
@@ -146,13 +146,14 @@ void scroll_down_one() {
     Line* l = row_line[rows_shown - 1];
     int32_t n = row_number[rows_shown - 1];
     if (!step_down(l, n)) return;
-    console::movetext(1, 3, right_edge, rows_shown + 1, 1, 2);
+    const bool later = rows_wait();
+    if (!later) console::movetext(1, 3, right_edge, rows_shown + 1, 1, 2);
     for (int i = 0; i + 1 < rows_shown; i++) {
         row_line[i] = row_line[i + 1];
         row_number[i] = row_number[i + 1];
     }
     console::gotoxy(1, cur_row);
-    console::clreol();
+    if (!later) console::clreol();
     row_line[rows_shown - 1] = l;
     row_number[rows_shown - 1] = n;
     draw_row(l, n);
@@ -209,7 +210,7 @@ void move_cursor(int dx, int dy) {
 }
 
 void scroll_rows(int32_t count) {
-    console::clrscr();
+    if (!rows_wait()) console::clrscr();
     if (count < 0) {
         Line* before = row_line[0];
         for (int32_t i = 0; i < -count; i++)

@@ -82,15 +82,48 @@ void fit_gutter() {
     if (show_numbers) gutter = gutter_width;
 }
 
-void redraw_rows() {
+namespace {
+
+// The window's rows were left undrawn while keys waited; they are drawn
+// whole once no key waits, in the colour the first of them would have been
+// drawn in.
+bool rows_owed = false;
+int owed_attr = 0;
+
+// Clears the console window and draws every row in use.
+void draw_all_rows() {
     int keep_row = cur_row;
-    fit_gutter();
     console::clrscr();
     for (int i = 0; i < rows_shown; i++) {
         cur_row = i + 1;
         draw_row(row_line[i], row_number[i]);
     }
     cur_row = keep_row;
+}
+
+} // namespace
+
+bool rows_wait() {
+    if (rows_owed) return true;
+    if (!console::key_waiting()) return false;
+    rows_owed = true;
+    owed_attr = console::get_attr();
+    return true;
+}
+
+void draw_waiting_rows() {
+    if (!rows_owed) return;
+    rows_owed = false;
+    const console::Frame now = console::frame();
+    text_window();
+    console::textattr(owed_attr);
+    draw_all_rows();
+    console::set_frame(now);
+}
+
+void redraw_rows() {
+    fit_gutter();
+    if (!rows_wait()) draw_all_rows();
     put_cursor();
     update_status();
 }
@@ -129,6 +162,11 @@ int draw_row(Line* line, int32_t number) {
     if (analysis_front() != 0 && number >= analysis_front())
         advance_analysis(number + text_rows, 0, line, number);
     int visible = line_visible(line);
+    if (rows_owed) {
+        // Every row is drawn later: only the cursor goes in place now.
+        if (visible) show_cursor();
+        return visible ? 0 : -1;
+    }
     if (show_numbers) {
         console::gotoxy(1, cur_row);
         console::textattr(visible ? colour_number : colour_hidden_number);
@@ -154,7 +192,7 @@ int draw_row(Line* line, int32_t number) {
 }
 
 void refresh_view() {
-    console::clrscr();
+    if (!rows_wait()) console::clrscr();
     build_rows(top_line(), top_number());
     redraw_rows();
     place_cursor();
@@ -185,6 +223,7 @@ void draw_everything() {
 } // namespace
 
 void setup_screen(Line* first) {
+    console::idle_hook = draw_waiting_rows;
     left_col = Column{};
     cur_col = 1;
     col_index = 0;
@@ -256,6 +295,7 @@ void resize_view() {
 }
 
 void rows_reset() {
+    rows_owed = false;
     show_numbers = 1;
     gutter_width = 6;
     gutter = 6;

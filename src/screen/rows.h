@@ -32,6 +32,14 @@ int build_rows(Line* line, int32_t number);
 // colon: six columns, wider from line 100000 on.
 void fit_gutter();
 void redraw_rows(); // fits the gutter, clears the window, draws every row in use
+// True when the window's rows are left to be drawn once no key waits (keys
+// wait now, or rows were left so already); then neither redraw_rows nor
+// draw_row draws any row, and console::clrscr of the window may be left out.
+bool rows_wait();
+// Draws the rows left for later, if any, in the text window, and puts the
+// console's window, cursor and colour back as they were; the console's idle
+// hook.
+void draw_waiting_rows();
 int draw_row(Line* line, int32_t number); // draws one row on window row cur_row
 void refresh_view();                      // rebuilds from the top row and redraws all
 void setup_screen(Line* first);
