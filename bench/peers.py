@@ -6,9 +6,10 @@ same corpus (Debian's Emacs Lisp and Guile sources concatenated, or a
 generated LISP corpus when they are absent). Measured, as the terminal sees
 it: the time until the first screen shows the file's first line, the peak
 memory, the CPU to leave, and for 300 PgDn and 3,000 Down written at once,
-and for Down and PgDn one key at a time, the CPU and the bytes written to
-the terminal per key. Each figure is the median of the runs; the last
-column is Tessaly's figure over the best peer's.
+and for Down, PgDn and typing (a letter into the middle of a line) one key
+at a time, the CPU and the bytes written to the terminal per key. Each
+figure is the median of the runs; the last column is Tessaly's figure over
+the best peer's.
 
     python3 bench/peers.py build/tessaly [--runs 3] [--editors vim,mg]
 
@@ -40,6 +41,10 @@ FIRST_LINE = b";; A Lisp corpus of Debian sources"
 MARKER = b"Lisp corpus of Debian sources"
 DOWN = b"\x1bOB"  # the keypad-mode cursor key every peer reads
 PGDN = b"\x1b[6~"
+RIGHT = b"\x1bOC"
+# What an editor (by its command) needs before it types the letters it is
+# given; the others type at once.
+INSERT_MODE = {"vim": b"i", "kak": b"i"}
 
 
 def peers(tessaly):
@@ -298,6 +303,23 @@ def keys_file(argv, quit_keys, path, cwd):
         s.kill()
 
 
+def typing_file(argv, quit_keys, path, cwd):
+    """A letter at a time typed into the middle of the first line; the
+    typed keys leave the line shorter than the window is wide, so no editor
+    wraps or scrolls it. The session is killed (quit_keys unused): each
+    would ask about the change before leaving."""
+    s = Session(argv + [path], cwd)
+    try:
+        s.wait_for(MARKER)
+        s.settle()
+        s.write(INSERT_MODE.get(argv[0], b"") + RIGHT * (len(FIRST_LINE) // 2))
+        r = {}
+        r["type_one_us"], r["type_one_bytes"] = per_key(s, b"x", 40, True)
+        return r
+    finally:
+        s.kill()
+
+
 METRICS = [
     ("first_screen_ms", "first screen, big file (ms)"),
     ("peak_mb", "peak memory, big file (MB)"),
@@ -311,6 +333,8 @@ METRICS = [
     ("down_one_bytes", "Down one at a time: bytes a key"),
     ("pgdn_one_us", "PgDn one at a time: CPU a key (µs)"),
     ("pgdn_one_bytes", "PgDn one at a time: bytes a page"),
+    ("type_one_us", "typing one at a time: CPU a key (µs)"),
+    ("type_one_bytes", "typing one at a time: bytes a key"),
 ]
 
 
@@ -326,7 +350,7 @@ def print_table(results, names, big_mb, mid_mb, kind, keys_only=False):
     head = ["work"] + names + ["tessaly / best peer"]
     rows = []
     for key, label in METRICS:
-        if keys_only and not key.startswith(("pgdn", "down")):
+        if keys_only and not key.startswith(("pgdn", "down", "type")):
             continue
         vals = [results.get(n, {}).get(key) for n in names]
         peer_vals = [(v, n) for v, n in zip(vals, names) if n != "tessaly" and v is not None]
@@ -384,7 +408,9 @@ def main():
             cwd = os.path.join(work, "cwd-" + name)
             os.makedirs(cwd, exist_ok=True)
             got = {}
-            workloads = ((keys_file, mid),) if args.keys_only else ((big_file, big), (keys_file, mid))
+            workloads = ((keys_file, mid), (typing_file, mid))
+            if not args.keys_only:
+                workloads = ((big_file, big),) + workloads
             for workload, path in workloads:
                 try:
                     got.update(workload(argv, quit_keys, path, cwd))
