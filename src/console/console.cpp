@@ -172,6 +172,18 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
     int w = right - left + 1;
     int h = bottom - top + 1;
     if (w <= 0 || h <= 0) return;
+    const bool whole_rows = left == 1 && right >= width && dest_left == 1;
+    if (whole_rows && top >= 1 && bottom <= height && dest_top >= 1 && dest_top + h - 1 <= height) {
+        const auto row_at = [](int y) {
+            return cells.begin() + static_cast<ptrdiff_t>(y - 1) * width;
+        };
+        if (dest_top < top)
+            std::copy(row_at(top), row_at(bottom + 1), row_at(dest_top));
+        else
+            std::copy_backward(row_at(top), row_at(bottom + 1), row_at(dest_top + h));
+        if (term::active()) term::rows_moved(top, bottom, dest_top);
+        return;
+    }
     static std::vector<Cell> copy;
     copy.clear();
     for (int y = top; y <= bottom; y++)
@@ -182,8 +194,7 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
         for (int x = 0; x < w; x++, i++)
             if (on_screen(dest_left + x, dest_top + y))
                 cell_at(dest_left + x, dest_top + y) = copy[i];
-    if (left == 1 && right >= width && dest_left == 1 && term::active())
-        term::rows_moved(top, bottom, dest_top);
+    if (whole_rows && term::active()) term::rows_moved(top, bottom, dest_top);
 }
 
 int getch() {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -78,8 +79,11 @@ std::array<attr_t, 256> attrs_of{};
 std::array<short, 256> pair_of{};
 
 std::vector<Cell> shadow; // the cells as last handed to curses
-bool repaint_all = true;  // the next flush rewrites every cell
-std::vector<char> stale;  // per row: the curses row no longer matches its shadow
+// The cells as they were when last painted (the shadow holds them as the
+// terminal shows them): a row equal to its copy here is not looked at again.
+std::vector<Cell> painted;
+bool repaint_all = true; // the next flush rewrites every cell
+std::vector<char> stale; // per row: the curses row no longer matches its shadow
 
 // Whole rows the cell screen moved up or down since the last flush, in
 // order (1-based rows). The flush makes the same moves on the curses screen
@@ -536,11 +540,16 @@ void restore_signals() {
 // Moves rows top..bottom (0-based, inclusive) of the shadow by shift rows
 // (up when positive); the rows left behind are stale.
 void shift_shadow(int top, int bottom, int shift) {
-    const auto row_at = [](int y) { return shadow.begin() + static_cast<ptrdiff_t>(y) * cols(); };
-    if (shift > 0)
-        std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
-    else
-        std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    for (std::vector<Cell>* rows : {&shadow, &painted}) {
+        if (rows->size() != cells.size()) continue;
+        const auto row_at = [rows](int y) {
+            return rows->begin() + static_cast<ptrdiff_t>(y) * cols();
+        };
+        if (shift > 0)
+            std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+        else
+            std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+    }
     int vacated_top = shift > 0 ? bottom - shift + 1 : top;
     for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
         stale[static_cast<size_t>(y)] = 1;
@@ -624,12 +633,64 @@ void draw_row(int y, int width) {
 // colour change naming only the foreground or background that changed, and
 // on a terminal that clears in the current background, a row cleared to its
 // end before its text is written, so blanks and indentation cost nothing.
+//
+// A capability with numbers of the common form ESC [ n ; m <letter> (one
+// or two numbers, 1-based when it says %i) is formatted here; any other form
+// is left to terminfo's own formatter.
+struct Parameterised {
+    std::string cap;
+    bool plain = false;     // of the common form
+    bool one_based = false; // the numbers are given one more than asked
+    bool two = false;       // it takes two numbers
+    char letter = 0;        // the final byte of the common form
+};
+
+Parameterised parameterised(std::string cap) {
+    Parameterised p;
+    p.cap = std::move(cap);
+    std::string_view v = p.cap;
+    auto take = [&v](std::string_view part) {
+        if (v.substr(0, part.size()) != part) return false;
+        v.remove_prefix(part.size());
+        return true;
+    };
+    if (!take("\x1b[")) return p;
+    p.one_based = take("%i");
+    if (!take("%p1%d")) return p;
+    p.two = take(";%p2%d");
+    if (v.size() != 1 || v[0] < '@' || v[0] > '~') return p;
+    p.letter = v[0];
+    p.plain = true;
+    return p;
+}
+
+// The capability's bytes for the numbers a and b (empty when it is absent).
+std::string formatted(const Parameterised& p, int a, int b = 0) {
+    char buf[32];
+    if (p.cap.empty()) return {};
+    if (!p.plain) {
+        const char* t = tiparm(p.cap.c_str(), a, b);
+        return t ? t : "";
+    }
+    char* at = buf;
+    *at++ = '\x1b';
+    *at++ = '[';
+    at = std::to_chars(at, buf + 14, a + p.one_based).ptr;
+    if (p.two) {
+        *at++ = ';';
+        at = std::to_chars(at, buf + 28, b + p.one_based).ptr;
+    }
+    *at++ = p.letter;
+    return {buf, static_cast<size_t>(at - buf)};
+}
+
 struct Painting {
     bool on = false;          // the cells are painted here, not by curses
     bool colour = false;      // attributes show as colours
     bool bce = false;         // clearing fills with the current background
     bool skip_corner = false; // writing the bottom-right cell would scroll
-    std::string cup, el, csr, ind, ri, sgr0, bold, blink, rev, clear;
+    std::string el, ind, ri, sgr0, bold, blink, rev, clear, cr;
+    Parameterised cup, csr, cuf, cub, hpa, vpa;
     std::array<std::string, 16> fg;
     std::array<std::string, 8> bg;
 };
@@ -655,9 +716,14 @@ void learn_painting() {
         const char* s = terminfo_string(name);
         return std::string(s ? s : "");
     };
-    paint.cup = cap("cup");
+    paint.cup = parameterised(cap("cup"));
+    paint.csr = parameterised(cap("csr"));
+    paint.cuf = parameterised(cap("cuf"));
+    paint.cub = parameterised(cap("cub"));
+    paint.hpa = parameterised(cap("hpa"));
+    paint.vpa = parameterised(cap("vpa"));
+    paint.cr = cap("cr");
     paint.el = cap("el");
-    paint.csr = cap("csr");
     paint.ind = cap("ind");
     paint.ri = cap("ri");
     paint.sgr0 = cap("sgr0");
@@ -676,10 +742,12 @@ void learn_painting() {
     for (int c = 0; paint.colour && c < 8; c++)
         paint.bg[c] = format(ab, curses_colour[c]);
     // Padding is left to curses.
-    for (const std::string* c : {&paint.cup, &paint.el, &paint.csr, &paint.ind, &paint.ri,
-                                 &paint.sgr0, &paint.bold, &paint.blink, &paint.rev, &paint.clear})
+    for (const std::string* c :
+         {&paint.cup.cap, &paint.el, &paint.csr.cap, &paint.ind, &paint.ri, &paint.sgr0,
+          &paint.bold, &paint.blink, &paint.rev, &paint.clear, &paint.cr, &paint.cuf.cap,
+          &paint.cub.cap, &paint.hpa.cap, &paint.vpa.cap})
         if (c->find("$<") != std::string::npos) return;
-    paint.on = !paint.cup.empty() && !paint.sgr0.empty() && !paint.clear.empty();
+    paint.on = !paint.cup.cap.empty() && !paint.sgr0.empty() && !paint.clear.empty();
 }
 
 int modes_of(int a) {
@@ -710,15 +778,95 @@ void put_attr(unsigned char a) {
     term_attr = a;
 }
 
-void move_to(int x, int y) {
-    if (x == term_x && y == term_y) return;
-    out += format(paint.cup, y, x);
-    term_x = x;
-    term_y = y;
-}
-
 bool is_blank(const Cell& c) {
     return c.ch == U' ' && c.marks[0] == 0 && c.marks[1] == 0;
+}
+
+// The terminal's cells from..to-1 of row y can be written again as they
+// show, in the attribute it draws in now: each is a plain ASCII character
+// in exactly that attribute.
+bool rewritable(int y, int from, int to) {
+    if (term_attr < 0 || to - from > 8) return false;
+    const Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    for (int x = from; x < to; x++) {
+        const Cell& c = shown[x];
+        if (c.ch < 0x20 || c.ch > 0x7E || c.marks[0] != 0 || c.marks[1] != 0 || c.attr != term_attr)
+            return false;
+    }
+    return true;
+}
+
+void rewrite(int y, int from, int to) {
+    const Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    for (int x = from; x < to; x++)
+        out += static_cast<char>(shown[x].ch);
+}
+
+// Moves the terminal's cursor by the shortest of the ways it has: the
+// cells before the target written again, a move along the row or the
+// column, a carriage return (and line feed) or a move to the row and column.
+void move_to(int x, int y) {
+    if (x == term_x && y == term_y) return;
+    std::string best = formatted(paint.cup, y, x);
+    enum {
+        absolute,
+        along,
+        rewrite_along,
+        back_and_rewrite,
+        down_and_rewrite,
+        down_and_along
+    } how = absolute;
+    size_t cost = best.size();
+    auto consider = [&](std::string way, size_t extra, decltype(how) kind) {
+        if (way.empty() || way.size() + extra >= cost) return;
+        best = std::move(way);
+        cost = way.size() + extra;
+        how = kind;
+    };
+    if (term_x >= 0 && term_y == y) {
+        if (x > term_x && rewritable(y, term_x, x)) {
+            how = rewrite_along;
+            cost = static_cast<size_t>(x - term_x);
+        }
+        consider(formatted(x > term_x ? paint.cuf : paint.cub, std::abs(x - term_x)), 0, along);
+        consider(formatted(paint.hpa, x), 0, along);
+        if (x < term_x && rewritable(y, 0, x))
+            consider(paint.cr, static_cast<size_t>(x), back_and_rewrite);
+    } else if (term_x >= 0 && y == term_y + 1 && y < LINES && !paint.cr.empty()) {
+        // A line feed above the bottom row only moves down.
+        if (rewritable(y, 0, x) && 2 + static_cast<size_t>(x) < cost) {
+            how = down_and_rewrite;
+            cost = 2 + static_cast<size_t>(x);
+        }
+        if (x > 0) consider(formatted(paint.cuf, x), 2, down_and_along);
+    } else if (term_x == x && term_y >= 0) {
+        consider(formatted(paint.vpa, y), 0, along);
+    }
+    switch (how) {
+    case absolute:
+    case along:
+        out += best;
+        break;
+    case rewrite_along:
+        rewrite(y, term_x, x);
+        break;
+    case back_and_rewrite:
+        out += paint.cr;
+        rewrite(y, 0, x);
+        break;
+    case down_and_rewrite:
+        out += paint.cr;
+        out += '\n';
+        rewrite(y, 0, x);
+        break;
+    case down_and_along:
+        out += paint.cr;
+        out += '\n';
+        out += best;
+        break;
+    }
+    term_x = x;
+    term_y = y;
 }
 
 // A cell to be written and one the terminal shows look alike: they are the
@@ -763,6 +911,9 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
 void paint_row(int y, int width, bool unknown) {
     const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
     Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    Cell* before = &painted[static_cast<size_t>(y) * console::cols()];
+    if (!unknown && std::equal(cells_row, cells_row + width, before)) return;
+    std::copy(cells_row, cells_row + width, before);
     look.assign(cells_row, cells_row + width);
     for (int x = 1; x < width; x++)
         look[x].attr = shown_attr(look[x], look[x - 1].attr);
@@ -778,7 +929,17 @@ void paint_row(int y, int width, bool unknown) {
     for (int x = first; x < width; x++)
         changed += !looks_same(row[x], shown[x]);
     if (paint.bce && !paint.el.empty() && (changed >= 8 || unknown)) {
-        const unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
+        unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
+        // Clearing shows the background only: the attribute the terminal
+        // has, or the first written cell's, serves when it has the same
+        // background and modes, and saves a change of colour.
+        const auto fills_alike = [fill](int a) {
+            return a >= 0 && (a & 0x70) == (fill & 0x70) && modes_of(a) == modes_of(fill);
+        };
+        if (fills_alike(term_attr))
+            fill = static_cast<unsigned char>(term_attr);
+        else if (fills_alike(row[first].attr))
+            fill = row[first].attr;
         move_to(first, y);
         put_attr(fill);
         out += paint.el;
@@ -810,17 +971,17 @@ void paint_row(int y, int width, bool unknown) {
 void paint_scroll(int top, int bottom, int shift) {
     shift_shadow(top, bottom, shift);
     const std::string& step = shift > 0 ? paint.ind : paint.ri;
-    if (paint.csr.empty() || step.empty()) {
+    if (paint.csr.cap.empty() || step.empty()) {
         for (int y = top; y <= bottom; y++)
             stale[static_cast<size_t>(y)] = 1;
         return;
     }
-    out += format(paint.csr, top, bottom);
+    out += formatted(paint.csr, top, bottom);
     term_x = term_y = -1;
     move_to(0, shift > 0 ? bottom : top);
     for (int i = 0; i < std::abs(shift); i++)
         out += step;
-    out += format(paint.csr, 0, LINES - 1);
+    out += formatted(paint.csr, 0, LINES - 1);
     term_x = term_y = -1;
 }
 
@@ -847,6 +1008,10 @@ void paint_done() {
 }
 
 void paint_flush(int width, int height) {
+    if (painted.size() != cells.size()) {
+        painted.assign(cells.size(), unknown_cell);
+        repaint_all = true;
+    }
     if (repaint_all) {
         row_moves.clear();
         out += paint.sgr0;

@@ -9,7 +9,7 @@ import uuid
 from run_terminal_tests import check
 from test_editor import Editor
 
-DOWN, UP, PGDN = b"\x1bOB", b"\x1bOA", b"\x1b[6~"
+DOWN, UP, PGDN, PGUP = b"\x1bOB", b"\x1bOA", b"\x1b[6~", b"\x1b[5~"
 
 
 def long_document(ctx, lines=2000):
@@ -76,3 +76,32 @@ def test_one_line_scrolls_leave_the_window_a_fresh_draw_shows(ctx):
             e.session.wait_screen("%4d:1 " % n)
         check_window(settled(e, "   6:1 ")[1:24], fresh_window(ctx, path, 6, *gutter),
                      "after 25 Up %s" % gutter)
+
+
+def test_pages_and_typing_leave_the_window_a_fresh_draw_shows(ctx):
+    path = long_document(ctx)
+    for gutter in ([], ["F6"]):
+        e = Editor(ctx, path)
+        e.keys(*gutter)
+        # Pages down and back, each drawn on its own over the page before.
+        for key, top in ((PGDN, 23), (PGDN, 45), (PGDN, 67), (PGUP, 45), (PGDN, 67)):
+            e.session.raw(key)
+            e.session.wait_screen("%4d:1 " % top)
+            check_window(settled(e, "%4d:1 " % top)[1:24], fresh_window(ctx, path, top, *gutter),
+                         "after a page to line %d %s" % (top, gutter))
+    # Letters typed one at a time into the middle of a line, an opening
+    # bracket among them, which deepens every line after it.
+    moves = ["Down", "Down"] + ["Right"] * 6
+    typed = ["a", "b", "(", "c"]
+    e = Editor(ctx, path)
+    e.keys(*moves)
+    for i, key in enumerate(typed):
+        e.keys(key, wait_for="   3:%d " % (8 + i))
+    got = settled(e, "   3:11 ")[1:24]
+    # The same keys at once, then the window drawn whole by going to line 1.
+    fresh = Editor(ctx, path)
+    fresh.keys(*moves, *typed)
+    fresh.keys("C-q", "g", wait_for="Goto line #")
+    fresh.session.literal("1")
+    fresh.keys("Enter")
+    check_window(got, settled(fresh, "   1:11 ")[1:24], "after typing")
