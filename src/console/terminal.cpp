@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -47,7 +48,7 @@ namespace {
 constexpr int escape_delay_ms = 25;
 // Wake-up interval of the key wait, so that a termination signal is seen
 // even if the read is restarted.
-constexpr int poll_ms = 250;
+constexpr int poll_ms = 200;
 // Longest escape sequence kept; anything longer is no key.
 constexpr size_t max_sequence = 64;
 // How long a paste may pause before what has come counts as all of it.
@@ -107,6 +108,13 @@ std::string paste_text; // the text of the paste read last
 std::string input;      // bytes read from the terminal in one go, decoded from input_at on
 size_t input_at = 0;
 constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
+bool reads_timed = false;            // a read with nothing to take returns after poll_ms
+// When input last came. Within input_quiet of it, once all of it is
+// decoded, no more is looked for: keys written at once come in the same
+// read, the next key typed by hand comes much later, and a draw that a
+// key waiting would have spared costs less than looking each time.
+std::chrono::steady_clock::time_point input_came;
+constexpr std::chrono::microseconds input_quiet{1000};
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
@@ -194,11 +202,15 @@ void learn_key_strings() {
 // Reads what the terminal has sent, waiting up to timeout_ms for it; false
 // when nothing came (or a signal came first).
 bool fill_input(int timeout_ms) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    // The key wait is the read itself when the terminal times it.
+    if (timeout_ms != poll_ms || !reads_timed) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    }
     char buf[input_chunk];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) return false;
+    input_came = std::chrono::steady_clock::now();
     if (input_at == input.size()) {
         input.clear();
         input_at = 0;
@@ -397,6 +409,21 @@ void write_terminal(const char* bytes) {
 void terminal_modes(bool on) {
     if (mouse_on) write_terminal(on ? mouse_on_bytes : mouse_off_bytes);
     write_terminal(on ? paste_on : paste_off);
+}
+
+// A read with nothing to take returns after poll_ms (in tenths of a
+// second), so the key wait needs no poll before it and a signal that came
+// just before the read is still seen soon. Curses keeps the mode as its
+// own, to put back after a stop.
+void time_reads() {
+    struct termios t {};
+    reads_timed = false;
+    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = static_cast<cc_t>(poll_ms / 100);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
+    def_prog_mode();
+    reads_timed = true;
 }
 
 // SIGTSTP: the terminal goes back to the mode it had before the editor
@@ -872,16 +899,26 @@ void move_to(int x, int y) {
 // A cell to be written and one the terminal shows look alike: they are the
 // same, or a blank that does not blink stands where the row was cleared in
 // its background.
-bool looks_same(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return b.marks[1] == cleared && is_blank(a) && (a.attr & 0x80) == 0 &&
-           (a.attr & 0x70) == (b.attr & 0x70);
+inline bool looks_same(const Cell& a, const Cell& b) {
+    if (b.marks[1] == cleared)
+        return a == b ||
+               (is_blank(a) && (a.attr & 0x80) == 0 && (a.attr & 0x70) == (b.attr & 0x70));
+    return a.ch == b.ch && a.attr == b.attr && a.marks[0] == b.marks[0] && a.marks[1] == b.marks[1];
 }
 
 // Writes the cell at x of row y (a wide character with its right half);
 // returns the column after it.
 int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     const Cell& c = row[x];
+    // Most cells are a plain ASCII character that follows the one written
+    // before it, in the same attribute, short of the right margin.
+    if (x == term_x && y == term_y && c.attr == term_attr && c.ch >= 0x20 && c.ch < 0x7F &&
+        c.marks[0] == 0 && c.marks[1] == 0 && x + 1 < COLS && x + 1 < width &&
+        row[x + 1].ch != wide_right) {
+        out += static_cast<char>(c.ch);
+        shown[x] = c;
+        return term_x = x + 1;
+    }
     bool wide = c.ch != wide_right && x + 1 < width && row[x + 1].ch == wide_right;
     int covers = wide ? 2 : 1;
     // A terminal that scrolls on filling its last cell keeps that cell as it is.
@@ -926,7 +963,7 @@ void paint_row(int y, int width, bool unknown) {
     // A wide character is written from its left half.
     if (first > 0 && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
     int changed = 0;
-    for (int x = first; x < width; x++)
+    for (int x = first; x < width && changed < 8; x++)
         changed += !looks_same(row[x], shown[x]);
     if (paint.bce && !paint.el.empty() && (changed >= 8 || unknown)) {
         unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
@@ -1123,6 +1160,7 @@ bool start() {
     // once, so a long load shows the editor's blank screen, not the shell's.
     endwin();
     reset_prog_mode();
+    time_reads();
     doupdate();
     is_active = true;
     // The cell screen takes the terminal's size when the program can lay
@@ -1208,7 +1246,9 @@ void rows_moved(int top, int bottom, int dest_top) {
 
 bool input_waiting() {
     if (pending_scan >= 0 || pushed_back >= 0) return true;
-    return input_at < input.size() || fill_input(0);
+    if (input_at < input.size()) return true;
+    if (std::chrono::steady_clock::now() - input_came < input_quiet) return false;
+    return fill_input(0);
 }
 
 int read_key() {
