@@ -1,5 +1,7 @@
-// Time from start to the first screen on a 100 MB file: load the whole file,
-// analyse the first window, lay out and draw the screen.
+// Time from start to the first screen on a 100 MB file: read the file, count
+// its lines and link those of the first window, analyse that window, lay out
+// and draw the screen (the rest of the lines are linked after it shows, and
+// are not timed here).
 #include "analysis/lexer.h"
 #include "console/console.h"
 #include "corpus.h"
@@ -16,12 +18,13 @@ void BM_FirstScreen100MB(benchmark::State& state) {
     static const bench_corpus::Corpus big(100u << 20);
     for (auto _ : state) {
         bench_corpus::fresh_editor();
-        line_count = load_file(big.path, line_head);
+        line_count = load_file(big.path, line_head, 2 * text_rows + 2);
         first_line = line_head->next;
         analyse_lines(first_line, 0, text_rows);
         setup_screen(first_line);
         benchmark::DoNotOptimize(console::cells.data());
         state.PauseTiming();
+        finish_load();
         reset_editor();
         state.ResumeTiming();
     }
