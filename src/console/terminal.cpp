@@ -413,14 +413,18 @@ void terminal_modes(bool on) {
 
 // A read with nothing to take returns after poll_ms (in tenths of a
 // second), so the key wait needs no poll before it and a signal that came
-// just before the read is still seen soon. Curses keeps the mode as its
-// own, to put back after a stop.
+// just before the read is still seen soon. Output the driver would not
+// change anyway (no line feed turned into a carriage return and line feed,
+// no tabs expanded) goes out unprocessed, without a look at each byte. Curses
+// keeps the mode as its own, to put back after a stop.
 void time_reads() {
     struct termios t {};
     reads_timed = false;
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = static_cast<cc_t>(poll_ms / 100);
+    const tcflag_t changes = ONLCR | OCRNL | ONOCR | ONLRET | TABDLY;
+    if ((t.c_oflag & changes) == 0) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
     def_prog_mode();
     reads_timed = true;
