@@ -109,12 +109,15 @@ std::string input;      // bytes read from the terminal in one go, decoded from 
 size_t input_at = 0;
 constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
 bool reads_timed = false;            // a read with nothing to take returns after poll_ms
-// When input last came. Within input_quiet of it, once all of it is
-// decoded, no more is looked for: keys written at once come in the same
-// read, the next key typed by hand comes much later, and a draw that a
-// key waiting would have spared costs less than looking each time.
+// When input last came, if it was a key or two. Within input_quiet of
+// that, once all of it is decoded, no more is looked for: the next key
+// typed by hand comes much later, and a draw that a key waiting would have
+// spared costs less than looking each time. After a larger read more is
+// looked for at once: keys written together may come in several reads.
 std::chrono::steady_clock::time_point input_came;
+bool input_came_small = false;
 constexpr std::chrono::microseconds input_quiet{1000};
+constexpr ssize_t small_read = 32;
 
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
@@ -210,7 +213,8 @@ bool fill_input(int timeout_ms) {
     char buf[input_chunk];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) return false;
-    input_came = std::chrono::steady_clock::now();
+    input_came_small = n <= small_read;
+    if (input_came_small) input_came = std::chrono::steady_clock::now();
     if (input_at == input.size()) {
         input.clear();
         input_at = 0;
@@ -1251,7 +1255,8 @@ void rows_moved(int top, int bottom, int dest_top) {
 bool input_waiting() {
     if (pending_scan >= 0 || pushed_back >= 0) return true;
     if (input_at < input.size()) return true;
-    if (std::chrono::steady_clock::now() - input_came < input_quiet) return false;
+    if (input_came_small && std::chrono::steady_clock::now() - input_came < input_quiet)
+        return false;
     return fill_input(0);
 }
 
