@@ -210,6 +210,14 @@ int next_input(int timeout_ms) {
     return static_cast<unsigned char>(input[input_at++]);
 }
 
+// The next input byte without taking it, or ERR when nothing came within
+// timeout_ms.
+int peek_input(int timeout_ms) {
+    if (pushed_back >= 0) return pushed_back;
+    if (input_at == input.size() && !fill_input(timeout_ms)) return ERR;
+    return static_cast<unsigned char>(input[input_at]);
+}
+
 // After the start of a paste: everything up to its end mark is text, an Esc
 // or a line break as much as a letter. The paste is read from the terminal
 // in large reads: a megabyte goes in at once. Input after the end mark is
@@ -278,6 +286,11 @@ int listed_key(const std::string& seq, bool& longer) {
 int read_escape_sequence() {
     std::string seq(1, '\x1b');
     for (;;) {
+        // An Esc in front of a key's own sequence is that key with Alt.
+        if (seq == "\x1b\x1b") {
+            const int c = peek_input(escape_delay_ms);
+            if (c == '[' || c == 'O') return keys::with_alt(read_escape_sequence());
+        }
         bool longer = false;
         int listed = seq.size() > 1 ? listed_key(seq, longer) : keys::unknown;
         if (listed != keys::unknown && !longer) return listed;
