@@ -934,8 +934,14 @@ bool start() {
     learn_painting();
     learn_key_strings();
 
+    // Written by us, not by curses: a padding delay ("$<50>") is left out, or
+    // the terminal would show it.
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
+    for (size_t at; (at = clear_bytes.find("$<")) != std::string::npos;) {
+        const size_t end = clear_bytes.find('>', at);
+        clear_bytes.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
     reset_length = 0;
     mouse_on = mouse_reports != 0;
     if (mouse_on) {
