@@ -197,18 +197,26 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
     if (whole_rows && term::active()) term::rows_moved(top, bottom, dest_top);
 }
 
-int getch() {
+void show_if_idle() {
     if (term::active()) {
-        // Keys that have arrived are all applied before the next draw.
         if (!term::input_waiting()) {
             if (idle_hook) idle_hook();
             term::flush();
         }
+    } else if (key_queue.empty() && idle_hook) {
+        idle_hook();
+    }
+}
+
+int getch() {
+    if (term::active()) {
+        // Keys that have arrived are all applied before the next draw.
+        show_if_idle();
         return term::read_key();
     }
     for (;;) {
         if (key_queue.empty()) {
-            if (idle_hook) idle_hook();
+            show_if_idle();
             throw KeysExhausted();
         }
         Scripted k = key_queue.front();

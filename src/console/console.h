@@ -94,6 +94,11 @@ int getch();
 // date (memory backend: when the scripted keys have run out): what was left
 // undrawn while keys came is drawn then. Null at start.
 extern void (*idle_hook)();
+// When no input waits, draws what was left undrawn (idle_hook) and brings
+// the terminal up to date, as getch does before it waits; the command loop
+// calls it before work done while no key waits, so a key's result shows
+// first. Nothing happens while input waits.
+void show_if_idle();
 // True when a key has arrived that getch would return at once (memory
 // backend: when scripted keys are queued).
 bool key_waiting();

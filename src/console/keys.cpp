@@ -214,6 +214,14 @@ int scan_code(Named key, int mods) {
     return extended | cursor_plain[k]; // Shift does not change a cursor key's code
 }
 
+int with_alt(int key) {
+    for (int k = 0; k < cursor_key_count; k++)
+        if (key == (extended | cursor_plain[k])) return extended | cursor_alt[k];
+    for (int i = 0; i < function_key_count; i++)
+        if (key == (extended | function_scan(i, 0))) return extended | function_scan(i, mod_alt);
+    return key;
+}
+
 int decode_byte(int byte) {
     if (byte <= 0 || byte > 255) return unknown; // NUL would read as an extended prefix
     if (byte == 127) return 8;                   // most terminals send DEL for Backspace

@@ -54,6 +54,11 @@ int sequence_end(std::string_view seq);
 // the editor has no key for are unknown, so they are swallowed whole.
 int decode_sequence(std::string_view seq);
 
+// The key with Alt held, for a key sent with an Esc in front of its own
+// sequence (as rxvt sends Alt with a cursor or function key); a key without
+// an Alt form is itself.
+int with_alt(int key);
+
 // Decodes an xterm SGR mouse report, ESC [ < button ; column ; row and M
 // (press or motion) or m (release). False for anything else, including
 // buttons and coordinates that make no sense.

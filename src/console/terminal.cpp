@@ -230,6 +230,14 @@ int next_input(int timeout_ms) {
     return static_cast<unsigned char>(input[input_at++]);
 }
 
+// The next input byte without taking it, or ERR when nothing came within
+// timeout_ms.
+int peek_input(int timeout_ms) {
+    if (pushed_back >= 0) return pushed_back;
+    if (input_at == input.size() && !fill_input(timeout_ms)) return ERR;
+    return static_cast<unsigned char>(input[input_at]);
+}
+
 // After the start of a paste: everything up to its end mark is text, an Esc
 // or a line break as much as a letter. The paste is read from the terminal
 // in large reads: a megabyte goes in at once. Input after the end mark is
@@ -298,6 +306,11 @@ int listed_key(const std::string& seq, bool& longer) {
 int read_escape_sequence() {
     std::string seq(1, '\x1b');
     for (;;) {
+        // An Esc in front of a key's own sequence is that key with Alt.
+        if (seq == "\x1b\x1b") {
+            const int c = peek_input(escape_delay_ms);
+            if (c == '[' || c == 'O') return keys::with_alt(read_escape_sequence());
+        }
         bool longer = false;
         int listed = seq.size() > 1 ? listed_key(seq, longer) : keys::unknown;
         if (listed != keys::unknown && !longer) return listed;
@@ -1131,8 +1144,14 @@ bool start() {
     learn_painting();
     learn_key_strings();
 
+    // Written by us, not by curses: a padding delay ("$<50>") is left out, or
+    // the terminal would show it.
     const char* clear_string = terminfo_string("clear");
     clear_bytes = clear_string ? clear_string : "";
+    for (size_t at; (at = clear_bytes.find("$<")) != std::string::npos;) {
+        const size_t end = clear_bytes.find('>', at);
+        clear_bytes.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
     reset_length = 0;
     mouse_on = mouse_reports != 0;
     if (mouse_on) {

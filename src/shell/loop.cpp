@@ -305,7 +305,9 @@ void dispatch_key(int k) {
 
 void command_loop() {
     for (;;) {
-        // What is left of the analysis is done while no key waits.
+        // What is left of the analysis is done while no key waits, once the
+        // last key's result shows.
+        if (analysis_waits()) console::show_if_idle();
         while (analysis_waits() && !console::key_waiting())
             analyse_some();
         dispatch_key(console::getch());

@@ -77,6 +77,24 @@ TEST(StartUpAnalysis, AKeyIsAnsweredBeforeTheRestIsAnalysed) {
     EXPECT_EQ(first_difference(live, every_line(states | codes | live_flags)), 0);
 }
 
+// The command loop draws a key's result before it goes on with the
+// analysis, so the key shows at once however long the rest takes.
+TEST(StartUpAnalysis, AKeysResultIsDrawnBeforeTheAnalysisGoesOn) {
+    start("doc.el");
+    static std::vector<int32_t> fronts; // the analysis' front at each draw
+    fronts.clear();
+    console::idle_hook = [] {
+        fronts.push_back(analysis_front());
+        draw_waiting_rows();
+    };
+    run_keys({0, DOWN});
+    console::idle_hook = draw_waiting_rows;
+    EXPECT_EQ(cursor_number(), 2);
+    ASSERT_FALSE(fronts.empty());
+    EXPECT_NE(fronts.front(), 0) << "the key waited for the whole analysis";
+    EXPECT_EQ(analysis_front(), 0);
+}
+
 // Commands given before the analysis is done leave the screen and the
 // lines as they leave them after it.
 TEST(StartUpAnalysis, CommandsMeanwhileSeeWhatAWholeAnalysisGives) {

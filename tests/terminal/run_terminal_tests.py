@@ -198,12 +198,14 @@ def test_cursor_keys(ctx):
 def test_sequences_of_other_terminals(ctx):
     k = KeyEcho(ctx)
     forms = [b"\x1b[A", b"\x1bOD", b"\x1b[1;5D", b"\x1b[5D", b"\x1bOd", b"\x1b[[A",
-             b"\x1b[[E", b"\x1b[11~", b"\x1b[7~", b"\x1b[5^", b"\x1bx"]
+             b"\x1b[[E", b"\x1b[11~", b"\x1b[7~", b"\x1b[5^", b"\x1bx",
+             b"\x1b\x1b[15~", b"\x1b\x1b[A", b"\x1b\x1bOB"]
     for form in forms:
         k.session.raw(form)
         time.sleep(0.05)
+    # An Esc in front of a key's sequence holds Alt: Alt-F5, Alt-Up, Alt-Down.
     k.expect(["0 72", "0 75", "0 115", "0 115", "0 115", "0 59", "0 63", "0 59", "0 71",
-              "0 132", "0 45"])
+              "0 132", "0 45", "0 108", "0 152", "0 160"])
 
 
 def test_lone_escape(ctx):

@@ -31,10 +31,10 @@ def foreground_at(coloured, row, text):
 class Editor:
     """tessaly running on a file in its own 80x25 pane."""
 
-    def __init__(self, ctx, *args, size=(80, 25), cwd=None):
+    def __init__(self, ctx, *args, size=(80, 25), cwd=None, term=None):
         cwd = cwd or ctx.workdir
-        command = "cd %s && %s" % (shlex.quote(cwd), " ".join(
-            shlex.quote(a) for a in [ctx.tessaly, *args]))
+        command = "cd %s && %s%s" % (shlex.quote(cwd), "env TERM=%s " % term if term else "",
+                                      " ".join(shlex.quote(a) for a in [ctx.tessaly, *args]))
         self.session = Session(ctx.tmux, command, ctx.workdir, *size)
         ctx.sessions.append(self.session)
         self.session.wait_screen("Hidden:")
@@ -113,8 +113,9 @@ def test_view_toggles(ctx):
 
 
 def test_leaving_says_farewell_and_restores(ctx):
-    for key in ("Escape", "M-x"):
-        e = Editor(ctx, sample(ctx))
+    # vt100's clear-screen string asks for a padding delay, which is no text.
+    for key, term in (("Escape", None), ("M-x", None), ("M-x", "vt100")):
+        e = Editor(ctx, sample(ctx), term=term)
         e.keys(key)
         check(e.session.exit_status() == 0, "exit status after %s" % key)
         rows = e.rows()
