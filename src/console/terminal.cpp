@@ -619,15 +619,20 @@ void scroll_rows(int top, int bottom, int shift) {
     wsetscrreg(stdscr, 0, LINES - 1);
 }
 
+// The terminal rows (from 0) a move of rows spans and how far it shifts
+// them; false when it reaches beyond what the terminal shows, which leaves
+// the rows to the row-by-row comparison.
+bool move_span(const RowMove& m, int& top, int& bottom, int& shift) {
+    top = std::min(m.top, m.dest_top) - 1;
+    bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
+    shift = m.top - m.dest_top;
+    return top >= 0 && bottom < std::min(console::rows(), LINES) && std::abs(shift) <= bottom - top;
+}
+
 void apply_row_moves() {
     for (const RowMove& m : row_moves) {
-        int top = std::min(m.top, m.dest_top) - 1;
-        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
-        int shift = m.top - m.dest_top;
-        // A move that reaches beyond what the terminal shows leaves the
-        // rows to the row-by-row comparison.
-        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
-            std::abs(shift) > bottom - top) {
+        int top, bottom, shift;
+        if (!move_span(m, top, bottom, shift)) {
             repaint_all = true;
             break;
         }
@@ -1080,11 +1085,8 @@ void paint_flush(int width, int height) {
         term_x = term_y = -1;
     }
     for (const RowMove& m : row_moves) {
-        int top = std::min(m.top, m.dest_top) - 1;
-        int bottom = std::max(m.bottom, m.dest_top + m.bottom - m.top) - 1;
-        int shift = m.top - m.dest_top;
-        if (top < 0 || bottom >= std::min(console::rows(), LINES) ||
-            std::abs(shift) > bottom - top) {
+        int top, bottom, shift;
+        if (!move_span(m, top, bottom, shift)) {
             std::fill(stale.begin(), stale.end(), 1);
             break;
         }
