@@ -409,9 +409,9 @@ bool input_gone() {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Writes bytes straight to the terminal, past curses's buffer.
-void write_terminal(const char* bytes) {
-    size_t n = std::strlen(bytes);
+// Writes n bytes straight to the terminal, past curses's buffer; a failed
+// write drops the rest.
+void write_bytes(const char* bytes, size_t n) {
     while (n > 0) {
         ssize_t w = write(STDOUT_FILENO, bytes, n);
         if (w < 0 && errno == EINTR) continue;
@@ -419,6 +419,10 @@ void write_terminal(const char* bytes) {
         bytes += w;
         n -= static_cast<size_t>(w);
     }
+}
+
+void write_terminal(const char* bytes) {
+    write_bytes(bytes, std::strlen(bytes));
 }
 
 // The terminal's modes the editor asks for and gives back: mouse reports
@@ -1049,15 +1053,7 @@ void paint_scroll(int top, int bottom, int shift) {
 }
 
 void write_out() {
-    const char* p = out.data();
-    size_t n = out.size();
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
+    write_bytes(out.data(), out.size());
     out.clear();
 }
 
