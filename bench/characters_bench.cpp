@@ -41,7 +41,7 @@ void BM_DrawRow(benchmark::State& state) {
     open_document(row_text(state.range(0) != 0) + "\n");
     left_col = Column{static_cast<int32_t>(state.range(1))};
     for (auto _ : state) {
-        draw_row(row_line[0], row_number[0]);
+        draw_row(row_number[0]);
         benchmark::DoNotOptimize(console::cells.data());
     }
     reset_editor();

@@ -27,14 +27,12 @@ inline void open_document(const std::string& content, const std::string& extensi
     std::remove(path.c_str());
 }
 
-// An editor with an empty list on a fresh in-memory console, ending the
+// An editor with an empty document on a fresh in-memory console, ending the
 // program by a throw rather than an exit.
 inline void fresh_editor() {
     exit_throws = 1;
     console::use_memory();
     reset_editor();
-    line_head = new_line_rec();
-    init_list(line_head, nullptr);
     init_colours();
 }
 

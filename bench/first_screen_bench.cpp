@@ -18,10 +18,9 @@ void BM_FirstScreen100MB(benchmark::State& state) {
     static const bench_corpus::Corpus big(100u << 20);
     for (auto _ : state) {
         bench_corpus::fresh_editor();
-        line_count = load_file(big.path, line_head, 2 * text_rows + 2);
-        first_line = line_head->next;
-        analyse_lines(first_line, 0, text_rows);
-        setup_screen(first_line);
+        load_file(big.path, 2 * text_rows + 2);
+        analyse_lines(line_at(1), 0, text_rows);
+        setup_screen();
         benchmark::DoNotOptimize(console::cells.data());
         state.PauseTiming();
         finish_load();

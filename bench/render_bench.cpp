@@ -15,17 +15,11 @@ namespace {
 
 void build_document(int lines) {
     bench_corpus::fresh_editor();
-    Line* at = line_head;
     std::string text = "  (let ((x (car items)) (y \"a string\")) ; trailing comment with words";
-    for (int i = 0; i < lines; i++) {
-        Line* l = make_line(text.data(), static_cast<int32_t>(text.size()));
-        link_after(at, l);
-        at = l;
-    }
-    line_count = lines;
-    first_line = line_head->next;
-    analyse_lines(first_line, 0, 0);
-    setup_screen(first_line);
+    for (int i = 0; i < lines; i++)
+        append_line(text.data(), static_cast<int32_t>(text.size()));
+    analyse_lines(line_at(1), 0, 0);
+    setup_screen();
 }
 
 void BM_RedrawWindow(benchmark::State& state) {

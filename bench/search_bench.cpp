@@ -22,27 +22,20 @@ constexpr int32_t million = 1000000;
 void build_document() {
     bench_corpus::fresh_editor();
     const std::string text = bench_corpus::make_corpus(64u << 20);
-    Line* at = line_head;
-    int32_t count = 0;
     std::size_t p = 0;
-    while (count < million && p < text.size()) {
+    while (line_count < million && p < text.size()) {
         std::size_t nl = text.find('\n', p);
         if (nl == std::string::npos) nl = text.size();
-        Line* l = make_line(text.data() + p, static_cast<int32_t>(nl - p));
-        link_after(at, l);
-        at = l;
-        count++;
+        append_line(text.data() + p, static_cast<int32_t>(nl - p));
         p = nl + 1;
     }
-    line_count = count;
-    first_line = line_head->next;
-    setup_screen(first_line);
+    setup_screen();
 }
 
 int64_t document_bytes() {
     int64_t n = 0;
-    for (Line* l = line_head->next; l != nullptr; l = l->next)
-        n += l->len + 1;
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l))
+        n += line_len(l) + 1;
     return n;
 }
 
@@ -53,7 +46,7 @@ void BM_ScanMissing(benchmark::State& state, const char* missing) {
     for (auto _ : state) {
         search_text = missing;
         Match found;
-        benchmark::DoNotOptimize(next_match(line_head->next, 1, 0, found));
+        benchmark::DoNotOptimize(next_match(line_at(1), 1, 0, found));
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["lines"] = line_count;
@@ -102,10 +95,8 @@ BENCHMARK(BM_MarkAllMissing)->Unit(benchmark::kMillisecond);
 void BM_MarkAllDenseLine(benchmark::State& state) {
     bench_corpus::fresh_editor();
     const std::string text(10u << 20, 'x');
-    link_after(line_head, make_line(text.data(), static_cast<int32_t>(text.size())));
-    line_count = 1;
-    first_line = line_head->next;
-    setup_screen(first_line);
+    append_line(text.data(), static_cast<int32_t>(text.size()));
+    setup_screen();
     for (auto _ : state) {
         console::push_text("X\r");
         mark_all();

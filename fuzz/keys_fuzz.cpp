@@ -56,9 +56,9 @@ std::string keys_of(const uint8_t* data, size_t size) {
 // The document's text, lines joined by '\n'.
 std::string text() {
     std::string s;
-    for (const Line* l = line_head->next; l != nullptr; l = l->next) {
-        if (l != line_head->next) s += '\n';
-        s.append(l->text, static_cast<std::size_t>(l->len));
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+        if (line_number(l) > 1) s += '\n';
+        s.append(line_text(l), static_cast<std::size_t>(line_len(l)));
     }
     return s;
 }

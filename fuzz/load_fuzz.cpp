@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string broken = testing_support::list_fault();
     if (!broken.empty()) fault("after loading: " + broken);
     std::string out_path = scratch_dir() + "/out.lsp";
-    if (write_file(out_path, line_head) != 0) fault("write_file failed");
+    if (write_file(out_path) != 0) fault("write_file failed");
     if (read_scratch(out_path) != testing_support::expected_round_trip(in))
         fault("the round trip changed the bytes");
     reset_editor();

@@ -16,94 +16,143 @@ LexCarry end_carry;
 
 namespace {
 
-// The first line whose analysis is out of date (0: none). Its own state at
-// the start is right; the lines after it are lexed again until the state
-// agrees with the one a line kept, but not before line stale_until, the last
-// line a change touched.
+// The first line whose analysis is out of date (0: none). Its state at the
+// start is right (stale_carry, when stale_carry_set, else made by
+// start_state); the lines after it are lexed again until the state agrees
+// with the one a line kept, but not before line stale_until, the last line a
+// change touched.
 int32_t stale_from = 0;
 int32_t stale_until = 0;
-// Line stale_from, when the last pass stopped there (else found from a hint).
-Line* stale_line = nullptr;
+LexCarry stale_carry;
+bool stale_carry_set = false;
 
 // The first line the analysis of the document as shown has not reached yet
-// (0: it has reached the end), the lexer's state where that line begins, and
-// the line itself while no change since it was found can have freed it.
+// (0: it has reached the end) and the lexer's state where that line begins.
 int32_t front = 0;
 LexCarry front_carry;
-Line* front_line = nullptr;
+
+// Counts the analysis' writes of states, so start_state's memo knows its
+// state may be out of date.
+uint64_t analysis_serial = 0;
+// Counts a pass as done when it ends, whichever way.
+struct Wrote {
+    ~Wrote() { analysis_serial++; }
+};
+
+// start_state's memo: the state where line memo_number begins, as it was
+// when the lines and the analysis were at those serials, in that syntax.
+int32_t memo_number = 0;
+LexCarry memo_carry;
+uint64_t memo_lines = 0;
+uint64_t memo_analysis = 0;
+int memo_syntax = -1;
 
 // The codes of the line being lexed; the lines make theirs again when drawn.
 std::vector<unsigned char> scratch;
 
 unsigned char* scratch_for(const Line* line) {
-    scratch.resize(static_cast<std::size_t>(line->len) + 1);
+    scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
     return scratch.data();
 }
 
-// Line `number`, walked to from the nearest of the hint and the list's ends.
-Line* line_at(int32_t number, Line* hint, int32_t hint_number) {
-    Line* l = line_head->next;
-    int32_t at = 1;
-    if (hint != nullptr && std::abs(hint_number - number) < number - 1) {
-        l = hint;
-        at = hint_number;
-    }
-    if (line_count - number < std::abs(at - number)) {
-        l = line_tail;
-        at = line_count;
-    }
-    for (; l != nullptr && at > number; at--)
-        l = l->prev;
-    for (; l != nullptr && at < number; at++)
-        l = l->next;
-    return l;
+int lex(LexPass& pass, const Line* line) {
+    return pass.line(line_text(line), line_len(line), scratch_for(line));
 }
 
 // Lexes one line in the current syntax. Dialects: fresh codes, so its marks
-// go, and live_no_code; classic: its state only.
+// go, and the live flags; classic: its state only.
 void lex_again(LexPass& pass, Line* line) {
-    const int blank = pass.line(line->text, line->len, scratch_for(line));
+    const int32_t start = pass.carry.depth;
+    const int blank = lex(pass, line);
     if (pass.syntax == syntax_classic) return;
     line->live_no_code = static_cast<uint8_t>(blank);
+    line->live_moves = start != pass.carry.depth;
     line->marked = 0;
     kept_drop(line);
 }
 
 // In classic syntax a line shows the codes of its last whole analysis until
-// the next one: before its state changes, a line that was analysed keeps the
-// codes it shows as its own (none when memory ran out: it then shows codes
-// made from its new state).
-void hold_shown(const LexPass& pass, Line* line) {
-    if (pass.syntax != syntax_classic || line->own_codes || line->lex_start.kinds == 0) return;
-    auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line->len) + 1));
+// the next one: before its state changes from `old`, a line that was
+// analysed keeps the codes it shows as its own (none when memory ran out: it
+// then shows codes made from its new state).
+void hold_shown(const LexPass& pass, Line* line, const LexCarry& old) {
+    if (pass.syntax != syntax_classic || line->own_codes || old.kinds == 0) return;
+    auto* block =
+        static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line_len(line)) + 1));
     if (block == nullptr) return;
-    line_codes(line, syntax_classic, block);
+    line_codes_from(line, old, syntax_classic, block);
     kept_give(line, block);
 }
 
 // Analyses one line as a pass over the whole document does, in every
-// syntax: its state at the start, its codes and its flags.
+// syntax: its state at the start (where it keeps one), its codes and its flags.
 void analyse_line(LexPass& pass, Line* line) {
-    line->lex_start = pass.carry;
+    set_held_state(line, pass.carry);
     const int32_t start = pass.carry.depth;
-    const int blank = pass.line(line->text, line->len, scratch_for(line));
+    const int blank = lex(pass, line);
     line->no_code = line->live_no_code = static_cast<uint8_t>(blank);
+    line->moves = line->live_moves = start != pass.carry.depth;
     line->marked = 0;
     kept_drop(line);
-    line->depth_drop = start - pass.carry.depth;
 }
 
 } // namespace
 
-int32_t analyse_document(Line* first, int32_t max_lines) {
+LexCarry start_state(int32_t number) {
+    if (number < 1 || number > line_count || (front != 0 && number >= front)) return LexCarry{};
+    const bool memo_ok = memo_lines == line_serial && memo_analysis == analysis_serial &&
+                         memo_syntax == current_syntax;
+    if (memo_ok && memo_number == number) return memo_carry;
+    // Lexed on from the nearest line before that keeps an analysed state, or
+    // from the memo when that is nearer.
+    Line* line = line_at(number);
+    int32_t k = number;
+    LexCarry from = initial_carry();
+    for (;;) {
+        if (memo_ok && memo_number == k) {
+            from = memo_carry;
+            break;
+        }
+        const LexCarry* held = held_state(line);
+        if (held != nullptr && held->kinds != 0) {
+            from = *held;
+            break;
+        }
+        if (k == 1) break; // line 1 begins in the initial state
+        line = prev_line(line);
+        k--;
+    }
+    LexPass pass;
+    pass.start(current_syntax, from);
+    for (; k < number; k++, line = next_line(line))
+        lex(pass, line);
+    memo_number = number;
+    memo_carry = pass.carry;
+    memo_lines = line_serial;
+    memo_analysis = analysis_serial;
+    memo_syntax = current_syntax;
+    return pass.carry;
+}
+
+bool keep_state(Line* line) {
+    if (line->held) return true;
+    const int32_t n = line_number(line);
+    // The state must agree with what the lines after it keep: nothing before
+    // it may wait to be analysed again.
+    if ((stale_from != 0 && stale_from <= n) || (front != 0 && n >= front)) return true;
+    return hold_state(line, start_state(n));
+}
+
+int32_t analyse_document(int32_t max_lines) {
     if (max_lines == 0) {
-        start_analysis(first, INT32_MAX);
+        start_analysis(INT32_MAX);
         return 0;
     }
+    Wrote wrote;
     LexPass pass;
     pass.start(current_syntax, initial_carry());
     int32_t done = 0;
-    for (Line* line = first; line != nullptr; line = line->next) {
+    for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
         analyse_line(pass, line);
         done++;
         if (max_lines < 0 || done >= max_lines) return done;
@@ -112,56 +161,55 @@ int32_t analyse_document(Line* first, int32_t max_lines) {
     return 0;
 }
 
-void start_analysis(Line* first, int32_t through) {
+void start_analysis(int32_t through) {
+    analysis_serial++;
     stale_from = stale_until = 0;
-    stale_line = nullptr;
+    stale_carry_set = false;
     kept_drop_all(); // every line gets fresh codes
     // Every line's state is written again, so the old kind nodes can go.
     kinds_reset();
-    front = first != nullptr ? 1 : 0;
-    front_line = first;
+    front = line_count > 0 ? 1 : 0;
     front_carry = initial_carry();
-    advance_analysis(through, 0, nullptr, 0);
+    advance_analysis(through, 0);
 }
 
 int32_t analysis_front() {
     return front;
 }
 
-void advance_analysis(int32_t through, int64_t budget, Line* hint, int32_t hint_number) {
+void advance_analysis(int32_t through, int64_t budget) {
     if (front == 0) return;
-    Line* line = front_line != nullptr ? front_line : line_at(front, hint, hint_number);
+    Wrote wrote;
+    Line* line = line_at(front);
     LexPass pass;
     pass.start(current_syntax, front_carry);
     int64_t bytes = 0;
     for (;;) {
         analyse_line(pass, line);
-        bytes += line->len + 1;
-        line = line->next;
+        bytes += line_len(line) + 1;
+        line = next_line(line);
         if (line == nullptr) {
             end_carry = pass.carry;
             front = 0;
-            front_line = nullptr;
             return;
         }
         front++;
         if (front > through && bytes >= budget) break;
     }
-    front_line = line;
     front_carry = pass.carry;
 }
 
-void finish_analysis(Line* hint, int32_t hint_number) {
+void finish_analysis() {
     int32_t a, b;
-    reanalyse(line_count, INT64_MAX, hint, hint_number, &a, &b);
-    advance_analysis(INT32_MAX, 0, hint, hint_number);
+    reanalyse(line_count, INT64_MAX, &a, &b);
+    advance_analysis(INT32_MAX, 0);
 }
 
 void note_change(int32_t number, int32_t added) {
+    analysis_serial++;
     if (front != 0) {
         // Nothing from the front on is analysed yet: the front reaches a
         // change there in its time.
-        if (number <= front) front_line = nullptr;
         if (number >= front) return;
         // The lines after the change moved with it; what took the place of
         // the lines it removed is analysed again below, or lies past it.
@@ -177,11 +225,10 @@ void note_change(int32_t number, int32_t added) {
         // by its budget left new states before its stale_from and old ones
         // after: the pass from here lexes at least through that line.
         auto moved = [&](int32_t n) { return n > number ? std::max(n + added, number) : n; };
-        if (stale_from >= number) stale_line = nullptr;
         until = std::max({until, moved(stale_until), moved(stale_from)});
         from = std::min(from, moved(stale_from));
+        if (from != moved(stale_from) || stale_from >= number) stale_carry_set = false;
     }
-    if (from != stale_from) stale_line = nullptr;
     stale_from = from;
     stale_until = std::max(until, from);
     if (front != 0) stale_until = std::min(stale_until, front - 1);
@@ -191,22 +238,29 @@ bool reanalysis_pending() {
     return stale_from != 0;
 }
 
-void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
-               int32_t* first_done, int32_t* last_done) {
+void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* last_done) {
     *first_done = *last_done = 0;
     if (stale_from == 0) return;
+    Wrote wrote;
     int32_t k = std::min(stale_from, line_count);
-    Line* line = stale_line != nullptr ? stale_line : line_at(k, hint, hint_number);
-    if (k == 1) line->lex_start = initial_carry();
+    Line* line = line_at(k);
+    LexCarry carry = k == 1 ? initial_carry() : (stale_carry_set ? stale_carry : start_state(k));
+    set_held_state(line, carry);
     LexPass pass;
-    pass.start(current_syntax, line->lex_start);
+    pass.start(current_syntax, carry);
+    // The state each line began with before this pass, known from the first
+    // line after the changed ones that keeps one: the lines after those hold
+    // the text they were analysed with.
+    LexPass old;
+    bool old_known = false;
     *first_done = k;
     int64_t bytes = 0;
     for (;;) {
+        if (old_known) lex(old, line);
         lex_again(pass, line);
-        bytes += line->len + 1;
+        bytes += line_len(line) + 1;
         *last_done = k;
-        Line* next = line->next;
+        Line* next = next_line(line);
         if (next == nullptr) {
             end_carry = pass.carry;
             break;
@@ -214,41 +268,49 @@ void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
         // The pass of the whole document takes it on from its front.
         if (k + 1 == front) {
             front_carry = pass.carry;
-            front_line = next;
             break;
         }
-        if (k >= stale_until && next->lex_start == pass.carry) break;
-        if (!(next->lex_start == pass.carry)) hold_shown(pass, next);
-        next->lex_start = pass.carry;
+        if (k >= stale_until) {
+            const LexCarry* held = held_state(next);
+            if (held != nullptr) {
+                old_known = held->kinds != 0;
+                if (old_known) old.start(pass.syntax, *held);
+            }
+            if (old_known && old.carry == pass.carry) break;
+            if (old_known) hold_shown(pass, next, old.carry);
+        }
+        set_held_state(next, pass.carry);
         line = next;
         k++;
         if (k > through && bytes >= budget) {
             stale_from = k;
-            stale_line = line;
+            stale_carry = pass.carry;
+            stale_carry_set = true;
             return;
         }
     }
     stale_from = stale_until = 0;
-    stale_line = nullptr;
+    stale_carry_set = false;
 }
 
-void take_live_flags(Line* hint, int32_t hint_number) {
-    finish_analysis(hint, hint_number);
+void take_live_flags() {
+    Wrote wrote;
+    finish_analysis();
     if (current_syntax == syntax_classic) return;
-    for (Line* line = line_head->next; line != nullptr; line = line->next) {
-        const int32_t end = line->next != nullptr ? line->next->lex_start.depth : end_carry.depth;
+    for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
         line->no_code = line->live_no_code;
-        line->depth_drop = line->lex_start.depth - end;
+        line->moves = line->live_moves;
     }
 }
 
 void analyse_reset() {
     end_carry = LexCarry{};
     stale_from = stale_until = 0;
-    stale_line = nullptr;
+    stale_carry_set = false;
     front = 0;
     front_carry = LexCarry{};
-    front_line = nullptr;
+    memo_number = 0;
+    memo_syntax = -1;
     kinds_reset();
     scratch.clear();
 }

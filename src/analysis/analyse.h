@@ -11,26 +11,24 @@
 // The lexer's state after the last line; written by every pass that reaches it.
 extern LexCarry end_carry;
 
-// Analyses max_lines lines from `first` (line 1) in the current syntax (0:
-// all of them): codes, flags and the state at every line start. The classic
+// Analyses max_lines lines from line 1 in the current syntax (0: all of
+// them): codes, flags and the state at every line start that keeps one. The classic
 // syntax gives what analyse_lines gives. Returns as analyse_lines does. A
 // pass over the whole document leaves nothing to re-analyse.
-int32_t analyse_document(Line* first, int32_t max_lines);
+int32_t analyse_document(int32_t max_lines);
 
-// Begins the analysis of the whole document from `first` (line 1) afresh and
-// takes it through line `through`. Nothing waits to be analysed again.
-void start_analysis(Line* first, int32_t through);
+// Begins the analysis of the whole document from line 1 afresh and takes it
+// through line `through`. Nothing waits to be analysed again.
+void start_analysis(int32_t through);
 // The front of that analysis: every line before it has the codes, flags and
 // state a pass over the whole document gives (changes since are analysed
 // again as usual), no line from it on has any yet. 0 once it reached the end.
 int32_t analysis_front();
 // Takes the front on through line `through` at least, then further while
-// fewer than `budget` bytes have been lexed. `hint` (numbered hint_number)
-// is a line of the list from which the front's line is found when a change
-// may have freed it.
-void advance_analysis(int32_t through, int64_t budget, Line* hint, int32_t hint_number);
+// fewer than `budget` bytes have been lexed.
+void advance_analysis(int32_t through, int64_t budget);
 // Analyses whatever waits again, then takes the front to the end.
-void finish_analysis(Line* hint, int32_t hint_number);
+void finish_analysis();
 
 // Lines changed from line `number` on, and `added` lines more stand there
 // than before (negative: fewer), as the document reports a change. Every
@@ -42,19 +40,28 @@ void note_change(int32_t number, int32_t added);
 bool reanalysis_pending();
 // Analyses waiting lines again, at least through line `through` (or until
 // the states agree), then further while fewer than `budget` bytes have been
-// lexed. `hint` is a line of the list numbered hint_number, from which the
-// lines are found. The lexing stops at the front. Sets *first_done and
+// lexed. The lexing stops at the front. Sets *first_done and
 // *last_done to the first and last line numbers lexed (0 when none). In the
 // dialects the lines get fresh codes (their marks go) and live_no_code; in
 // classic syntax only the states are kept up to date, the codes shown stay as
 // they are until F5: a line whose state changes first keeps its codes as its
 // own (store/kept_codes.h).
-void reanalyse(int32_t through, int64_t budget, Line* hint, int32_t hint_number,
-               int32_t* first_done, int32_t* last_done);
+void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* last_done);
 // In the dialects, the filters' flags take the analysis as the text stands
 // now (the toggles call it, so visibility changes only there and at F5).
 // Finishes the analysis first, in every syntax; nothing more happens in
 // classic syntax.
-void take_live_flags(Line* hint, int32_t hint_number);
+void take_live_flags();
+
+// The lexer's state where line `number` begins, as the analysis has it: the
+// state the line keeps, or one lexed on from the nearest line before it that
+// keeps one. kinds 0 for a line the analysis has not reached.
+LexCarry start_state(int32_t number);
+// Before an edit changes the lines before it: the line keeps its state
+// where it begins, so a re-analysis after the edit knows from there on what
+// the states were and stops where they agree. Done only where that state
+// agrees with the states kept after it (nothing before it waits to be
+// analysed again); the line keeps none otherwise. False when memory ran out.
+bool keep_state(Line* line);
 
 void analyse_reset();

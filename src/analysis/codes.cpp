@@ -1,5 +1,6 @@
 #include "analysis/codes.h"
 
+#include "analysis/analyse.h"
 #include "analysis/dialect.h"
 #include "store/lines.h"
 
@@ -11,12 +12,17 @@ LexPass pass; // reused, so its level tables keep their room
 
 } // namespace
 
-void line_codes(const Line* line, int syntax, unsigned char* out) {
-    out[line->len] = 0;
-    if (line->lex_start.kinds == 0) {
-        std::memset(out, 0, static_cast<std::size_t>(line->len));
+void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out) {
+    const int32_t len = line_len(line);
+    out[len] = 0;
+    if (state.kinds == 0) {
+        std::memset(out, 0, static_cast<std::size_t>(len));
         return;
     }
-    pass.start(syntax, line->lex_start);
-    pass.line(line->text, line->len, out);
+    pass.start(syntax, state);
+    pass.line(line_text(line), len, out);
+}
+
+void line_codes(const Line* line, int syntax, unsigned char* out) {
+    line_codes_from(line, start_state(line_number(line)), syntax, out);
 }

@@ -10,7 +10,7 @@ int full_edit = 1;
 int line_visible(const Line* line) {
     if (line == nullptr) return 0;
     if (hide_comments && line->no_code != 0) return 0;
-    if (hide_matched && line->depth_drop == 0 && line->no_code == 0) return 0;
+    if (hide_matched && line->moves == 0 && line->no_code == 0) return 0;
     return 1;
 }
 

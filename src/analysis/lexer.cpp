@@ -230,15 +230,16 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     int32_t done = 0;
     // The codes go to scratch: a line makes them again when it is drawn.
     std::vector<unsigned char> codes;
-    for (Line* line = first; line != nullptr; line = line->next) {
+    for (Line* line = first; line != nullptr; line = next_line(line)) {
         const int32_t line_start = st.depth;
-        line->lex_start = carry_of(st);
-        codes.resize(static_cast<std::size_t>(line->len) + 1);
-        line->no_code = static_cast<uint8_t>(lex_line(line->text, line->len, codes.data(), st));
+        set_held_state(line, carry_of(st));
+        codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
+        line->no_code =
+            static_cast<uint8_t>(lex_line(line_text(line), line_len(line), codes.data(), st));
         line->live_no_code = line->no_code;
         line->marked = 0;
         kept_drop(line);
-        line->depth_drop = line_start - st.depth;
+        line->moves = line->live_moves = line_start != st.depth;
         done++;
         if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;
         if (!comment_spans) st.comment = 0;

@@ -1,5 +1,6 @@
 #include "analysis/nesting.h"
 
+#include "analysis/analyse.h"
 #include "store/lines.h"
 
 std::string problem_text(const Problem& p) {
@@ -50,8 +51,8 @@ Problem ProblemFinder::finish() {
 
 Problem find_problem(Line* first, int syntax) {
     ProblemFinder finder(syntax);
-    for (Line* line = first; line != nullptr; line = line->next)
-        if (finder.line(line->text, line->len)) break;
+    for (Line* line = first; line != nullptr; line = next_line(line))
+        if (finder.line(line_text(line), line_len(line))) break;
     return finder.finish();
 }
 
@@ -61,10 +62,10 @@ namespace {
 void line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
                    std::vector<unsigned char>& attr) {
     LexPass pass;
-    pass.start(syntax, line->lex_start);
+    pass.start(syntax, start_state(line_number(line)));
     pass.brackets = &out;
-    attr.resize(static_cast<std::size_t>(line->len) + 1);
-    pass.line(line->text, line->len, attr.data());
+    attr.resize(static_cast<std::size_t>(line_len(line)) + 1);
+    pass.line(line_text(line), line_len(line), attr.data());
 }
 
 // Walks the brackets back from the one before brackets[i] (those of `line`),
@@ -77,11 +78,11 @@ bool walk_back(Line* line, int32_t number, int syntax, std::vector<Bracket>& bra
         while (i > 0) {
             const Bracket& b = brackets[--i];
             if (take(b)) {
-                found = BracketAt{line, number, b.index};
+                found = BracketAt{number, b.index};
                 return true;
             }
         }
-        line = line->prev;
+        line = prev_line(line);
         number--;
         if (number < 1 || line == nullptr) return false;
         line_brackets(line, syntax, brackets, attr);
@@ -106,10 +107,10 @@ bool find_partner(Line* line, int32_t number, int32_t index, int syntax, Bracket
         for (std::size_t i = at + 1;; i = 0) {
             for (; i < brackets.size(); i++)
                 if (!brackets[i].open && brackets[i].level == me.level) {
-                    partner = BracketAt{line, number, brackets[i].index};
+                    partner = BracketAt{number, brackets[i].index};
                     return true;
                 }
-            line = line->next;
+            line = next_line(line);
             number++;
             if (line == nullptr) return false;
             line_brackets(line, syntax, brackets, attr);

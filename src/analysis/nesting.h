@@ -50,8 +50,7 @@ Problem find_problem(Line* first, int syntax);
 
 // A bracket's place in the document.
 struct BracketAt {
-    Line* line = nullptr;
-    int32_t number = 0;
+    int32_t number = 0; // 0: none
     int32_t index = 0;
 };
 

@@ -28,7 +28,7 @@ constexpr int max_col = 1 << 28;
 
 LineText cursor_text() {
     const Line* line = cursor_line();
-    return {line->text, line->len};
+    return {line_text(line), line_len(line)};
 }
 
 bool has_cursor_line() {
@@ -105,25 +105,20 @@ void set_row(int row) {
     place_cursor();
 }
 
-void step_up(Line*& line, int32_t& number) {
-    if (number == 1) return;
-    while (line->prev != nullptr && line->prev != line_head) {
-        line = line->prev;
+void step_up(int32_t& number) {
+    while (number > 1) {
         number--;
-        if (line_visible(line) || number == 1) break;
+        if (line_visible(line_at(number))) break;
     }
 }
 
-int step_down(Line*& line, int32_t& number) {
-    Line* l = line;
+int step_down(int32_t& number) {
     int32_t n = number;
-    while (l->next != nullptr) {
-        l = l->next;
+    while (n < line_count) {
         n++;
-        if (line_visible(l) || n >= line_count) break;
+        if (line_visible(line_at(n))) break;
     }
-    if (!line_visible(l)) return 0;
-    line = l;
+    if (!line_visible(line_at(n))) return 0;
     number = n;
     return 1;
 }
@@ -132,10 +127,9 @@ namespace {
 
 // The window moves one visible line towards line 1 (rebuilt and redrawn).
 void scroll_up_one() {
-    Line* l = row_line[0];
     int32_t n = row_number[0];
-    step_up(l, n);
-    build_rows(l, n);
+    step_up(n);
+    build_rows(n);
     if (!rows_wait()) console::clrscr();
     redraw_rows();
 }
@@ -143,20 +137,16 @@ void scroll_up_one() {
 // The window moves one visible line towards the end: the rows move up on
 // the screen and only the new bottom row is drawn.
 void scroll_down_one() {
-    Line* l = row_line[rows_shown - 1];
     int32_t n = row_number[rows_shown - 1];
-    if (!step_down(l, n)) return;
+    if (!step_down(n)) return;
     const bool later = rows_wait();
     if (!later) console::movetext(1, 3, right_edge, rows_shown + 1, 1, 2);
-    for (int i = 0; i + 1 < rows_shown; i++) {
-        row_line[i] = row_line[i + 1];
+    for (int i = 0; i + 1 < rows_shown; i++)
         row_number[i] = row_number[i + 1];
-    }
     console::gotoxy(1, cur_row);
     if (!later) console::clreol();
-    row_line[rows_shown - 1] = l;
     row_number[rows_shown - 1] = n;
-    draw_row(l, n);
+    draw_row(n);
     update_status();
 }
 
@@ -212,16 +202,16 @@ void move_cursor(int dx, int dy) {
 void scroll_rows(int32_t count) {
     if (!rows_wait()) console::clrscr();
     if (count < 0) {
-        Line* before = row_line[0];
+        const int32_t before = row_number[0];
         for (int32_t i = 0; i < -count; i++)
-            step_up(row_line[0], row_number[0]);
-        build_rows(row_line[0], row_number[0]);
+            step_up(row_number[0]);
+        build_rows(row_number[0]);
         redraw_rows();
-        if (row_line[0] == before) cur_row = 1;
+        if (row_number[0] == before) cur_row = 1;
     } else {
         for (int32_t i = 0; i < count; i++)
-            step_down(row_line[0], row_number[0]);
-        build_rows(row_line[0], row_number[0]);
+            step_down(row_number[0]);
+        build_rows(row_number[0]);
         redraw_rows();
     }
     place_cursor();
@@ -240,16 +230,14 @@ void goto_top() {
     cur_col = 1;
     col_index = 0;
     goal_col = 1;
-    row_line[0] = line_head->next;
     row_number[0] = 1;
     refresh_view();
 }
 
 void goto_bottom() {
-    row_line[0] = line_tail;
     row_number[0] = line_count;
     for (int i = 0; i < text_rows - 1; i++)
-        step_up(row_line[0], row_number[0]);
+        step_up(row_number[0]);
     refresh_view();
     cur_row = rows_shown;
     place_cursor();
@@ -275,7 +263,7 @@ int goto_line() {
 }
 
 void show_line_at_top(int32_t n) {
-    build_rows(nth_line(n), n);
+    build_rows(n);
     cur_row = 1;
     refresh_view();
 }

@@ -28,8 +28,8 @@ void put_cursor();
 void show_cursor();
 
 void move_cursor(int dx, int dy);
-void step_up(Line*& line, int32_t& number);
-int step_down(Line*& line, int32_t& number);
+void step_up(int32_t& number);
+int step_down(int32_t& number);
 void scroll_rows(int32_t count);
 void cursor_to_bol();
 void cursor_to_eol();

@@ -10,17 +10,17 @@ PairMark pair_marks[2];
 namespace {
 
 bool same(const PairMark& a, const PairMark& b) {
-    return a.line == b.line && a.index == b.index;
+    return a.number == b.number && a.index == b.index;
 }
 
-// Draws the row showing `line` again, if the window shows it.
-void redraw_line(const Line* line) {
-    if (line == nullptr) return;
+// Draws the row showing line `number` again, if the window shows it.
+void redraw_line(int32_t number) {
+    if (number == 0) return;
     for (int i = 0; i < rows_shown; i++) {
-        if (row_line[i] != line) continue;
+        if (row_number[i] != number) continue;
         const int keep = cur_row;
         cur_row = i + 1;
-        draw_row(row_line[i], row_number[i]);
+        draw_row(number);
         cur_row = keep;
         put_cursor();
         return;
@@ -35,14 +35,16 @@ void show_pair(PairMark a, PairMark b) {
     pair_marks[0] = a;
     pair_marks[1] = b;
     for (const PairMark& m : {old[0], old[1], a, b})
-        redraw_line(m.line);
+        redraw_line(m.number);
 }
 
 void highlight_pair(const Line* line, Column left, int width, console::Cell* cells) {
     if (!colour_on) return; // with colours off every cell is plain text
+    const int32_t number = line_number(line);
+    const LineText text{line_text(line), line_len(line)};
     for (const PairMark& m : pair_marks) {
-        if (m.line != line || m.index >= line->len) continue;
-        const Column at = locate(LineText{line->text, line->len}, ByteIndex{m.index}).column;
+        if (m.number != number || m.index >= text.len) continue;
+        const Column at = locate(text, ByteIndex{m.index}).column;
         const int32_t cell = at.n - left.n;
         if (cell >= 0 && cell < width) cells[cell].attr = colour_pair;
     }

@@ -8,17 +8,17 @@
 
 struct Line;
 
-// A highlighted bracket: its line (null: none) and byte index.
+// A highlighted bracket: its line's number (0: none) and byte index.
 struct PairMark {
-    const Line* line = nullptr;
+    int32_t number = 0;
     int32_t index = 0;
 };
-// The bracket under the cursor and its partner, both null when the cursor
+// The bracket under the cursor and its partner, both none when the cursor
 // stands on no bracket with a partner. Set by show_pair.
 extern PairMark pair_marks[2];
 constexpr unsigned char colour_pair = 0x70; // black on light grey
 
-// Highlights a new pair (or none, with null lines): the rows that show the
+// Highlights a new pair (or none, with numbers 0): the rows that show the
 // old and the new marks are drawn again.
 void show_pair(PairMark a, PairMark b);
 // Gives the cells of a highlighted bracket of a line, drawn into `width`

@@ -23,7 +23,6 @@ int show_numbers = 1;
 int gutter_width = 6;
 int gutter = 6;
 
-std::vector<Line*> row_line(console::screen_rows);
 std::vector<int32_t> row_number(console::screen_rows);
 int rows_shown = 0;
 Column left_col;
@@ -35,40 +34,25 @@ void whole_window() {
     console::window(1, 1, console::cols(), console::rows());
 }
 
-int build_rows(Line* line, int32_t number) {
-    if (compress && !line_visible(line)) {
-        Line* l = line;
+int build_rows(int32_t number) {
+    if (compress && !line_visible(line_at(number))) {
         int32_t n = number;
-        while (!line_visible(l) && n < line_count) {
-            l = l->next;
+        while (!line_visible(line_at(n)) && n < line_count)
             n++;
-        }
-        if (!line_visible(l)) {
-            l = line;
+        if (!line_visible(line_at(n))) {
             n = number;
-            while (!line_visible(l) && n > 1) {
-                l = l->prev;
+            while (!line_visible(line_at(n)) && n > 1)
                 n--;
-            }
-            if (!line_visible(l)) fatal_error("No visible lines left!");
+            if (!line_visible(line_at(n))) fatal_error("No visible lines left!");
         }
-        line = l;
         number = n;
     }
     int filled = 0;
-    while (filled < text_rows && line != nullptr) {
-        if (compress) {
-            while (line != nullptr && !line_visible(line)) {
-                line = line->next;
-                number++;
-            }
-            if (line == nullptr) break;
-        }
-        row_line[filled] = line;
+    for (const Line* line = line_at(number); filled < text_rows && line != nullptr;
+         line = next_line(line), number++) {
+        if (compress && !line_visible(line)) continue;
         row_number[filled] = number;
         filled++;
-        line = line->next;
-        number++;
     }
     rows_shown = filled;
     return 0;
@@ -96,7 +80,7 @@ void draw_all_rows() {
     console::clrscr();
     for (int i = 0; i < rows_shown; i++) {
         cur_row = i + 1;
-        draw_row(row_line[i], row_number[i]);
+        draw_row(row_number[i]);
     }
     cur_row = keep_row;
 }
@@ -147,8 +131,8 @@ void mark_cut(Cut cut, int width) {
 // The cells of the block's bytes in the line take the block colour.
 void mark_block_cells(const Line* line, int32_t number, Column left, int width) {
     int32_t from, to;
-    if (!block_span(number, line->len, from, to)) return;
-    const LineText text{line->text, line->len};
+    if (!block_span(number, line_len(line), from, to)) return;
+    const LineText text{line_text(line), line_len(line)};
     const int32_t first = std::max(locate(text, ByteIndex{from}).column.n - left.n, 0);
     const int32_t last = std::min(locate(text, ByteIndex{to}).column.n - left.n, width);
     for (int32_t c = first; c < last; c++)
@@ -157,10 +141,11 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width) 
 
 } // namespace
 
-int draw_row(Line* line, int32_t number) {
+int draw_row(int32_t number) {
     // A row the analysis has not reached yet takes it a window further first.
     if (analysis_front() != 0 && number >= analysis_front())
-        advance_analysis(number + text_rows, 0, line, number);
+        advance_analysis(number + text_rows, 0);
+    const Line* line = line_at(number);
     int visible = line_visible(line);
     if (rows_owed) {
         // Every row is drawn later: only the cursor goes in place now.
@@ -180,8 +165,8 @@ int draw_row(Line* line, int32_t number) {
     if (!visible) return -1;
     int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
     if (width > 0) {
-        Cut cut = render_columns(LineText{line->text, line->len, shown_codes(line)}, left_col,
-                                 width, cell_row);
+        Cut cut = render_columns(LineText{line_text(line), line_len(line), shown_codes(line)},
+                                 left_col, width, cell_row);
         mark_block_cells(line, number, left_col, width);
         mark_cut(cut, width);
         highlight_pair(line, left_col, width, cell_row);
@@ -193,7 +178,7 @@ int draw_row(Line* line, int32_t number) {
 
 void refresh_view() {
     if (!rows_wait()) console::clrscr();
-    build_rows(top_line(), top_number());
+    build_rows(top_number());
     redraw_rows();
     place_cursor();
     update_mode_bar();
@@ -203,13 +188,13 @@ namespace {
 
 // Clears the current console window in the screen colours, makes the text
 // window current in the text colour and builds the rows from the line.
-void clear_and_build(Line* line, int32_t number) {
+void clear_and_build(int32_t number) {
     console::textcolor(screen_fg);
     console::textbackground(screen_bg);
     console::clrscr();
     text_window();
     console::textattr(colour_text);
-    build_rows(line, number);
+    build_rows(number);
 }
 
 // Draws the window and both bars whole.
@@ -222,13 +207,13 @@ void draw_everything() {
 
 } // namespace
 
-void setup_screen(Line* first) {
+void setup_screen() {
     console::idle_hook = draw_waiting_rows;
     left_col = Column{};
     cur_col = 1;
     col_index = 0;
     cur_row = 1;
-    clear_and_build(first, 1);
+    clear_and_build(1);
     draw_everything();
     put_cursor();
 }
@@ -246,7 +231,7 @@ void toggle_numbers() {
 }
 
 Line* top_line() {
-    return row_line[0];
+    return line_at(row_number[0]);
 }
 int32_t top_number() {
     return row_number[0];
@@ -255,7 +240,7 @@ int32_t bottom_number() {
     return row_number[rows_shown > 0 ? rows_shown - 1 : 0];
 }
 Line* cursor_line() {
-    return row_line[cur_row > 0 ? cur_row - 1 : 0];
+    return line_at(cursor_number());
 }
 int32_t cursor_number() {
     return row_number[cur_row > 0 ? cur_row - 1 : 0];
@@ -270,10 +255,7 @@ int cursor_row() {
 void fit_to_console() {
     text_rows = std::max(console::rows() - 2, 1);
     right_edge = console::cols();
-    if (static_cast<int>(row_line.size()) < text_rows) {
-        row_line.resize(text_rows);
-        row_number.resize(text_rows);
-    }
+    if (static_cast<int>(row_number.size()) < text_rows) row_number.resize(text_rows);
 }
 
 void resize_view() {
@@ -281,15 +263,14 @@ void resize_view() {
         fit_to_console();
         return;
     }
-    Line* top = top_line();
-    int32_t top_n = top_number();
-    Line* at = cursor_line();
+    const int32_t top = top_number();
+    const int32_t at = cursor_number();
     fit_to_console();
     whole_window();
-    clear_and_build(top, top_n);
+    clear_and_build(top);
     cur_row = rows_shown;
     for (int i = 0; i < rows_shown; i++)
-        if (row_line[i] == at) cur_row = i + 1;
+        if (row_number[i] == at) cur_row = i + 1;
     draw_everything();
     place_cursor();
 }
@@ -299,7 +280,6 @@ void rows_reset() {
     show_numbers = 1;
     gutter_width = 6;
     gutter = 6;
-    row_line.clear();
     row_number.clear();
     rows_shown = 0;
     left_col = Column{};

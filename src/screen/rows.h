@@ -14,9 +14,8 @@ extern int show_numbers; // 1: line numbers in a gutter; changed by toggle_numbe
 extern int gutter_width; // the gutter's width when numbers are shown
 extern int gutter;       // current gutter width: gutter_width or 0
 
-// Window row i + 1 shows row_line[i], line number row_number[i]; the first
-// rows_shown entries are in use.
-extern std::vector<Line*> row_line;
+// Window row i + 1 shows line number row_number[i]; the first rows_shown
+// entries are in use.
 extern std::vector<int32_t> row_number;
 extern int rows_shown;
 // The display column shown in the window's first text column: the window
@@ -27,7 +26,9 @@ extern Column left_col;
 constexpr char32_t marker_left = U'\u00AB';
 constexpr char32_t marker_right = U'\u00BB';
 
-int build_rows(Line* line, int32_t number);
+// Fills the row table from line `number` on (under COMPRESS from the next
+// visible line, else the nearest visible one before it).
+int build_rows(int32_t number);
 // Sets the gutter's width for the document's largest line number and its
 // colon: six columns, wider from line 100000 on.
 void fit_gutter();
@@ -40,12 +41,12 @@ bool rows_wait();
 // console's window, cursor and colour back as they were; the console's idle
 // hook.
 void draw_waiting_rows();
-int draw_row(Line* line, int32_t number); // draws one row on window row cur_row
-void refresh_view();                      // rebuilds from the top row and redraws all
-void setup_screen(Line* first);
+int draw_row(int32_t number); // draws line `number` on window row cur_row
+void refresh_view();          // rebuilds from the top row and redraws all
+void setup_screen();
 void toggle_numbers(); // F6
 
-Line* top_line();
+Line* top_line(); // handles: good until the lines change
 int32_t top_number();
 int32_t bottom_number();
 Line* cursor_line();

@@ -1,5 +1,6 @@
 #include "screen/shown_codes.h"
 
+#include "analysis/analyse.h"
 #include "analysis/codes.h"
 #include "analysis/syntax.h"
 #include "search/scan.h"
@@ -14,11 +15,14 @@ namespace {
 
 std::vector<unsigned char> row_codes; // the scratch row of shown_codes
 
-// The codes the line shows, into out (len + 1).
-void make_shown(const Line* line, unsigned char* out) {
+// The codes the line shows, into out (len + 1); lexed from `state` when
+// it holds none of its own and a state is given.
+void make_shown(const Line* line, const LexCarry* state, unsigned char* out) {
     const unsigned char* own = kept_codes(line);
     if (own != nullptr)
-        std::memcpy(out, own, static_cast<std::size_t>(line->len) + 1);
+        std::memcpy(out, own, static_cast<std::size_t>(line_len(line)) + 1);
+    else if (state != nullptr)
+        line_codes_from(line, *state, current_syntax, out);
     else
         line_codes(line, current_syntax, out);
     paint_marks(line, out);
@@ -27,18 +31,36 @@ void make_shown(const Line* line, unsigned char* out) {
 } // namespace
 
 const unsigned char* shown_codes(const Line* line) {
-    row_codes.resize(static_cast<std::size_t>(line->len) + 1);
-    make_shown(line, row_codes.data());
+    row_codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
+    make_shown(line, nullptr, row_codes.data());
     return row_codes.data();
 }
 
-bool hold_shown_codes(Line* line) {
-    if (current_syntax != syntax_classic || line->lex_start.kinds == 0) return true;
+namespace {
+
+bool hold_one(Line* line) {
     if (line->own_codes && !line->marked) return true;
-    auto* block = static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line->len) + 1));
+    const LexCarry state = start_state(line_number(line));
+    if (state.kinds == 0) return true;
+    auto* block =
+        static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line_len(line)) + 1));
     if (block == nullptr) return false;
-    make_shown(line, block);
+    make_shown(line, &state, block);
     if (!kept_give(line, block)) return false;
     line->marked = 0; // the marks are in its codes now
+    return true;
+}
+
+} // namespace
+
+bool hold_shown_codes(Line* line, bool after) {
+    if (after && !keep_state(line)) return false;
+    if (current_syntax != syntax_classic) return true;
+    if (!after) return hold_one(line);
+    // When the line could not keep its state, the lines from it up to the
+    // next that keeps one have their states made from the lines before, so
+    // they keep what they show now.
+    for (Line* l = line; l != nullptr && !l->held; l = next_line(l))
+        if (!hold_one(l)) return false;
     return true;
 }

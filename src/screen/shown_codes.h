@@ -12,4 +12,7 @@ const unsigned char* shown_codes(const Line* line);
 // keeps them, marks and all, as codes of its own. Does nothing in the
 // dialects, whose lines are lexed again after each change. False when memory
 // ran out. The document calls it (hold_codes).
-bool hold_shown_codes(Line* line);
+// With `after`, the line is the one after those an edit changes: it keeps
+// its state (keep_state); in classic syntax, where it could not, it and the
+// lines after it up to the next that keeps a state keep their codes.
+bool hold_shown_codes(Line* line, bool after);

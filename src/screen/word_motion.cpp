@@ -9,14 +9,14 @@
 #include "store/words.h"
 
 int word_right() {
-    int32_t d = cursor_line()->len - col_index;
+    int32_t d = line_len(cursor_line()) - col_index;
     if (d <= 0 && cursor_number() < line_count) {
         move_cursor(0, 1);
         set_col(1);
-        d = cursor_line()->len;
+        d = line_len(cursor_line());
     }
     // Beyond the end of the last line: back to just after its last character.
-    int32_t n = d > 0 ? word_span(cursor_line()->text + col_index, d) : d;
+    int32_t n = d > 0 ? word_span(line_text(cursor_line()) + col_index, d) : d;
     set_col(col_index + 1 + n);
     return 0;
 }
@@ -24,13 +24,14 @@ int word_right() {
 int word_left() {
     if (cur_col <= 1 && cursor_number() > 1) {
         move_cursor(0, -1);
-        set_col(cursor_line()->len + 1);
+        set_col(line_len(cursor_line()) + 1);
         return 0;
     }
     // Columns beyond the end are blanks, never read from the text.
     const Line* line = cursor_line();
-    int32_t from = col_index < line->len ? col_index : line->len;
-    int32_t n = (from - col_index) + word_span(line->text + from, -from);
+    const int32_t len = line_len(line);
+    int32_t from = col_index < len ? col_index : len;
+    int32_t n = (from - col_index) + word_span(line_text(line) + from, -from);
     set_col(col_index + 1 + n);
     return 0;
 }
@@ -41,14 +42,14 @@ namespace {
 // of that line at c and the blanks after it, to the next item; under the last
 // character of the line when only blanks follow; just past its end when no
 // blank follows; c itself from the last character on.
-Column align_column(const Line& above, Column c) {
-    LineText text{above.text, above.len};
+Column align_column(const Line* above, Column c) {
+    const LineText text{line_text(above), line_len(above)};
     Place from = place_at(text, c);
-    if (above.len == 0) return c;
-    int32_t last = prev_char(above.text, above.len, above.len);
+    if (text.len == 0) return c;
+    int32_t last = prev_char(text.text, text.len, text.len);
     if (from.index.n >= last) return c;
     int32_t count = last - from.index.n;
-    int32_t n = blank_span(above.text + from.index.n, count);
+    int32_t n = blank_span(text.text + from.index.n, count);
     if (n > count) return line_width(text);
     return locate(text, ByteIndex{from.index.n + n}).column;
 }
@@ -57,8 +58,8 @@ Column align_column(const Line& above, Column c) {
 
 int tab_align() {
     const Line* line = cursor_line();
-    if (cursor_number() <= 1 || col_index < line->len) return 0;
-    Column to = align_column(*line->prev, Column{cur_col - 1});
+    if (cursor_number() <= 1 || col_index < line_len(line)) return 0;
+    Column to = align_column(prev_line(line), Column{cur_col - 1});
     if (to.n > cur_col - 1) set_display_col(to.n + 1);
     return 0;
 }

@@ -11,8 +11,8 @@ int mark_all() {
     prompt_line(" Search for: ", search_text);
     if (search_text.empty()) return 0;
     // The analysis reaches every line first, so no codes come over the marks.
-    advance_analysis(INT32_MAX, 0, nullptr, 0);
-    mark_matches(line_head->next);
+    advance_analysis(INT32_MAX, 0);
+    mark_matches(line_at(1));
     refresh_view();
     last_search_kind = 1;
     return 0;

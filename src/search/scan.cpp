@@ -11,11 +11,12 @@
 bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
     lower_pattern(search_text);
     int32_t s = start < 0 ? 0 : start;
-    for (; line != nullptr; line = line->next, number++, s = 0) {
-        if (s > line->len) continue;
-        int32_t m = match_lowered(line->text + s, line->len - s, search_text);
+    for (; line != nullptr; line = next_line(line), number++, s = 0) {
+        const int32_t len = line_len(line);
+        if (s > len) continue;
+        int32_t m = match_lowered(line_text(line) + s, len - s, search_text);
         if (m >= 0) {
-            found = Match{line, number, s + m};
+            found = Match{number, s + m};
             return true;
         }
     }
@@ -28,15 +29,15 @@ void mark_matches(Line* first) {
     lower_pattern(search_text);
     // Lines still showing earlier marks keep their patterns.
     bool earlier = false;
-    for (Line* line = first; line != nullptr && !earlier; line = line->next)
+    for (const Line* line = first; line != nullptr && !earlier; line = next_line(line))
         earlier = line->marked != 0;
     if (!earlier) marked_patterns.clear();
     marked_patterns.push_back(search_text);
     // A flag holds up to 255; past that a line shows the patterns from the 255th on.
     const auto flag = static_cast<uint8_t>(std::min<std::size_t>(marked_patterns.size(), 255));
-    for (Line* line = first; line != nullptr; line = line->next) {
+    for (Line* line = first; line != nullptr; line = next_line(line)) {
         if (line->marked != 0) continue;
-        MatchScan scan(line->text, line->len, search_text);
+        MatchScan scan(line_text(line), line_len(line), search_text);
         if (scan.next(0) >= 0) line->marked = flag;
     }
 }
@@ -45,7 +46,7 @@ void paint_marks(const Line* line, unsigned char* codes) {
     if (line->marked == 0) return;
     for (std::size_t p = line->marked - 1u; p < marked_patterns.size(); p++) {
         const std::string& pattern = marked_patterns[p];
-        MatchScan scan(line->text, line->len, pattern);
+        MatchScan scan(line_text(line), line_len(line), pattern);
         for (int32_t m = scan.next(0); m >= 0; m = scan.next(m + 1))
             std::memset(codes + m, ATTR_FOUND, pattern.size());
     }

@@ -7,9 +7,8 @@
 
 struct Line;
 
-// Where a match is: its line, that line's number and the index in its text.
+// Where a match is: its line's number and the index in its text.
 struct Match {
-    Line* line = nullptr;
     int32_t number = 0;
     int32_t index = 0;
 };

@@ -38,44 +38,33 @@ void show_match(const Match& found) {
         set_row(row_for(found.number));
         set_col(found.index + 1);
     } else {
-        build_rows(found.line, found.number);
+        build_rows(found.number);
         set_row(1);
         set_col(found.index + 1);
         refresh_view();
     }
     rowless_match = RowlessMatch{};
-    if (cursor_line() != found.line)
+    if (cursor_number() != found.number)
         rowless_match = RowlessMatch{found, cursor_number(), col_index};
 }
 
 namespace {
-
-// The line numbered n reached from the cursor line through the links.
-Line* line_near_cursor(int32_t n) {
-    Line* l = cursor_line();
-    int32_t at = cursor_number();
-    for (; l != nullptr && at > n; at--)
-        l = l->prev;
-    for (; l != nullptr && at < n; at++)
-        l = l->next;
-    return l;
-}
 
 // Where a repeat starts: the cursor, or, while the cursor stays where a match
 // in a line without a row left it, that match (`past` characters after its
 // start), so that a repeat neither skips nor finds again what lies between.
 Match repeat_start(int32_t past) {
     const Match& m = rowless_match.at;
-    if (m.line != nullptr && cursor_number() == rowless_match.cursor_number &&
-        col_index == rowless_match.cursor_index && line_near_cursor(m.number) == m.line &&
-        m.index <= m.line->len)
-        return Match{m.line, m.number, m.index + past};
-    return Match{cursor_line(), cursor_number(), col_index + past};
+    const Line* line = line_at(m.number);
+    if (line != nullptr && cursor_number() == rowless_match.cursor_number &&
+        col_index == rowless_match.cursor_index && m.index <= line_len(line))
+        return Match{m.number, m.index + past};
+    return Match{cursor_number(), col_index + past};
 }
 
 // find_next_match from a given place, also handing back where the match is.
 int find_and_show(const Match& from, Match& found) {
-    if (!next_match(from.line, from.number, from.index, found)) {
+    if (!next_match(line_at(from.number), from.number, from.index, found)) {
         show_message(" Search string not found!   Press any key to continue...");
         return -1;
     }
@@ -88,7 +77,7 @@ int find_and_show(const Match& from, Match& found) {
 int replace_from(const Match& from) {
     Match found;
     if (find_and_show(from, found) != 0) return -1;
-    int spliced = doc_edit(DocPos{found.line, found.number, found.index}, search_text.size(),
+    int spliced = doc_edit(DocPos{found.number, found.index}, search_text.size(),
                            replace_text.data(), replace_text.size());
     if (spliced != DOC_DONE) {
         if (spliced == DOC_NO_MEMORY) report_no_memory();
@@ -104,7 +93,7 @@ int replace_from(const Match& from) {
 
 int find_next_match(Line* line, int32_t start) {
     Match found;
-    return find_and_show(Match{line, cursor_number(), start}, found);
+    return find_and_show(Match{line_number(line), start}, found);
 }
 
 int find_command() {
@@ -119,7 +108,7 @@ int replace_command() {
     prompt_line(" Search for: ", search_text);
     prompt_line(" Replace with: ", replace_text);
     if (search_text.empty()) return -1;
-    return replace_from(Match{cursor_line(), cursor_number(), col_index});
+    return replace_from(Match{cursor_number(), col_index});
 }
 
 int repeat_last() {

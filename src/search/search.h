@@ -19,7 +19,7 @@ extern int last_search_kind;
 
 // The last match shown in a line that has no row (hidden under COMPRESS), with
 // the cursor position it left; a repeat from that position goes on from the
-// match. at.line is null when the last match had a row. Set by every match shown.
+// match. at.number is 0 when the last match had a row. Set by every match shown.
 struct RowlessMatch {
     Match at;
     int32_t cursor_number = 0;

@@ -43,12 +43,7 @@ struct Scratch {
 };
 
 DocPos cursor_pos() {
-    Line* line = cursor_line();
-    return DocPos{line, cursor_number(), std::min(col_index, line->len)};
-}
-
-DocPos mark_pos(const BlockMark& mark) {
-    return block_pos(mark, cursor_line(), cursor_number());
+    return DocPos{cursor_number(), std::min(col_index, line_len(cursor_line()))};
 }
 
 bool before(const DocPos& a, const DocPos& b) {
@@ -80,7 +75,7 @@ bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
 int copy_block() {
     if (!block_valid()) return -1;
     Scratch text;
-    if (!read_block(mark_pos(block_start), mark_pos(block_end), text)) return -1;
+    if (!read_block(block_pos(block_start), block_pos(block_end), text)) return -1;
     const DocPos at = cursor_pos();
     if (done(doc_insert(at, text.data, text.size)) != 0) return -1;
     mark_text(at, text.size);
@@ -93,8 +88,8 @@ int copy_block() {
 // the move is one operation.
 int move_block() {
     if (!block_valid()) return -1;
-    const DocPos s = mark_pos(block_start);
-    const DocPos e = mark_pos(block_end);
+    const DocPos s = block_pos(block_start);
+    const DocPos e = block_pos(block_end);
     const DocPos at = cursor_pos();
     if (!before(at, s) && before(at, e)) return -1; // within the block
     if (at.number == e.number && at.index == e.index) return -1;
@@ -122,8 +117,8 @@ int move_block() {
 // Ctrl-K Y: the block goes; the cursor goes to where it was.
 int delete_block() {
     if (!block_valid()) return -1;
-    const DocPos s = mark_pos(block_start);
-    const DocPos e = mark_pos(block_end);
+    const DocPos s = block_pos(block_start);
+    const DocPos e = block_pos(block_end);
     if (!full_edit && s.number != e.number) return -1;
     if (done(doc_delete(s, doc_distance(s, e))) != 0) return -1;
     block_clear();
@@ -131,20 +126,22 @@ int delete_block() {
     return 0;
 }
 
-// The opener of the form around the bytes before `from`; line null when
+// The opener of the form around the bytes before `from`; number 0 when
 // there is none. The lines are lexed afresh, so brackets typed since the
 // last analysis count and character literals such as ?\( do not.
 DocPos open_before(DocPos from) {
     BracketAt open;
-    if (!find_enclosing(from.line, from.number, from.index, current_syntax, open)) return DocPos{};
-    return DocPos{open.line, open.number, open.index};
+    if (!find_enclosing(line_at(from.number), from.number, from.index, current_syntax, open))
+        return DocPos{};
+    return DocPos{open.number, open.index};
 }
 
 // The position just after the closer of the form opened at `open`.
 DocPos close_after(DocPos open) {
     BracketAt close;
-    if (!find_partner(open.line, open.number, open.index, current_syntax, close)) return DocPos{};
-    return DocPos{close.line, close.number, close.index + 1};
+    if (!find_partner(line_at(open.number), open.number, open.index, current_syntax, close))
+        return DocPos{};
+    return DocPos{close.number, close.index + 1};
 }
 
 // Where the cursor stood at the last Ctrl-K T.
@@ -158,17 +155,17 @@ void mark_form() {
                        form_cursor.index == from.index;
     form_cursor = BlockMark{from.number, from.index};
     if (widen) {
-        from = mark_pos(block_start);
-    } else if (from.index < from.line->len) {
-        const char c = from.line->text[from.index];
+        from = block_pos(block_start);
+    } else if (from.index < line_len(cursor_line())) {
+        const char c = line_text(cursor_line())[from.index];
         // On an opener: its own form (the bracket of a literal opens none).
         if (c == '(' || c == '[' || c == '{') from.index++;
     }
     bring_analysis_up_to_date();
     const DocPos open = open_before(from);
-    if (open.line == nullptr) return;
+    if (open.number == 0) return;
     const DocPos close = close_after(open);
-    if (close.line == nullptr) return;
+    if (close.number == 0) return;
     block_start = BlockMark{open.number, open.index};
     block_end = BlockMark{close.number, close.index};
     block_hidden = 0;
@@ -185,8 +182,8 @@ void write_block() {
         prompt_line(" Write block to file: ", name);
         if (name.empty()) return;
     } while (file_exists(name) && !overwrite_confirmed(name));
-    const DocPos s = mark_pos(block_start);
-    const DocPos e = mark_pos(block_end);
+    const DocPos s = block_pos(block_start);
+    const DocPos e = block_pos(block_end);
     std::string bytes(doc_distance(s, e), '\0');
     doc_read(s, bytes.size(), bytes.data());
     if (crlf_file) {
@@ -225,7 +222,7 @@ int read_block_file() {
 int goto_mark(const BlockMark& mark) {
     if (mark.number < 1 || mark.number > line_count) return -1;
     doc_change_clear();
-    follow_change(mark_pos(mark));
+    follow_change(block_pos(mark));
     return 0;
 }
 
@@ -240,11 +237,11 @@ int block_command() {
     if ((k >= 1 && k <= 31) || k == 127) k += 64;
     switch (std::tolower(k)) {
     case 'b':
-        block_set_start(cursor_number(), std::min(col_index, cursor_line()->len));
+        block_set_start(cursor_number(), std::min(col_index, line_len(cursor_line())));
         refresh_view();
         return -1;
     case 'k':
-        block_set_end(cursor_number(), std::min(col_index, cursor_line()->len));
+        block_set_end(cursor_number(), std::min(col_index, line_len(cursor_line())));
         refresh_view();
         return -1;
     case 'h':

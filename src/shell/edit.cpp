@@ -21,7 +21,7 @@ int insert_mode = 1;
 namespace {
 
 DocPos cursor_at_index(int32_t index) {
-    return DocPos{cursor_line(), cursor_number(), index};
+    return DocPos{cursor_number(), index};
 }
 
 // Clears the cursor row from the edit's column to the window's right edge,
@@ -38,33 +38,33 @@ void clear_from_edit() {
 // start of that character.
 void keep_on_boundary() {
     const Line* line = cursor_line();
-    if (col_index > 0 && col_index < line->len &&
-        static_cast<unsigned char>(line->text[col_index]) >= 0x80)
+    if (col_index > 0 && col_index < line_len(line) &&
+        static_cast<unsigned char>(line_text(line)[col_index]) >= 0x80)
         set_col(col_index + 1);
 }
 
 // The bytes of the character at the cursor (1 past the end of the line).
 int32_t char_bytes() {
     const Line* line = cursor_line();
-    return col_index < line->len ? next_char(line->text, line->len, col_index) - col_index : 1;
+    const int32_t len = line_len(line);
+    return col_index < len ? next_char(line_text(line), len, col_index) - col_index : 1;
 }
 
 // Backspace at column 1: the cursor line is appended to the line above.
 int join_with_previous() {
     if (cursor_number() < 2 || !full_edit) return -1;
-    Line* above = cursor_line()->prev;
-    int32_t above_len = above->len;
+    const int32_t number = cursor_number();
+    const int32_t above_len = line_len(line_at(number - 1));
     bool top_row = cur_row == 1;
-    int32_t number = cursor_number();
-    int joined = done(doc_join(above, number - 1));
+    int joined = done(doc_join(number - 1));
     if (joined == 0 && top_row) {
         // The removed line was the window's first: the joined line starts it.
-        build_rows(above, number - 1);
+        build_rows(number - 1);
         cur_row = 1;
     } else if (joined == 0) {
         // The rows are built again before the cursor moves, which may redraw
         // them: the removed line must be out of the table by then.
-        build_rows(top_line(), top_number());
+        build_rows(top_number());
         cur_row--;
     } else {
         move_cursor(0, -1);
@@ -78,7 +78,7 @@ int join_with_previous() {
 // last character, whatever the cursor column.
 int join_with_next() {
     if (!full_edit || cursor_number() >= line_count) return -1;
-    if (done(doc_join(cursor_line(), cursor_number())) != 0) return -1;
+    if (done(doc_join(cursor_number())) != 0) return -1;
     refresh_view();
     return 0;
 }
@@ -94,12 +94,11 @@ int done(int result) {
 // change left that line alone, and moves to show `where` when it lies
 // outside; the cursor goes to `where`.
 void follow_change(const DocPos& where) {
-    if (rows_shown > 0 && (doc_change.line == nullptr || top_number() <= doc_change.number))
-        build_rows(row_line[0], row_number[0]);
+    if (rows_shown > 0 && (doc_change.number == 0 || top_number() <= doc_change.number))
+        build_rows(row_number[0]);
     else
-        build_rows(where.line, where.number);
-    if (where.number < top_number() || where.number > bottom_number())
-        build_rows(where.line, where.number);
+        build_rows(where.number);
+    if (where.number < top_number() || where.number > bottom_number()) build_rows(where.number);
     int row = 1;
     while (row < rows_shown && row_number[row - 1] < where.number)
         row++;
@@ -114,7 +113,7 @@ int type_char(int c) {
 }
 
 int type_text(const char* bytes, int32_t n) {
-    const int32_t len = cursor_line()->len;
+    const int32_t len = line_len(cursor_line());
     const auto count = static_cast<std::size_t>(n);
     int result;
     if (len <= col_index) {
@@ -132,7 +131,7 @@ int type_text(const char* bytes, int32_t n) {
     if (done(result) != 0) return -1;
     redraw_edit_line();
     // A mark typed joins the character before it: the cursor goes past both.
-    if (char_at(cursor_line()->text, col_index + n, col_index).bytes != n)
+    if (char_at(line_text(cursor_line()), col_index + n, col_index).bytes != n)
         set_col(col_index + n + 1);
     else
         move_cursor(1, 0);
@@ -140,7 +139,7 @@ int type_text(const char* bytes, int32_t n) {
 }
 
 int delete_char(int mode) {
-    const int32_t len = cursor_line()->len;
+    const int32_t len = line_len(cursor_line());
     if (mode == 0 && col_index == 0) return join_with_previous();
     if (mode == 1 && len <= col_index) return join_with_next();
     if (mode == 0 && len < col_index) {
@@ -149,8 +148,7 @@ int delete_char(int mode) {
     }
     // A backspace first steps left, so the character before the cursor comes under it.
     if (mode == 0) move_cursor(-1, 0);
-    const Line* line = cursor_line();
-    const int32_t n = next_char(line->text, len, col_index) - col_index;
+    const int32_t n = next_char(line_text(cursor_line()), len, col_index) - col_index;
     if (done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0) {
         if (mode == 0) move_cursor(1, 0);
         return -1;
@@ -161,7 +159,7 @@ int delete_char(int mode) {
 }
 
 int cut_to_eol() {
-    const int32_t len = cursor_line()->len;
+    const int32_t len = line_len(cursor_line());
     if (col_index < len && done(doc_delete(cursor_at_index(col_index),
                                            static_cast<std::size_t>(len - col_index))) != 0)
         return -1;
@@ -171,8 +169,9 @@ int cut_to_eol() {
 
 int delete_word() {
     const Line* line = cursor_line();
-    if (col_index < line->len) {
-        int32_t n = word_span(line->text + col_index, line->len - col_index);
+    const int32_t len = line_len(line);
+    if (col_index < len) {
+        int32_t n = word_span(line_text(line) + col_index, len - col_index);
         if (n > 0 && done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0)
             return -1;
     }
@@ -188,7 +187,7 @@ int break_line() {
         return -1;
     }
     // Blanks between the end and the cursor are not stored.
-    const int32_t at = std::min(col_index, cursor_line()->len);
+    const int32_t at = std::min(col_index, line_len(cursor_line()));
     if (done(doc_split(cursor_at_index(at))) != 0) return -1;
     refresh_view();
     move_cursor(0, 1);
@@ -197,27 +196,26 @@ int break_line() {
 }
 
 int split_at_cursor() {
-    if (!full_edit || col_index >= cursor_line()->len) return -1;
+    if (!full_edit || col_index >= line_len(cursor_line())) return -1;
     if (done(doc_split(cursor_at_index(col_index))) != 0) return -1;
     refresh_view();
     return 0;
 }
 
-int delete_line(Line* line, int32_t number) {
-    if (!full_edit || line_count <= 1 || line == nullptr) return -1;
+int delete_line(int32_t number) {
+    if (!full_edit || line_count <= 1 || number < 1 || number > line_count) return -1;
     // The line that takes the removed line's place, or the new last line.
-    Line* successor = line->next != nullptr ? line->next : line->prev;
-    const int32_t successor_number = line->next != nullptr ? number : number - 1;
+    const int32_t successor = number < line_count ? number : number - 1;
     const bool on_top_row = number == top_number();
-    if (done(doc_delete_line(line, number)) != 0) return -1;
-    if (on_top_row) build_rows(successor, successor_number);
+    if (done(doc_delete_line(number)) != 0) return -1;
+    if (on_top_row) build_rows(successor);
     refresh_view();
     return 0;
 }
 
 int delete_cursor_line() {
     if (cursor_number() >= line_count) return -1;
-    return delete_line(cursor_line(), cursor_number());
+    return delete_line(cursor_number());
 }
 
 void toggle_insert() {
@@ -228,7 +226,7 @@ void toggle_insert() {
 
 void redraw_edit_line() {
     clear_from_edit();
-    draw_row(cursor_line(), cursor_number());
+    draw_row(cursor_number());
 }
 
 void edit_reset() {

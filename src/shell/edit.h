@@ -24,13 +24,13 @@ int type_char(int c); // printable keys; redraws the cursor row
 // Types the n bytes of one character at the cursor (inserted, or in overwrite
 // mode in place of the whole character there) and moves the cursor past it.
 int type_text(const char* bytes, int32_t n);
-int delete_char(int mode); // 1: the character under the cursor, 0: the one before it
-int cut_to_eol();          // Ctrl-Q Y; redraws the cursor row
-int delete_word();         // Ctrl-T; redraws the cursor row
-int break_line();          // Enter; redraws the window
-int split_at_cursor();     // Ctrl-N: the cursor line split in place
-int delete_line(Line* line, int32_t number); // redraws the window
-int delete_cursor_line();                    // Ctrl-Y: never the last line of the document
+int delete_char(int mode);       // 1: the character under the cursor, 0: the one before it
+int cut_to_eol();                // Ctrl-Q Y; redraws the cursor row
+int delete_word();               // Ctrl-T; redraws the cursor row
+int break_line();                // Enter; redraws the window
+int split_at_cursor();           // Ctrl-N: the cursor line split in place
+int delete_line(int32_t number); // redraws the window
+int delete_cursor_line();        // Ctrl-Y: never the last line of the document
 // Switches insert and overwrite; sets dirty_insert and updates the status line.
 void toggle_insert();
 // Redraws the cursor row from the edit's column on.

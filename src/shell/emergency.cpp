@@ -71,7 +71,7 @@ std::string emergency_home_name(const std::string& document, int n) {
 }
 
 std::string emergency_save(std::string& why) {
-    if (line_head == nullptr || line_head->next == nullptr) {
+    if (line_count == 0) {
         why = "no document in memory";
         return "";
     }
@@ -83,7 +83,7 @@ std::string emergency_save(std::string& why) {
         why = std::strerror(errno);
         return "";
     }
-    if (write_file(path, line_head) != 0) {
+    if (write_file(path) != 0) {
         why = "writing " + path + " failed";
         return "";
     }

@@ -92,18 +92,16 @@ int load_other_file() {
         else if (key == 'R' || key == 27)
             return -1;
     }
-    free_lines(line_head->next);
-    line_tail = line_head;
-    line_count = 0;
-    // The row table pointed at the lines just released; nothing may draw
-    // from it until the new document is set up.
+    clear_document();
+    // The row table names lines that are gone; nothing may draw from it
+    // until the new document is set up.
     rows_shown = 0;
     whole_window();
     console::clrscr();
     std::string name;
     prompt_line(" New file name? ", name);
     for (;;) {
-        line_count = load_file(name, line_head);
+        line_count = load_file(name);
         if (line_count != 0) break;
         show_message(" There is not enough free memory to load this file!  Press any key... ");
         name.clear();
@@ -112,9 +110,6 @@ int load_other_file() {
     if (load_error) show_message("Error reading input file!  Press any key to continue...");
     if (file_name.empty()) file_name = "noname.lsp";
     dirty_name = 1;
-    line_tail = line_head;
-    while (line_tail->next != nullptr)
-        line_tail = line_tail->next;
     saved = 1;
     return 0;
 }

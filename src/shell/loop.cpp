@@ -126,7 +126,7 @@ void open_other() {
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    analyse_document(line_head->next, 0);
+    analyse_document(0);
     refresh_view();
 }
 
@@ -330,7 +330,6 @@ void reload_document() {
     mark_all_dirty();
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
-    first_line = line_head->next;
     current_syntax = syntax_for_name(file_name);
     show_document();
 }

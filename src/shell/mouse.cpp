@@ -36,7 +36,7 @@ bool place_at_pointer(int x, int y) {
 
 // The cursor as a block mark: a cursor past the end of its line marks the end.
 BlockMark cursor_mark() {
-    return {cursor_number(), std::min(col_index, cursor_line()->len)};
+    return {cursor_number(), std::min(col_index, line_len(cursor_line()))};
 }
 
 // A left press on text puts the cursor there and is where a drag starts.

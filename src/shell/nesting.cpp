@@ -26,8 +26,8 @@ constexpr int64_t step_bytes = 256 * 1024;
 int note_fresh = 0;
 // 1 while the highlight waits for the analysis to be done.
 int pair_waits = 0;
-// Where the cursor stood after the last key.
-const Line* last_line = nullptr;
+// Where the cursor stood after the last key (line 0: no row was shown).
+int32_t last_number = 0;
 int last_index = 0;
 
 bool is_bracket(char c) {
@@ -41,19 +41,10 @@ void redraw_lines(int32_t first, int32_t last) {
     for (int i = 0; i < rows_shown; i++) {
         if (row_number[i] < first || row_number[i] > last) continue;
         cur_row = i + 1;
-        draw_row(row_line[i], row_number[i]);
+        draw_row(row_number[i]);
     }
     cur_row = keep;
     show_cursor();
-}
-
-// The cursor's line and its number, from which the analysis finds the lines
-// it needs (none while no row is shown).
-Line* known_line() {
-    return rows_shown > 0 ? cursor_line() : nullptr;
-}
-int32_t known_number() {
-    return rows_shown > 0 ? cursor_number() : 0;
 }
 
 // Lexes what waits, through line `through` at least; the rows of lines that
@@ -61,7 +52,7 @@ int32_t known_number() {
 void analyse_through(int32_t through, int64_t budget) {
     if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
-    reanalyse(through, budget, known_line(), known_number(), &first, &last);
+    reanalyse(through, budget, &first, &last);
     if (rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
         first <= bottom_number() && last >= top_number())
         redraw_lines(first, last);
@@ -70,27 +61,27 @@ void analyse_through(int32_t through, int64_t budget) {
 // Every line analysed: what waits again, then the rest of the document.
 void analyse_all() {
     analyse_through(line_count, INT64_MAX);
-    advance_analysis(INT32_MAX, 0, known_line(), known_number());
+    advance_analysis(INT32_MAX, 0);
 }
 
 void take_flags() {
-    take_live_flags(known_line(), known_number());
+    take_live_flags();
 }
 
 } // namespace
 
 void show_cursor_pair() {
     PairMark a, b;
-    Line* line = rows_shown > 0 ? cursor_line() : nullptr;
     // While lines wait to be analysed the pair is looked for once they are
     // done, so no key waits for the whole document.
     pair_waits = analysis_waits();
-    if (line != nullptr && !pair_waits && col_index < line->len &&
-        is_bracket(line->text[col_index])) {
+    Line* line = rows_shown > 0 ? cursor_line() : nullptr;
+    if (line != nullptr && !pair_waits && col_index < line_len(line) &&
+        is_bracket(line_text(line)[col_index])) {
         BracketAt p;
         if (find_partner(line, cursor_number(), col_index, current_syntax, p)) {
-            a = PairMark{line, col_index};
-            b = PairMark{p.line, p.index};
+            a = PairMark{cursor_number(), col_index};
+            b = PairMark{p.number, p.index};
         }
     }
     show_pair(a, b);
@@ -98,7 +89,7 @@ void show_cursor_pair() {
 
 void nesting_new_document() {
     partner_reset();
-    last_line = rows_shown > 0 ? cursor_line() : nullptr;
+    last_number = rows_shown > 0 ? cursor_number() : 0;
     last_index = col_index;
     // In the dialects the pair shows at once; the classic syntax's first
     // screen stays as it always was until the cursor moves.
@@ -113,7 +104,7 @@ void after_key() {
         dirty_syntax = 1;
         update_mode_bar();
     }
-    const bool changed = doc_change.line != nullptr;
+    const bool changed = doc_change.number != 0;
     if (changed) {
         note_change(doc_change.number, doc_change.added);
         doc_change_clear();
@@ -121,9 +112,9 @@ void after_key() {
     if (rows_shown > 0) analyse_through(bottom_number(), step_bytes);
     // The highlight follows the cursor and the text; a key that moved
     // nothing leaves the screen as it was.
-    const Line* at = rows_shown > 0 ? cursor_line() : nullptr;
-    if (changed || at != last_line || col_index != last_index) show_cursor_pair();
-    last_line = at;
+    const int32_t at = rows_shown > 0 ? cursor_number() : 0;
+    if (changed || at != last_number || col_index != last_index) show_cursor_pair();
+    last_number = at;
     last_index = col_index;
 }
 
@@ -137,7 +128,7 @@ void analyse_some() {
     if (reanalysis_pending()) {
         analyse_through(0, step_bytes);
     } else {
-        advance_analysis(0, step_bytes, known_line(), known_number());
+        advance_analysis(0, step_bytes);
     }
     if (pair_waits && !analysis_waits()) show_cursor_pair();
 }
@@ -148,23 +139,24 @@ void bring_analysis_up_to_date() {
 
 int goto_partner() {
     if (rows_shown == 0) return -1;
-    Line* line = cursor_line();
-    if (col_index >= line->len || !is_bracket(line->text[col_index])) return -1;
+    const Line* line = cursor_line();
+    if (col_index >= line_len(line) || !is_bracket(line_text(line)[col_index])) return -1;
+    // The analysis may make lines keep their state: the handle is taken again.
     analyse_all();
     BracketAt p;
-    if (!find_partner(line, cursor_number(), col_index, current_syntax, p)) return -1;
-    show_match(Match{p.line, p.number, p.index});
+    if (!find_partner(cursor_line(), cursor_number(), col_index, current_syntax, p)) return -1;
+    show_match(Match{p.number, p.index});
     return 0;
 }
 
 int goto_problem() {
     analyse_all();
-    const Problem p = find_problem(line_head->next, current_syntax);
+    const Problem p = find_problem(line_at(1), current_syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");
         return 0;
     }
-    show_match(Match{line_from(cursor_line(), cursor_number(), p.number), p.number, p.index});
+    show_match(Match{p.number, p.index});
     mode_note = problem_text(p);
     note_fresh = 1;
     dirty_syntax = 1;
@@ -188,6 +180,6 @@ void toggle_compress_now() {
 void nesting_reset() {
     note_fresh = 0;
     pair_waits = 0;
-    last_line = nullptr;
+    last_number = 0;
     last_index = 0;
 }

@@ -52,16 +52,15 @@ std::string with_line_feeds(const std::string& text) {
 }
 
 // The window row that shows line number n, building the window so that it
-// ends with line `line` (number n) when the window does not reach it.
-int row_showing(Line* line, int32_t n) {
-    build_rows(top_line(), top_number());
+// ends with line n when the window does not reach it.
+int row_showing(int32_t n) {
+    build_rows(top_number());
     for (int i = 0; i < rows_shown; i++)
         if (row_number[i] == n) return i + 1;
-    Line* top = line;
-    int32_t top_n = n;
+    int32_t top = n;
     for (int i = 0; i < text_rows - 1; i++)
-        step_up(top, top_n);
-    build_rows(top, top_n);
+        step_up(top);
+    build_rows(top);
     for (int i = 0; i < rows_shown; i++)
         if (row_number[i] == n) return i + 1;
     return rows_shown;
@@ -78,17 +77,16 @@ int paste_command() {
         return -1;
     }
     // Past the end of the line the gap becomes blanks, as typing makes it.
-    Line* line = cursor_line();
-    const int32_t at = std::min(col_index, line->len);
+    const int32_t at = std::min(col_index, line_len(cursor_line()));
     std::string bytes(static_cast<std::size_t>(col_index - at), ' ');
     bytes += with_line_feeds(text);
-    const DocPos from{line, cursor_number(), at};
+    const DocPos from{cursor_number(), at};
     const int result = doc_insert(from, bytes.data(), bytes.size());
     if (result == DOC_NO_MEMORY) report_no_memory();
     if (result != DOC_DONE) return -1;
     mark_modified();
     DocPos end = doc_advance(from, bytes.size());
-    cur_row = row_showing(end.line, end.number);
+    cur_row = row_showing(end.number);
     refresh_view();
     set_col(end.index + 1);
     return 0;

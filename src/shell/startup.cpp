@@ -80,7 +80,7 @@ void shutdown_editor() {
     end_program(0);
 }
 
-// Loads the named file (or the empty document) into the fresh list, with
+// Loads the named file (or the empty document) into the empty document, with
 // the fallback to "abc" when memory runs out.
 static void load_document(const char* name) {
     bool name_given = name != nullptr;
@@ -89,7 +89,7 @@ static void load_document(const char* name) {
     line_count = 0;
     while (line_count == 0) {
         // The lines past the first window are linked once it shows.
-        line_count = load_file(file_name, line_head, 2 * text_rows + 2);
+        line_count = load_file(file_name, 2 * text_rows + 2);
         if (line_count != 0) break;
         if (!name_given) fatal_error("Not enough memory to run this program!");
         show_message(" There is not enough free memory to load this file!  Press any key... ");
@@ -98,16 +98,11 @@ static void load_document(const char* name) {
     }
     if (load_error) show_message("Error reading input file!  Press any key to continue...");
     if (!name_given) file_name = "noname.lsp";
-    line_tail = line_head;
-    while (line_tail->next != nullptr)
-        line_tail = line_tail->next;
-    first_line = line_head->next;
 }
 
 void start_editor(const char* name) {
-    line_head = new_line_rec();
-    if (line_head == nullptr) fatal_error("There is not enough memory to run this program!");
-    init_list(line_head, nullptr);
+    // The line table comes first, before anything of a document.
+    if (!reserve_lines(1)) fatal_error("There is not enough memory to run this program!");
     hold_codes = hold_shown_codes;
     // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
     text_utf8 = console::takes_utf8() ? 1 : 0;
@@ -125,13 +120,13 @@ void show_document() {
     // past the first window are linked after it shows.
     const bool filtered = hide_comments || hide_matched;
     if (filtered) finish_load();
-    start_analysis(first_line, filtered ? INT32_MAX : text_rows);
-    setup_screen(first_line);
+    start_analysis(filtered ? INT32_MAX : text_rows);
+    setup_screen();
     console::flush();
     if (finish_load()) {
         // The file turned out not to be CR LF: the lines shown got their CRs back.
-        start_analysis(first_line, text_rows);
-        setup_screen(first_line);
+        start_analysis(text_rows);
+        setup_screen();
         console::flush();
     }
     nesting_new_document();
@@ -141,13 +136,11 @@ void open_at(int32_t line, int32_t column) {
     if (line > 0) show_line_at_top(std::min(line, line_count));
     if (column > 0) {
         const Line* l = cursor_line();
-        set_col(message_index(l->text, l->len, column) + 1);
+        set_col(message_index(line_text(l), line_len(l), column) + 1);
     }
 }
 
 void reset_editor() {
-    if (line_head != nullptr) free_lines(line_head);
-    line_head = line_tail = first_line = nullptr;
     store_reset();
     analysis_reset();
     analyse_reset();

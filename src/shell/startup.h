@@ -11,7 +11,7 @@ extern const char* const version_text;
 // screen; does not enter the command loop, where the rest of the analysis
 // is done while no key waits.
 void start_editor(const char* name);
-// From first_line: analyses the first window, lays out and draws the
+// From line 1: analyses the first window, lays out and draws the
 // screen and hands it to the terminal; the analysis of the rest of the
 // document waits for the command loop (or for a command that needs it).
 void show_document();

@@ -14,16 +14,15 @@
 namespace {
 
 // Runs undo or redo; `step` is history_undo or history_redo.
-int take_step(int (*step)(DocPos, DocPos&)) {
+int take_step(int (*step)(DocPos&)) {
     doc_change_clear();
     DocPos where;
-    int result = step(DocPos{cursor_line(), cursor_number(), 0}, where);
+    int result = step(where);
     if (result == DOC_NO_MEMORY) report_no_memory();
     if (result != DOC_DONE) {
         // A step given up halfway was taken back, but lines may have been
         // made anew: the window is built again around the change.
-        if (doc_change.line != nullptr)
-            follow_change(DocPos{doc_change.line, doc_change.number, 0});
+        if (doc_change.number != 0) follow_change(DocPos{doc_change.number, 0});
         return -1;
     }
     follow_change(where);

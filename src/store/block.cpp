@@ -14,7 +14,7 @@ bool before(const BlockMark& a, const BlockMark& b) {
 }
 
 void follow(BlockMark& mark, const DocChange& change) {
-    if (mark.number == 0 || change.line == nullptr || mark.number <= change.number) return;
+    if (mark.number == 0 || change.number == 0 || mark.number <= change.number) return;
     mark.number += change.added;
     if (mark.number < change.number) mark.number = change.number;
 }
@@ -58,10 +58,11 @@ bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to) {
     return from < to;
 }
 
-DocPos block_pos(const BlockMark& mark, Line* known, int32_t known_number) {
-    Line* line = line_from(known, known_number, mark.number);
+DocPos block_pos(const BlockMark& mark) {
+    const Line* line = line_at(mark.number);
     if (line == nullptr) return DocPos{};
-    return DocPos{line, mark.number, mark.index < line->len ? mark.index : line->len};
+    const int32_t len = line_len(line);
+    return DocPos{mark.number, mark.index < len ? mark.index : len};
 }
 
 void block_follow(const DocChange& change) {

@@ -31,9 +31,8 @@ int block_shown();
 // The bytes [from, to) of line `number` (of length len) inside the shown
 // block; false when the line has none of it.
 bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to);
-// A mark as a position, walked to from a known line; its index cut to the
-// line's end.
-DocPos block_pos(const BlockMark& mark, Line* known, int32_t known_number);
+// A mark as a position, its index cut to the line's end.
+DocPos block_pos(const BlockMark& mark);
 // Moves the marks with lines added or removed above them by a change.
 void block_follow(const DocChange& change);
 

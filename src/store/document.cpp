@@ -11,19 +11,17 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 DocChange doc_change;
-bool (*hold_codes)(Line* line) = nullptr;
+bool (*hold_codes)(Line* line, bool after) = nullptr;
 
 namespace {
 
 constexpr unsigned char plain_code = 0; // the lexer's code for plain text
 
-void note_change(Line* line, int32_t number, int32_t added) {
-    if (doc_change.line == nullptr || number <= doc_change.number) {
-        doc_change.line = line;
-        doc_change.number = number;
-    }
+void note_change(int32_t number, int32_t added) {
+    if (doc_change.number == 0 || number <= doc_change.number) doc_change.number = number;
     doc_change.added += added;
     if (added != 0) doc_change.structure = 1;
 }
@@ -48,46 +46,6 @@ bool fits_line(std::size_t n) {
     return n <= static_cast<std::size_t>(INT32_MAX - 1);
 }
 
-// New records holding the pieces of text between its '\n' bytes, chained
-// through their links but in no list. Null with nothing left allocated when
-// memory ran out; `count` pieces are made (count > 0).
-Line* make_chain(const char* text, std::size_t n, std::size_t count) {
-    const char* end = text + n;
-    const char* p = text;
-    Line* head = nullptr;
-    Line* last = nullptr;
-    for (std::size_t i = 0; i < count; i++) {
-        std::size_t len = piece_length(p, end);
-        Line* rec = make_line(p, static_cast<int32_t>(len));
-        if (rec == nullptr) {
-            if (head != nullptr) free_lines(head);
-            return nullptr;
-        }
-        if (last != nullptr) {
-            last->next = rec;
-            rec->prev = last;
-        } else {
-            head = rec;
-        }
-        last = rec;
-        p += len + 1;
-    }
-    return head;
-}
-
-// Links the chain (from make_chain) after `after`; returns its last record,
-// `after` itself for an empty chain.
-Line* link_chain(Line* after, Line* chain) {
-    while (chain != nullptr) {
-        Line* next = chain->next;
-        chain->prev = chain->next = nullptr;
-        link_after(after, chain);
-        after = chain;
-        chain = next;
-    }
-    return after;
-}
-
 // n codes of a line from index `from` into out: its own, or plain ones
 // when it holds none.
 void copy_codes(unsigned char* out, const unsigned char* own, std::size_t from, std::size_t n) {
@@ -98,12 +56,11 @@ void copy_codes(unsigned char* out, const unsigned char* own, std::size_t from, 
 }
 
 // The code an inserted byte takes at offset j of the text, within one line
-// whose own codes are `own`.
-unsigned char inserted_code(const DocPos& at, const unsigned char* own, std::size_t removed,
-                            std::size_t j, Codes codes) {
+// (of length len) whose own codes are `own`.
+unsigned char inserted_code(const DocPos& at, int32_t len, const unsigned char* own,
+                            std::size_t removed, std::size_t j, Codes codes) {
     if (own == nullptr) return plain_code;
-    const Line* l = at.line;
-    if (codes == Codes::neighbour && at.index < l->len)
+    if (codes == Codes::neighbour && at.index < len)
         return own[at.index > 0 ? at.index - 1 : at.index];
     if (codes == Codes::kept && j < removed) return own[at.index + j];
     return plain_code;
@@ -114,17 +71,6 @@ unsigned char* codes_block(std::size_t n, std::size_t plain) {
     auto* b = static_cast<unsigned char*>(mem_alloc(n + 1));
     if (b != nullptr) std::memset(b + plain, plain_code, n + 1 - plain);
     return b;
-}
-
-// Gives each record of the chain plain codes of its own; false when memory
-// ran out (room in the table is reserved).
-bool plain_codes(Line* chain) {
-    for (Line* l = chain; l != nullptr; l = l->next) {
-        unsigned char* b = codes_block(static_cast<std::size_t>(l->len), 0);
-        if (b == nullptr) return false;
-        kept_give(l, b);
-    }
-    return true;
 }
 
 // Moves a block mark with an edit that replaced the bytes from `at` to `end`
@@ -162,56 +108,47 @@ void doc_change_clear() {
     doc_change = DocChange{};
 }
 
-Line* line_from(Line* known, int32_t known_number, int32_t n) {
-    Line* l = known;
-    for (int32_t at = known_number; l != nullptr && at > n; at--)
-        l = l->prev;
-    for (int32_t at = known_number; l != nullptr && at < n; at++)
-        l = l->next;
-    return l;
-}
-
 DocPos doc_advance(DocPos at, std::size_t n) {
-    Line* l = at.line;
+    const Line* l = line_at(at.number);
     int32_t number = at.number;
     std::size_t index = static_cast<std::size_t>(at.index);
-    while (l != nullptr && n > static_cast<std::size_t>(l->len) - index) {
-        n -= static_cast<std::size_t>(l->len) - index + 1;
-        l = l->next;
+    while (l != nullptr && n > static_cast<std::size_t>(line_len(l)) - index) {
+        n -= static_cast<std::size_t>(line_len(l)) - index + 1;
+        l = next_line(l);
         number++;
         index = 0;
     }
     if (l == nullptr) return DocPos{};
-    return DocPos{l, number, static_cast<int32_t>(index + n)};
+    return DocPos{number, static_cast<int32_t>(index + n)};
 }
 
 std::size_t doc_distance(DocPos from, DocPos to) {
     std::size_t d = 0;
-    Line* l = from.line;
+    const Line* l = line_at(from.number);
     int32_t index = from.index;
-    for (int32_t n = from.number; n < to.number && l != nullptr; n++, l = l->next) {
-        d += static_cast<std::size_t>(l->len - index) + 1;
+    for (int32_t n = from.number; n < to.number && l != nullptr; n++, l = next_line(l)) {
+        d += static_cast<std::size_t>(line_len(l) - index) + 1;
         index = 0;
     }
     return d + static_cast<std::size_t>(to.index - index);
 }
 
 bool doc_read(DocPos at, std::size_t n, char* out) {
-    if (at.line == nullptr || doc_advance(at, n).line == nullptr) return false;
-    Line* l = at.line;
+    if (line_at(at.number) == nullptr || doc_advance(at, n).number == 0) return false;
+    const Line* l = line_at(at.number);
     std::size_t index = static_cast<std::size_t>(at.index);
     while (n > 0) {
         if (l == nullptr) return false;
-        std::size_t take = static_cast<std::size_t>(l->len) - index;
+        std::size_t take = static_cast<std::size_t>(line_len(l)) - index;
         if (take > n) take = n;
-        std::memcpy(out, l->text + index, take);
+        std::memcpy(out, line_text(l) + index, take);
         out += take;
         n -= take;
         if (n == 0) break;
-        if (l->next == nullptr) return false;
+        if (next_line(l) == nullptr) return false;
         *out++ = '\n';
         n--;
-        l = l->next;
+        l = next_line(l);
         index = 0;
     }
     return true;
@@ -219,18 +156,57 @@ bool doc_read(DocPos at, std::size_t n, char* out) {
 
 namespace {
 
+// The blocks an edit makes before it changes anything: the first line's new
+// text, one block for each further line (the middle pieces, then the last
+// with the rest of the end line), and their codes when lines keep their own.
+struct Made {
+    LineBlocks head;
+    unsigned char* head_codes = nullptr;
+    LineBlocks* lines = nullptr;     // `count` blocks
+    unsigned char** codes = nullptr; // `count` code blocks, when kept
+    uint8_t* flags = nullptr;        // the analysis flags the new lines take
+    std::size_t count = 0;
+};
+
+void release_made(Made& m) {
+    drop_blocks(m.head);
+    mem_free(m.head_codes);
+    for (std::size_t i = 0; i < m.count; i++) {
+        if (m.lines != nullptr) drop_blocks(m.lines[i]);
+        if (m.codes != nullptr) mem_free(m.codes[i]);
+    }
+    mem_free(m.lines);
+    mem_free(m.codes);
+    mem_free(m.flags);
+    m = Made{};
+}
+
+template <typename T> T* zeroed(std::size_t n) {
+    auto* p = static_cast<T*>(mem_alloc(n * sizeof(T)));
+    if (p != nullptr)
+        for (std::size_t i = 0; i < n; i++)
+            new (p + i) T{};
+    return p;
+}
+
 // doc_edit once the range is known to lie in the document (it ends at `end`).
 int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
                  std::size_t breaks, Codes codes) {
-    Line* first = at.line;
     const int32_t gone = end.number - at.number;
+    // Room for the lines added first: it may move the table, and with it
+    // every handle.
+    if (static_cast<int64_t>(breaks) > gone &&
+        !reserve_lines(static_cast<int32_t>(static_cast<int64_t>(breaks) - gone)))
+        return DOC_NO_MEMORY;
+    Line* first = line_at(at.number);
+    Line* end_line = line_at(end.number);
 
-    // The first line keeps its record: its text up to the position, the
+    // The first line keeps its place: its text up to the position, the
     // first piece of the text and, when the text holds no '\n', the rest of
-    // the end line. Further pieces become new records, the last one with the
+    // the end line. Further pieces become new lines, the last one with the
     // rest of the end line.
     const std::size_t prefix = static_cast<std::size_t>(at.index);
-    const std::size_t suffix = static_cast<std::size_t>(end.line->len - end.index);
+    const std::size_t suffix = static_cast<std::size_t>(line_len(end_line) - end.index);
     const std::size_t piece0 = piece_length(text, text + n);
     const char* last_nl = breaks > 0 ? static_cast<const char*>(memrchr(text, '\n', n)) : nullptr;
     const std::size_t tail_piece =
@@ -239,94 +215,103 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     if (!fits_line(head_len) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
 
     // Lines that show codes of their own pass them on to what replaces them.
-    if (hold_codes != nullptr && (!hold_codes(first) || !hold_codes(end.line)))
+    if (hold_codes != nullptr && (!hold_codes(first, false) || !hold_codes(end_line, false)))
+        return DOC_NO_MEMORY;
+    if (hold_codes != nullptr && next_line(end_line) != nullptr &&
+        !hold_codes(next_line(end_line), true))
         return DOC_NO_MEMORY;
     const unsigned char* first_codes = kept_codes(first);
-    const unsigned char* end_codes = kept_codes(end.line);
+    const unsigned char* end_codes = kept_codes(end_line);
     const bool keep = first_codes != nullptr || end_codes != nullptr;
+    const char* first_text = line_text(first);
+    const char* end_text = line_text(end_line);
 
-    LineBlocks head;
-    unsigned char* head_codes = nullptr;
-    if (!alloc_blocks(head, static_cast<int32_t>(head_len))) return DOC_NO_MEMORY;
-    if (keep &&
-        (!kept_reserve(breaks + 1) || (head_codes = codes_block(head_len, head_len)) == nullptr)) {
-        mem_free(head.text);
+    Made m;
+    bool ok = alloc_blocks(m.head, static_cast<int32_t>(head_len));
+    if (ok && keep)
+        ok =
+            kept_reserve(breaks + 1) && (m.head_codes = codes_block(head_len, head_len)) != nullptr;
+    if (ok && breaks > 0) {
+        m.count = breaks;
+        ok = (m.lines = zeroed<LineBlocks>(breaks)) != nullptr &&
+             (m.flags = zeroed<uint8_t>(breaks)) != nullptr &&
+             (!keep || (m.codes = zeroed<unsigned char*>(breaks)) != nullptr);
+        const char* p = text + piece0 + 1;
+        for (std::size_t i = 0; ok && i < breaks; i++) {
+            const bool last = i + 1 == breaks;
+            const std::size_t len = last ? tail_piece + suffix : piece_length(p, text + n);
+            ok = alloc_blocks(m.lines[i], static_cast<int32_t>(len)) &&
+                 (!keep || (m.codes[i] = codes_block(len, 0)) != nullptr);
+            if (!ok) break;
+            if (last) {
+                std::memcpy(m.lines[i].text, last_nl + 1, tail_piece);
+                std::memcpy(m.lines[i].text + tail_piece, end_text + end.index, suffix);
+                if (keep)
+                    copy_codes(m.codes[i] + tail_piece, end_codes,
+                               static_cast<std::size_t>(end.index), suffix);
+            } else {
+                if (len > 0) std::memcpy(m.lines[i].text, p, len);
+                p += len + 1;
+            }
+        }
+    }
+    if (!ok) {
+        release_made(m);
         return DOC_NO_MEMORY;
     }
-    Line* chain = nullptr;
-    Line* tail = nullptr;
-    if (breaks > 0) {
-        // The middle pieces, then the last one with the rest of the end line.
-        const char* middle = text + piece0 + 1;
-        if (breaks > 1)
-            chain = make_chain(middle, static_cast<std::size_t>(last_nl - middle), breaks - 1);
-        LineBlocks tb;
-        const std::size_t tail_len = tail_piece + suffix;
-        tail = (breaks == 1 || chain != nullptr) ? new_line_rec() : nullptr;
-        unsigned char* tail_codes = nullptr;
-        if (tail == nullptr || !alloc_blocks(tb, static_cast<int32_t>(tail_len)) ||
-            (keep && (!plain_codes(chain) || (tail_codes = codes_block(tail_len, 0)) == nullptr))) {
-            if (tail != nullptr) free_line(tail);
-            if (chain != nullptr) free_lines(chain);
-            mem_free(tb.text);
-            mem_free(head.text);
-            mem_free(head_codes);
-            return DOC_NO_MEMORY;
-        }
-        std::memcpy(tb.text, last_nl + 1, tail_piece);
-        std::memcpy(tb.text + tail_piece, end.line->text + end.index, suffix);
-        install_blocks(tail, tb, static_cast<int32_t>(tail_len));
-        if (keep) {
-            copy_codes(tail_codes + tail_piece, end_codes, static_cast<std::size_t>(end.index),
-                       suffix);
-            kept_give(tail, tail_codes);
-        }
-    }
 
-    std::memcpy(head.text, first->text, prefix);
-    if (piece0 > 0) std::memcpy(head.text + prefix, text, piece0);
-    if (breaks == 0) std::memcpy(head.text + prefix + piece0, end.line->text + end.index, suffix);
+    std::memcpy(m.head.text, first_text, prefix);
+    if (piece0 > 0) std::memcpy(m.head.text + prefix, text, piece0);
+    if (breaks == 0) std::memcpy(m.head.text + prefix + piece0, end_text + end.index, suffix);
     if (keep) {
-        copy_codes(head_codes, first_codes, 0, prefix);
-        const std::size_t in_line = static_cast<std::size_t>(first->len) - prefix;
+        copy_codes(m.head_codes, first_codes, 0, prefix);
+        const std::size_t in_line = static_cast<std::size_t>(line_len(first)) - prefix;
         const std::size_t removed_here = remove < in_line ? remove : in_line;
         for (std::size_t j = 0; j < piece0; j++)
-            head_codes[prefix + j] =
-                breaks == 0 ? inserted_code(at, first_codes, removed_here, j, codes) : plain_code;
+            m.head_codes[prefix + j] = breaks == 0 ? inserted_code(at, line_len(first), first_codes,
+                                                                   removed_here, j, codes)
+                                                   : plain_code;
         if (breaks == 0)
-            copy_codes(head_codes + prefix + piece0, end_codes, static_cast<std::size_t>(end.index),
-                       suffix);
+            copy_codes(m.head_codes + prefix + piece0, end_codes,
+                       static_cast<std::size_t>(end.index), suffix);
     }
 
     // Lines made anew in the place of as many old ones keep their analysis
     // flags until the next analysis, as edited lines do.
-    Line* made = chain != nullptr ? chain : tail;
-    for (Line* old = first->next; made != nullptr && old != nullptr && old != end.line->next;
-         old = old->next,
-               made = made->next != nullptr ? made->next : (made == tail ? nullptr : tail)) {
-        made->no_code = old->no_code;
-        made->depth_drop = old->depth_drop;
+    const Line* old = next_line(first);
+    for (std::size_t i = 0; i < breaks && static_cast<int32_t>(i) < gone; i++, old = next_line(old))
+        m.flags[i] = static_cast<uint8_t>(old->no_code | (old->moves << 1));
+
+    install_blocks(first, m.head, static_cast<int32_t>(head_len));
+    if (keep) kept_give(first, m.head_codes);
+    m.head_codes = nullptr;
+    replace_lines(at.number + 1, gone, m.lines, static_cast<int32_t>(breaks));
+    Line* l = line_at(at.number + 1);
+    for (std::size_t i = 0; i < breaks; i++, l = next_line(l)) {
+        if (static_cast<int32_t>(i) < gone) {
+            l->no_code = m.flags[i] & 1;
+            l->moves = (m.flags[i] >> 1) & 1;
+        }
+        if (keep) {
+            kept_give(l, m.codes[i]);
+            m.codes[i] = nullptr;
+        }
     }
-    install_blocks(first, head, static_cast<int32_t>(head_len));
-    if (keep) kept_give(first, head_codes);
-    for (int32_t i = 0; i < gone; i++)
-        free_line(first->next);
-    if (breaks > 0) link_after(link_chain(first, chain), tail);
+    release_made(m);
     const int32_t added = static_cast<int32_t>(breaks) - gone;
     line_count += added;
-    note_change(first, at.number, added);
+    note_change(at.number, added);
     return DOC_DONE;
 }
 
 } // namespace
 
 int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
-    Line* first = at.line;
-    if (first == nullptr || first->text == nullptr || at.index < 0 || at.index > first->len)
-        return DOC_REFUSED;
+    const Line* first = line_at(at.number);
+    if (first == nullptr || at.index < 0 || at.index > line_len(first)) return DOC_REFUSED;
     if (remove == 0 && n == 0) return DOC_DONE;
     const DocPos end = doc_advance(at, remove);
-    if (end.line == nullptr) return DOC_REFUSED;
+    if (end.number == 0) return DOC_REFUSED;
     const std::size_t breaks = count_breaks(text, n);
     if (static_cast<int64_t>(line_count) - (end.number - at.number) + static_cast<int64_t>(breaks) >
         INT32_MAX)
@@ -354,29 +339,30 @@ int doc_split(DocPos at) {
     return doc_edit(at, 0, "\n", 1);
 }
 
-int doc_join(Line* line, int32_t number) {
-    if (line == nullptr || line->next == nullptr) return DOC_REFUSED;
-    return doc_edit(DocPos{line, number, line->len}, 1, nullptr, 0);
+int doc_join(int32_t number) {
+    const Line* line = line_at(number);
+    if (line == nullptr || next_line(line) == nullptr) return DOC_REFUSED;
+    return doc_edit(DocPos{number, line_len(line)}, 1, nullptr, 0);
 }
 
-int doc_delete_line(Line* line, int32_t number) {
+int doc_delete_line(int32_t number) {
+    const Line* line = line_at(number);
     if (line == nullptr || line_count <= 1) return DOC_REFUSED;
-    if (line->next != nullptr) {
-        // The record itself goes and the next line keeps its own, so nothing
-        // is copied.
-        int recorded = history_prepare(DocPos{line, number, 0},
-                                       static_cast<std::size_t>(line->len) + 1, nullptr, 0);
+    if (next_line(line) != nullptr) {
+        // The line goes and the next one keeps its own text, so nothing is
+        // copied.
+        int recorded = history_prepare(DocPos{number, 0},
+                                       static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
         if (recorded != DOC_DONE) return recorded;
         history_commit();
-        follow_marks(DocPos{line, number, 0}, DocPos{line->next, number + 1, 0}, nullptr, 0, 0);
-        Line* next = line->next;
-        free_line(line);
+        follow_marks(DocPos{number, 0}, DocPos{number + 1, 0}, nullptr, 0, 0);
+        replace_lines(number, 1, nullptr, 0);
         line_count--;
-        note_change(next, number, -1);
+        note_change(number, -1);
         return DOC_DONE;
     }
     // The last line goes with the line end before it.
-    Line* above = line->prev;
-    return doc_edit(DocPos{above, number - 1, above->len}, static_cast<std::size_t>(line->len) + 1,
-                    nullptr, 0);
+    const Line* above = prev_line(line);
+    return doc_edit(DocPos{number - 1, line_len(above)},
+                    static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
 }

@@ -18,10 +18,9 @@ constexpr int DOC_DONE = 0;
 constexpr int DOC_REFUSED = -1;   // bad position or range; nothing changed
 constexpr int DOC_NO_MEMORY = -2; // an allocation failed; nothing changed
 
-// A place in the document: a line of the list, its number and a byte index
-// within it (0 .. its length).
+// A place in the document: a line number and a byte index within the line
+// (0 .. its length). Number 0: no place.
 struct DocPos {
-    Line* line = nullptr;
     int32_t number = 0;
     int32_t index = 0;
 };
@@ -29,8 +28,10 @@ struct DocPos {
 // Set by the view: called before an operation changes the text of a line,
 // it gives the line the codes it shows as codes of its own when they must
 // outlast the change (store/kept_codes.h), and leaves it alone otherwise.
-// False when memory ran out. Null: no line keeps its codes.
-extern bool (*hold_codes)(Line* line);
+// It is called as well, with `after`, for the line after the changed ones,
+// whose state where it begins is made from the lines before. False when
+// memory ran out. Null: no line keeps its codes.
+extern bool (*hold_codes)(Line* line, bool after);
 
 // How inserted bytes get their attribute codes in a line that keeps its own
 // (provisional until the next whole analysis).
@@ -41,11 +42,10 @@ enum class Codes {
 };
 
 // What the operations changed since the last doc_change_clear: the first
-// changed line (with its number) and the lines added (negative: removed)
-// after it. The view redraws and the analysis runs again from there.
+// changed line's number and the lines added (negative: removed) after it.
+// The view redraws and the analysis runs again from there.
 struct DocChange {
-    Line* line = nullptr; // null: nothing changed
-    int32_t number = 0;
+    int32_t number = 0; // 0: nothing changed
     int32_t added = 0;
     int structure = 0; // 1 when lines were added or removed
 };
@@ -63,10 +63,10 @@ int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes = Codes:
 int doc_delete(DocPos at, std::size_t n);
 // Splits the line at the position; the new next line holds the rest (maybe nothing).
 int doc_split(DocPos at);
-// Appends the next line to this one; refused on the last line.
-int doc_join(Line* line, int32_t number);
+// Appends the next line to line `number`; refused on the last line.
+int doc_join(int32_t number);
 // Removes the line with its line end; refused when it is the only line.
-int doc_delete_line(Line* line, int32_t number);
+int doc_delete_line(int32_t number);
 
 // The number of bytes from `from` up to `to` (to not before from), line ends
 // counted as one byte each.
@@ -74,8 +74,6 @@ std::size_t doc_distance(DocPos from, DocPos to);
 // Copies n bytes from `at` on into out (which holds at least n bytes);
 // false (nothing copied) when the range passes the end of the document.
 bool doc_read(DocPos at, std::size_t n, char* out);
-// The position n bytes after `at`, walking the lines; line null when that
+// The position n bytes after `at`, walking the lines; number 0 when that
 // lies past the end of the document.
 DocPos doc_advance(DocPos at, std::size_t n);
-// The line numbered n, walked to from a known line and its number.
-Line* line_from(Line* known, int32_t known_number, int32_t n);

@@ -139,26 +139,22 @@ std::size_t doubled(std::size_t room, std::size_t need) {
     return room;
 }
 
-// Applies one record backward (undo) or forward (redo) at its place, found
-// from `known`, which then names the record's line.
-int apply(Record* r, bool backward, DocPos& known) {
-    Line* line = line_from(known.line, known.number, r->number);
-    if (line == nullptr) return DOC_REFUSED;
-    DocPos at{line, r->number, r->index};
-    int result = backward ? doc_edit(at, r->inserted, r->removed_bytes(), r->removed)
-                          : doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
-    if (result == DOC_DONE) known = DocPos{line, r->number, 0};
-    return result;
+// Applies one record backward (undo) or forward (redo) at its place.
+int apply(Record* r, bool backward) {
+    if (line_at(r->number) == nullptr) return DOC_REFUSED;
+    const DocPos at{r->number, r->index};
+    return backward ? doc_edit(at, r->inserted, r->removed_bytes(), r->removed)
+                    : doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
 }
 
 // After `failed` could not be applied, applies the records of its step
 // already applied the other way again, back to `begun`. When even that
 // fails the step is split where the text then stands, so the history still
 // describes the text.
-void take_back(Record* failed, Record* begun, bool backward, DocPos& known) {
+void take_back(Record* failed, Record* begun, bool backward) {
     if (failed == begun) return;
     for (Record* q = backward ? failed->next : failed->prev;; q = backward ? q->next : q->prev) {
-        if (apply(q, !backward, known) != DOC_DONE) {
+        if (apply(q, !backward) != DOC_DONE) {
             if (backward) {
                 q->step_start = 1; // q and what follows stay undone
                 current = q->prev;
@@ -174,17 +170,17 @@ void take_back(Record* failed, Record* begun, bool backward, DocPos& known) {
 
 // Applies the step from `first` to `last`: in list order forward, from
 // `last` back to `first` backward. On a failure nothing of it stays applied.
-int apply_step(Record* first, Record* last, bool backward, DocPos& known) {
+int apply_step(Record* first, Record* last, bool backward) {
     applying = 1;
     Record* r = backward ? last : first;
     const Record* end = backward ? first : last;
     int result;
     for (;;) {
-        result = apply(r, backward, known);
+        result = apply(r, backward);
         if (result != DOC_DONE || r == end) break;
         r = backward ? r->prev : r->next;
     }
-    if (result != DOC_DONE) take_back(r, backward ? last : first, backward, known);
+    if (result != DOC_DONE) take_back(r, backward ? last : first, backward);
     applying = 0;
     return result;
 }
@@ -240,31 +236,31 @@ int history_redo_changes_structure() {
     return 0;
 }
 
-int history_undo(DocPos near, DocPos& where) {
+int history_undo(DocPos& where) {
     if (current == nullptr) return DOC_REFUSED;
     Record* first = current;
     while (!first->step_start && first->prev != nullptr)
         first = first->prev;
     Record* last = current;
-    int result = apply_step(first, last, true, near);
+    int result = apply_step(first, last, true);
     step_open = 0;
     if (result != DOC_DONE) return result;
     current = first->prev;
-    where = DocPos{near.line, near.number, first->index};
+    where = DocPos{first->number, first->index};
     return DOC_DONE;
 }
 
-int history_redo(DocPos near, DocPos& where) {
+int history_redo(DocPos& where) {
     Record* first = current != nullptr ? current->next : head;
     if (first == nullptr) return DOC_REFUSED;
     Record* last = first;
     while (last->next != nullptr && !last->next->step_start)
         last = last->next;
-    int result = apply_step(first, last, false, near);
+    int result = apply_step(first, last, false);
     step_open = 0;
     if (result != DOC_DONE) return result;
     current = last;
-    where = doc_advance(DocPos{near.line, near.number, last->index}, last->inserted);
+    where = doc_advance(DocPos{last->number, last->index}, last->inserted);
     return DOC_DONE;
 }
 

@@ -36,13 +36,11 @@ int history_can_redo();
 int history_undo_changes_structure();
 int history_redo_changes_structure();
 
-// Takes back the newest done step (replays the oldest undone one). `near` is
-// any line of the document with its number: the changed lines are walked to
-// from there. DOC_DONE with `where` the place of the change (for a redo, the
-// end of what it put in); DOC_REFUSED when there is no step; DOC_NO_MEMORY
-// with the text and the history as they were.
-int history_undo(DocPos near, DocPos& where);
-int history_redo(DocPos near, DocPos& where);
+// Takes back the newest done step (replays the oldest undone one). DOC_DONE with `where` the place
+// of the change (for a redo, the end of what it put in); DOC_REFUSED when there is no step;
+// DOC_NO_MEMORY with the text and the history as they were.
+int history_undo(DocPos& where);
+int history_redo(DocPos& where);
 
 // Called by the document operations: prepare builds the record of an edit
 // about to be made (DOC_DONE, or DOC_NO_MEMORY with nothing changed); once

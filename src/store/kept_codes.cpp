@@ -1,4 +1,4 @@
-// The lines' own codes in one table keyed by the line record: open
+// The lines' own codes in one table keyed by the line's key (line_key): open
 // addressing with linear probing, at most half full, through the allocation
 // seam.
 #include "store/kept_codes.h"
@@ -12,22 +12,22 @@
 namespace {
 
 struct Slot {
-    Line* line;
-    unsigned char* codes;
+    uint64_t key;
+    unsigned char* codes; // null: the slot is free
 };
 
 Slot* slots = nullptr;    // capacity entries, a power of two, or null
 std::size_t capacity = 0; // slots allocated
 std::size_t used = 0;     // slots holding a line
 
-std::size_t home(const Line* line, std::size_t cap) {
-    auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(line)) * 0x9E3779B97F4A7C15ull;
+std::size_t home(uint64_t key, std::size_t cap) {
+    const uint64_t h = (key + 1) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h >> 20) & (cap - 1);
 }
 
-std::size_t find(const Line* line) {
-    std::size_t i = home(line, capacity);
-    while (slots[i].line != nullptr && slots[i].line != line)
+std::size_t find(uint64_t key) {
+    std::size_t i = home(key, capacity);
+    while (slots[i].codes != nullptr && slots[i].key != key)
         i = (i + 1) & (capacity - 1);
     return i;
 }
@@ -37,9 +37,9 @@ bool grow_to(std::size_t cap) {
     if (fresh == nullptr) return false;
     std::memset(static_cast<void*>(fresh), 0, cap * sizeof(Slot));
     for (std::size_t i = 0; i < capacity; i++) {
-        if (slots[i].line == nullptr) continue;
-        std::size_t j = home(slots[i].line, cap);
-        while (fresh[j].line != nullptr)
+        if (slots[i].codes == nullptr) continue;
+        std::size_t j = home(slots[i].key, cap);
+        while (fresh[j].codes != nullptr)
             j = (j + 1) & (cap - 1);
         fresh[j] = slots[i];
     }
@@ -52,17 +52,16 @@ bool grow_to(std::size_t cap) {
 // Empties slot i and moves up the entries of its run that would no longer
 // be found past the gap.
 void remove_at(std::size_t i) {
-    mem_free(slots[i].codes);
-    slots[i] = Slot{nullptr, nullptr};
+    slots[i] = Slot{0, nullptr};
     used--;
-    for (std::size_t j = (i + 1) & (capacity - 1); slots[j].line != nullptr;
+    for (std::size_t j = (i + 1) & (capacity - 1); slots[j].codes != nullptr;
          j = (j + 1) & (capacity - 1)) {
-        const std::size_t h = home(slots[j].line, capacity);
+        const std::size_t h = home(slots[j].key, capacity);
         // The entry stays when its home lies cyclically in (i, j].
         const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
         if (stays) continue;
         slots[i] = slots[j];
-        slots[j] = Slot{nullptr, nullptr};
+        slots[j] = Slot{0, nullptr};
         i = j;
     }
 }
@@ -71,7 +70,7 @@ void remove_at(std::size_t i) {
 
 unsigned char* kept_codes(const Line* line) {
     if (!line->own_codes || capacity == 0) return nullptr;
-    return slots[find(line)].codes;
+    return slots[find(line_key(line))].codes;
 }
 
 bool kept_reserve(std::size_t more) {
@@ -83,7 +82,7 @@ bool kept_reserve(std::size_t more) {
 
 bool kept_give(Line* line, unsigned char* block) {
     if (line->own_codes) {
-        Slot& s = slots[find(line)];
+        Slot& s = slots[find(line_key(line))];
         mem_free(s.codes);
         s.codes = block;
         return true;
@@ -92,7 +91,7 @@ bool kept_give(Line* line, unsigned char* block) {
         mem_free(block);
         return false;
     }
-    slots[find(line)] = Slot{line, block};
+    slots[find(line_key(line))] = Slot{line_key(line), block};
     used++;
     line->own_codes = 1;
     return true;
@@ -101,15 +100,30 @@ bool kept_give(Line* line, unsigned char* block) {
 void kept_drop(Line* line) {
     if (!line->own_codes) return;
     line->own_codes = 0;
-    if (capacity != 0 && slots[find(line)].line == line) remove_at(find(line));
+    if (capacity == 0) return;
+    const std::size_t i = find(line_key(line));
+    if (slots[i].codes == nullptr) return;
+    mem_free(slots[i].codes);
+    remove_at(i);
+}
+
+void kept_move(uint64_t old_key, const Line* line) {
+    if (capacity == 0) return;
+    const std::size_t i = find(old_key);
+    if (slots[i].codes == nullptr) return;
+    unsigned char* codes = slots[i].codes;
+    remove_at(i);
+    // The table has room: the entry just left it.
+    slots[find(line_key(line))] = Slot{line_key(line), codes};
+    used++;
 }
 
 void kept_drop_all() {
-    for (std::size_t i = 0; i < capacity; i++) {
-        if (slots[i].line == nullptr) continue;
-        slots[i].line->own_codes = 0;
+    if (used > 0)
+        for (Line* l = line_at(1); l != nullptr; l = next_line(l))
+            l->own_codes = 0;
+    for (std::size_t i = 0; i < capacity; i++)
         mem_free(slots[i].codes);
-    }
     mem_free(slots);
     slots = nullptr;
     capacity = used = 0;

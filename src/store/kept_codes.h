@@ -3,6 +3,7 @@
 // drawn. Where the codes shown must outlast a change of the text or of the
 // state (the classic syntax keeps them until the next whole analysis), the
 // line keeps a block of len + 1 codes here; Line::own_codes says it has one.
+// Keyed by line_key, so they follow the line through moves of the table.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,9 @@ bool kept_reserve(std::size_t more);
 bool kept_give(Line* line, unsigned char* block);
 // Releases the line's own codes, if any.
 void kept_drop(Line* line);
+// The line's key changed from old_key (it took a block of its own): its own
+// codes, if any, follow it.
+void kept_move(uint64_t old_key, const Line* line);
 // Every line gives up its own codes (a whole analysis made fresh ones).
 void kept_drop_all();
 // How many lines hold codes of their own.

@@ -17,237 +17,339 @@
 #include "store/history.h"
 #include "store/kept_codes.h"
 
-Line* line_head = nullptr;
-Line* line_tail = nullptr;
 int32_t line_count = 0;
-Line* first_line = nullptr;
+uint64_t line_serial = 0;
 std::string file_name;
 int crlf_file = 0;
 int load_error = 0;
 FileBytes file_block;
 
-// ---- The line list ----
-
-Line* init_list(Line* head, Line* first) {
-    head->prev = nullptr;
-    head->next = first;
-    if (first != nullptr) {
-        first->prev = head;
-        first->next = nullptr;
-    }
-    return head;
-}
-
-// ---- Records and the file's blocks ----
-
 namespace {
 
-// A slab: this header, then `count` records. Records never handed out lie
-// past `used`; released ones are chained through `next` from `free`.
-struct alignas(Line) Slab {
-    Line* free = nullptr;
-    int32_t count = 0;
-    int32_t used = 0;
-    int32_t live = 0; // records handed out and not released
-    Line* records() { return reinterpret_cast<Line*>(this + 1); }
-    bool holds(const Line* p) {
-        const auto at = reinterpret_cast<std::uintptr_t>(p);
-        const auto base = reinterpret_cast<std::uintptr_t>(records());
-        return at >= base && at < base + static_cast<std::size_t>(count) * sizeof(Line);
-    }
+// The line table: `cap` slots, lines 1 .. gap_at before the gap of gap_len
+// free slots, the rest after it. Handles point at slots.
+Line* slots = nullptr;
+int32_t cap = 0;
+int32_t gap_at = 0;
+int32_t gap_len = 0;
+
+// A line's own text and the state where it begins. Entries not in use are
+// chained from own_free through next_free.
+struct Own {
+    char* text = nullptr;
+    int32_t len = 0;
+    int32_t next_free = -1;
+    LexCarry state;
 };
+Own* owns = nullptr;
+int32_t own_cap = 0;
+int32_t own_free = -1;
+int32_t owns_spare = 0; // entries on the free list
 
-constexpr int32_t slab_first = 256;    // records in the first slab
-constexpr int32_t slab_most = 1 << 20; // records in the largest slab
-constexpr int max_slabs = 256;         // enough for over 250 million lines
+// The lengths of loaded lines of long_line bytes or more, and the states
+// kept by loaded lines, each in the order of the file (by offset).
+struct LongLen {
+    uint32_t at;
+    int32_t len;
+};
+LongLen* longs = nullptr;
+int32_t long_count = 0;
+struct FileState {
+    uint32_t at;
+    LexCarry state;
+};
+FileState* file_states = nullptr;
+int32_t file_state_count = 0;
 
-Slab* slabs[max_slabs]; // the slabs in use, in no order
-int slab_count = 0;
-Slab* alloc_hint = nullptr; // the slab the last record came from
-Slab* free_hint = nullptr;  // the slab the last released record went to
+int32_t file_lines = 0; // lines whose text lies in file_block
 
-int32_t file_lines = 0; // records whose text lies in file_block
-
-// Each new slab holds as many records as all the others together, so a
-// long load makes few of them.
-Slab* add_slab() {
-    if (slab_count == max_slabs) return nullptr;
-    std::size_t held = 0;
-    for (int i = 0; i < slab_count; i++)
-        held += static_cast<std::size_t>(slabs[i]->count);
-    const int32_t count = static_cast<int32_t>(
-        held < slab_first ? slab_first : (held > slab_most ? slab_most : held));
-    void* block = mem_alloc(sizeof(Slab) + static_cast<std::size_t>(count) * sizeof(Line));
-    if (block == nullptr) return nullptr;
-    Slab* s = new (block) Slab{};
-    s->count = count;
-    slabs[slab_count++] = s;
-    return s;
+int32_t made() {
+    return cap - gap_len;
 }
 
-void drop_slab(Slab* s) {
-    for (int i = 0; i < slab_count; i++)
-        if (slabs[i] == s) {
-            slabs[i] = slabs[--slab_count];
-            break;
-        }
-    if (alloc_hint == s) alloc_hint = nullptr;
-    if (free_hint == s) free_hint = nullptr;
-    s->~Slab();
-    mem_free(s);
+Line* slot_of(int32_t n) {
+    int32_t i = n - 1;
+    if (i >= gap_at) i += gap_len;
+    return slots + i;
 }
 
-bool has_room(const Slab* s) {
-    return s != nullptr && (s->free != nullptr || s->used < s->count);
-}
-
-Slab* slab_with_room() {
-    if (has_room(alloc_hint)) return alloc_hint;
-    for (int i = 0; i < slab_count; i++)
-        if (has_room(slabs[i])) return slabs[i];
-    return add_slab();
-}
-
-// Adds slabs until n more records can be had without allocating. False when
-// memory ran out; the slabs added are released again then.
-bool reserve_records(std::size_t n) {
-    std::size_t room = 0;
-    for (int i = 0; i < slab_count; i++)
-        room += static_cast<std::size_t>(slabs[i]->count - slabs[i]->used);
-    const int before = slab_count;
-    while (room < n) {
-        Slab* s = add_slab();
-        if (s == nullptr) {
-            while (slab_count > before)
-                drop_slab(slabs[slab_count - 1]);
-            return false;
-        }
-        room += static_cast<std::size_t>(s->count);
-    }
-    return true;
-}
-
-Slab* slab_of(const Line* p) {
-    if (free_hint != nullptr && free_hint->holds(p)) return free_hint;
-    for (int i = 0; i < slab_count; i++)
-        if (slabs[i]->holds(p)) return slabs[i];
-    return nullptr;
+template <typename T> T* find_at(T* table, int32_t count, uint32_t at) {
+    T* p =
+        std::lower_bound(table, table + count, at, [](const T& e, uint32_t a) { return e.at < a; });
+    return p != table + count && p->at == at ? p : nullptr;
 }
 
 void release_file_block() {
     mem_free(file_block.data);
     file_block = FileBytes{};
     file_lines = 0;
+    mem_free(longs);
+    longs = nullptr;
+    long_count = 0;
+    mem_free(file_states);
+    file_states = nullptr;
+    file_state_count = 0;
 }
 
-// Lets go of the line's text: an own block is freed; one in the file's block
-// counts one line fewer there.
-void release_text(Line* p) {
-    if (p->in_file) {
-        p->in_file = 0;
-        if (--file_lines == 0) release_file_block();
-    } else {
-        mem_free(p->text);
+// Takes an own entry from the free list (which must hold one).
+int32_t take_entry() {
+    const int32_t e = own_free;
+    own_free = owns[e].next_free;
+    owns_spare--;
+    owns[e] = Own{};
+    return e;
+}
+
+void give_back_entry(int32_t e) {
+    mem_free(owns[e].text);
+    owns[e] = Own{};
+    owns[e].next_free = own_free;
+    own_free = e;
+    owns_spare++;
+}
+
+// Room for `more` own entries on the free list; false when memory ran out.
+bool reserve_entries(int32_t more) {
+    if (owns_spare >= more) return true;
+    const int64_t want = static_cast<int64_t>(own_cap) + (more - owns_spare);
+    int64_t grown = own_cap < 64 ? 64 : own_cap + own_cap / 2;
+    if (grown < want) grown = want;
+    if (grown > INT32_MAX) return false;
+    auto* fresh = static_cast<Own*>(mem_alloc(static_cast<std::size_t>(grown) * sizeof(Own)));
+    if (fresh == nullptr) return false;
+    for (int32_t i = 0; i < own_cap; i++)
+        new (fresh + i) Own(owns[i]);
+    mem_free(owns);
+    owns = fresh;
+    for (int32_t i = static_cast<int32_t>(grown) - 1; i >= own_cap; i--) {
+        new (owns + i) Own{};
+        owns[i].next_free = own_free;
+        own_free = i;
+        owns_spare++;
     }
-    p->text = nullptr;
+    own_cap = static_cast<int32_t>(grown);
+    return true;
+}
+
+// Lets go of the line's text: an own block and its entry are freed; one in
+// the file's block counts one line fewer there.
+void release_text(Line* p) {
+    if (p->own) {
+        give_back_entry(static_cast<int32_t>(p->at));
+    } else if (--file_lines == 0) {
+        release_file_block();
+    }
+    p->own = 0;
+}
+
+// Moves the gap so that it starts after line n (0: before line 1).
+void move_gap(int32_t n) {
+    if (n < gap_at) {
+        const int32_t k = gap_at - n;
+        std::memmove(slots + n + gap_len, slots + n, static_cast<std::size_t>(k) * sizeof(Line));
+    } else if (n > gap_at) {
+        const int32_t k = n - gap_at;
+        std::memmove(slots + gap_at, slots + gap_at + gap_len,
+                     static_cast<std::size_t>(k) * sizeof(Line));
+    }
+    gap_at = n;
+}
+
+// A table of `count` slots with the lines as they are, the gap after line
+// gap_at; false when memory ran out.
+bool regrow(int64_t count) {
+    if (count > INT32_MAX) return false;
+    auto* fresh = static_cast<Line*>(mem_alloc(static_cast<std::size_t>(count) * sizeof(Line)));
+    if (fresh == nullptr) return false;
+    const int32_t after = cap - gap_at - gap_len;
+    if (gap_at > 0) std::memcpy(fresh, slots, static_cast<std::size_t>(gap_at) * sizeof(Line));
+    if (after > 0)
+        std::memcpy(fresh + count - after, slots + gap_at + gap_len,
+                    static_cast<std::size_t>(after) * sizeof(Line));
+    mem_free(slots);
+    slots = fresh;
+    gap_len = static_cast<int32_t>(count) - gap_at - after;
+    cap = static_cast<int32_t>(count);
+    return true;
 }
 
 } // namespace
 
-Line* new_line_rec() {
-    Slab* s = slab_with_room();
-    if (s == nullptr) return nullptr;
-    alloc_hint = s;
-    Line* rec = s->free;
-    if (rec != nullptr)
-        s->free = rec->next;
+// ---- Lines by number and by handle ----
+
+Line* line_at(int32_t n) {
+    if (n < 1 || n > made()) return nullptr;
+    return slot_of(n);
+}
+
+Line* next_line(const Line* line) {
+    std::ptrdiff_t p = line - slots + 1;
+    if (p == gap_at) p += gap_len;
+    return p < cap ? slots + p : nullptr;
+}
+
+Line* prev_line(const Line* line) {
+    std::ptrdiff_t p = line - slots;
+    if (p == gap_at + gap_len) p = gap_at;
+    return p > 0 ? slots + p - 1 : nullptr;
+}
+
+int32_t line_number(const Line* line) {
+    std::ptrdiff_t p = line - slots;
+    if (p >= gap_at + gap_len) p -= gap_len;
+    return static_cast<int32_t>(p + 1);
+}
+
+char* line_text(const Line* line) {
+    return line->own ? owns[line->at].text : file_block.data + line->at;
+}
+
+int32_t line_len(const Line* line) {
+    if (line->own) return owns[line->at].len;
+    if (!line->long_len) return line->len16;
+    return find_at(longs, long_count, line->at)->len;
+}
+
+uint64_t line_key(const Line* line) {
+    return line->own ? (uint64_t{1} << 32) | line->at : line->at;
+}
+
+// ---- The lexer's state at line starts ----
+
+const LexCarry* held_state(const Line* line) {
+    if (!line->held) return nullptr;
+    if (line->own) return &owns[line->at].state;
+    return &find_at(file_states, file_state_count, line->at)->state;
+}
+
+void set_held_state(Line* line, const LexCarry& state) {
+    if (!line->held) return;
+    if (line->own)
+        owns[line->at].state = state;
     else
-        rec = s->records() + s->used++;
-    s->live++;
-    return new (rec) Line{};
+        find_at(file_states, file_state_count, line->at)->state = state;
 }
 
-int link_after(Line* p, Line* q) {
-    if (p == nullptr) return -1;
-    q->prev = p;
-    q->next = p->next;
-    if (p->next != nullptr) p->next->prev = q;
-    p->next = q;
-    if (p == line_tail) line_tail = q;
-    return 0;
-}
-
-int unlink_line(Line* p) {
-    if (p == line_tail) line_tail = p->prev;
-    if (p->prev != nullptr) p->prev->next = p->next;
-    if (p->next != nullptr) p->next->prev = p->prev;
-    p->prev = nullptr;
-    p->next = nullptr;
-    return 0;
-}
-
-// Releases a record that is linked nowhere, with its blocks; its slab goes
-// back with the last of its records.
-static void release_record(Line* p) {
-    release_text(p);
-    kept_drop(p);
-    Slab* s = slab_of(p);
-    if (s == nullptr) return;
-    free_hint = s;
-    p->next = s->free;
-    s->free = p;
-    if (--s->live == 0) drop_slab(s);
-}
-
-int free_line(Line* p) {
-    if (p == nullptr) return -1;
-    if (p->prev != nullptr || p->next != nullptr) unlink_line(p);
-    release_record(p);
-    return 0;
-}
-
-int free_lines(Line* p) {
-    if (p == nullptr) return -1;
-    while (p != nullptr) {
-        Line* next = p->next;
-        free_line(p);
-        p = next;
+bool hold_state(Line* line, const LexCarry& state) {
+    if (!line->held) {
+        // A loaded line takes a copy of its text into a block of its own.
+        const int32_t n = line_len(line);
+        LineBlocks b;
+        if (!alloc_blocks(b, n)) return false;
+        if (n > 0) std::memcpy(b.text, line_text(line), static_cast<std::size_t>(n));
+        install_blocks(line, b, n);
     }
-    return 0;
+    set_held_state(line, state);
+    return true;
 }
 
-Line* nth_line(int32_t n) {
-    if (n < 0 || n > line_count) return nullptr;
-    Line* p = line_head;
-    for (int32_t i = 0; i < n && p != nullptr; i++)
-        p = p->next;
-    return p;
+// ---- Making the document ----
+
+void clear_document() {
+    line_serial++;
+    for (int32_t i = 0; i < own_cap; i++)
+        mem_free(owns[i].text);
+    mem_free(owns);
+    owns = nullptr;
+    own_cap = 0;
+    own_free = -1;
+    owns_spare = 0;
+    mem_free(slots);
+    slots = nullptr;
+    cap = gap_at = gap_len = 0;
+    release_file_block();
+    kept_reset();
+    line_count = 0;
+}
+
+bool reserve_lines(int32_t more) {
+    if (gap_len >= more) return true;
+    const int64_t grown = static_cast<int64_t>(cap) + more + std::max<int64_t>(cap / 8, 1024);
+    return regrow(grown);
+}
+
+bool append_line(const char* text, int32_t n) {
+    LineBlocks b;
+    if (!reserve_lines(1) || !alloc_blocks(b, n)) return false;
+    if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
+    b.len = n;
+    replace_lines(made() + 1, 0, &b, 1);
+    line_count++;
+    return true;
 }
 
 bool alloc_blocks(LineBlocks& b, int32_t n) {
+    if (!reserve_entries(1)) return false;
     const std::size_t size = static_cast<std::size_t>(n) + 1;
     b.text = static_cast<char*>(mem_alloc(size));
-    return b.text != nullptr;
+    if (b.text == nullptr) return false;
+    b.entry = take_entry();
+    b.len = n;
+    return true;
+}
+
+void drop_blocks(LineBlocks& b) {
+    if (b.entry >= 0) {
+        owns[b.entry].text = nullptr;
+        give_back_entry(b.entry);
+    }
+    mem_free(b.text);
+    b = LineBlocks{};
 }
 
 void install_blocks(Line* line, LineBlocks& b, int32_t n) {
+    line_serial++;
     b.text[n] = '\0';
-    release_text(line);
-    line->text = b.text;
-    line->len = n;
+    if (line->own) {
+        // The line keeps its entry, with its state and its key.
+        Own& o = owns[line->at];
+        mem_free(o.text);
+        o.text = b.text;
+        o.len = n;
+        owns[b.entry].text = nullptr;
+        give_back_entry(b.entry);
+    } else {
+        const uint64_t old_key = line_key(line);
+        const LexCarry* kept = held_state(line);
+        Own& o = owns[b.entry];
+        o.text = b.text;
+        o.len = n;
+        o.state = kept != nullptr ? *kept : LexCarry{};
+        release_text(line);
+        line->own = 1;
+        line->held = 1;
+        line->long_len = 0;
+        line->at = static_cast<uint32_t>(b.entry);
+        if (line->own_codes) kept_move(old_key, line);
+    }
+    b = LineBlocks{};
 }
 
-Line* make_line(const char* text, int32_t n) {
-    Line* rec = new_line_rec();
-    if (rec == nullptr) return nullptr;
-    LineBlocks b;
-    if (!alloc_blocks(b, n)) {
-        release_record(rec);
-        return nullptr;
+Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
+    line_serial++;
+    move_gap(n - 1);
+    for (int32_t i = 0; i < gone; i++) {
+        Line* p = slots + gap_at + gap_len;
+        kept_drop(p);
+        release_text(p);
+        gap_len++;
     }
-    if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    install_blocks(rec, b, n);
-    return rec;
+    for (int32_t i = 0; i < count; i++) {
+        LineBlocks& b = blocks[i];
+        b.text[b.len] = '\0';
+        Own& o = owns[b.entry];
+        o.text = b.text;
+        o.len = b.len;
+        Line* p = slots + gap_at;
+        *p = Line{};
+        p->own = 1;
+        p->held = 1;
+        p->at = static_cast<uint32_t>(b.entry);
+        b = LineBlocks{};
+        gap_at++;
+        gap_len--;
+    }
+    return line_at(n);
 }
 
 // ---- Reading a file ----
@@ -318,51 +420,77 @@ static int all_breaks_crlf(const char* data, std::size_t size) {
 
 namespace {
 
-// A load that has lines still to link: the bytes from `rest` to the end of
-// file_block, to be linked after `at`; the other fields as split_lines keeps them.
+// A load that has lines still to make: the bytes from `rest` to the end of
+// file_block; the other fields as split_lines keeps them.
 struct Split {
     char* rest = nullptr;
-    Line* after = nullptr; // the list's line the load began after
-    Line* at = nullptr;    // the last line linked
+    int32_t long_room = 0; // entries longs has room for
     bool crlf = true;      // every break so far was CR LF
     bool breaks = false;   // a line feed was seen
     bool waits = false;
 };
 Split split; // the load under way
 
-// Cuts the block into lines at its line feeds, from split.rest on, links
-// them after split.at and ends each in place with '\0' (the block holds a
+// Gives a loaded line its length.
+void set_file_len(Line* line, int32_t len) {
+    if (len < long_line) {
+        line->len16 = static_cast<uint16_t>(len);
+        return;
+    }
+    if (line->long_len) {
+        find_at(longs, long_count, line->at)->len = len;
+        return;
+    }
+    // Kept in the order of the file; the line may come before others kept.
+    LongLen* p = std::lower_bound(longs, longs + long_count, line->at,
+                                  [](const LongLen& e, uint32_t a) { return e.at < a; });
+    std::memmove(p + 1, p, static_cast<std::size_t>(longs + long_count - p) * sizeof(LongLen));
+    *p = LongLen{line->at, len};
+    long_count++;
+    line->long_len = 1;
+}
+
+// Cuts the block into lines at its line feeds, from split.rest on, puts them
+// after the last line and ends each in place with '\0' (the block holds a
 // byte past its size for a last line without a line end); `most` lines at
 // most (0: all). While every break so far is CR LF the CR is cut off too;
 // the first bare line feed puts those CRs back, and the result is 1 then.
-// The records must have been reserved.
+// The slots and tables must have been reserved.
 int split_lines(int32_t most) {
-    char* const end = file_block.data + file_block.size;
+    line_serial++;
+    char* const base = file_block.data;
+    char* const end = base + file_block.size;
     char* p = split.rest;
     int restored = 0;
-    int32_t made = 0;
-    while (p < end && (most == 0 || made < most)) {
+    int32_t count = 0;
+    while (p < end && (most == 0 || count < most)) {
         char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         char* stop = nl ? nl : end;
-        if (nl && split.crlf && (nl == file_block.data || nl[-1] != '\r')) {
+        if (nl && split.crlf && (nl == base || nl[-1] != '\r')) {
             split.crlf = false;
-            for (Line* l = split.after->next; l != nullptr; l = l->next) {
-                l->text[l->len++] = '\r';
+            for (Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+                const int32_t len = line_len(l);
+                line_text(l)[len] = '\r';
+                set_file_len(l, len + 1);
                 restored = 1;
             }
         }
         if (nl) split.breaks = true;
         if (nl && split.crlf) stop--;
-        Line* rec = new_line_rec();
         *stop = '\0';
         if (nl) *nl = '\0';
-        rec->text = p;
-        rec->len = static_cast<int32_t>(stop - p);
-        rec->in_file = 1;
+        Line* rec = slots + gap_at;
+        *rec = Line{};
+        rec->at = static_cast<uint32_t>(p - base);
+        set_file_len(rec, static_cast<int32_t>(stop - p));
+        if (gap_at % state_spacing == 0) {
+            rec->held = 1;
+            file_states[file_state_count++] = FileState{rec->at, LexCarry{}};
+        }
+        gap_at++;
+        gap_len--;
         file_lines++;
-        link_after(split.at, rec);
-        split.at = rec;
-        made++;
+        count++;
         p = nl ? nl + 1 : end;
     }
     split.rest = p;
@@ -371,15 +499,40 @@ int split_lines(int32_t most) {
     return restored;
 }
 
+// The tables for a load of `lines` lines from `size` bytes; false when
+// memory ran out (nothing is left allocated then).
+bool reserve_load(std::size_t lines, std::size_t size) {
+    const std::size_t spare = lines / 64 + 1024;
+    const std::size_t states = (lines + state_spacing - 1) / state_spacing;
+    const std::size_t long_room = size / long_line + 1;
+    if (lines + spare > INT32_MAX || size >= (std::size_t{1} << 32)) return false;
+    auto* table = static_cast<Line*>(mem_alloc((lines + spare) * sizeof(Line)));
+    auto* st = static_cast<FileState*>(mem_alloc(states * sizeof(FileState)));
+    auto* lg = static_cast<LongLen*>(mem_alloc(long_room * sizeof(LongLen)));
+    if (table == nullptr || st == nullptr || lg == nullptr) {
+        mem_free(table);
+        mem_free(st);
+        mem_free(lg);
+        return false;
+    }
+    mem_free(slots);
+    slots = table;
+    cap = gap_len = static_cast<int32_t>(lines + spare);
+    gap_at = 0;
+    file_states = st;
+    longs = lg;
+    split.long_room = static_cast<int32_t>(long_room);
+    return true;
+}
+
 } // namespace
 
-int32_t load_file(const std::string& name, Line* after, int32_t first_lines) {
-    if (file_lines > 0) return 0; // lines of an earlier load still hold its block
-    history_clear();              // a loaded document starts a new history, without a block
+int32_t load_file(const std::string& name, int32_t first_lines) {
+    if (made() > 0) return 0; // the document must be empty
+    history_clear();          // a loaded document starts a new history, without a block
     block_clear();
     crlf_file = 0;
     load_error = 0;
-    line_tail = after;
     split = Split{};
     FileBytes fb;
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
@@ -387,16 +540,15 @@ int32_t load_file(const std::string& name, Line* after, int32_t first_lines) {
     bool memory_ok = read != ReadResult::no_memory;
     if (memory_ok && fb.size > 0) {
         // The file's bytes become the lines' text where they lie; every
-        // record is had before the first line is made.
+        // slot is had before the first line is made.
         const std::size_t breaks =
             static_cast<std::size_t>(std::count(fb.data, fb.data + fb.size, '\n'));
         const std::size_t lines = breaks + (fb.data[fb.size - 1] != '\n' ? 1 : 0);
-        memory_ok = lines <= INT32_MAX && reserve_records(lines);
+        memory_ok = lines <= INT32_MAX && reserve_load(lines, fb.size);
         if (memory_ok) {
             file_block = fb;
             fb = FileBytes{};
             split.rest = file_block.data;
-            split.after = split.at = after;
             split_lines(first_lines);
             count = static_cast<int32_t>(lines);
         }
@@ -404,19 +556,18 @@ int32_t load_file(const std::string& name, Line* after, int32_t first_lines) {
     mem_free(fb.data);
     if (file_lines == 0) release_file_block();
     if (memory_ok && count == 0) {
-        Line* rec = make_line("", 0);
-        memory_ok = rec != nullptr;
-        if (memory_ok) link_after(after, rec);
+        memory_ok = append_line("", 0);
+        line_count = 0;
         count = 1;
     }
     if (!memory_ok) {
-        if (after->next != nullptr) free_lines(after->next);
-        line_tail = after;
+        clear_document();
         crlf_file = 0;
+        split = Split{};
         return 0;
     }
     load_error = read == ReadResult::unreadable ? 1 : 0;
-    first_line = after->next;
+    line_count = count;
     return count;
 }
 
@@ -442,14 +593,8 @@ ReadResult read_text(const std::string& name, FileBytes& fb) {
 }
 
 void store_reset() {
-    while (slab_count > 0)
-        drop_slab(slabs[0]);
-    release_file_block();
+    clear_document();
     split = Split{};
-    line_head = nullptr;
-    line_tail = nullptr;
-    line_count = 0;
-    first_line = nullptr;
     file_name.clear();
     crlf_file = 0;
     load_error = 0;

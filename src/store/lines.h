@@ -20,25 +20,29 @@ struct LexCarry {
     bool operator==(const LexCarry&) const = default;
 };
 
-// One line of the document. text holds len + 1 bytes: a block of the line's
-// own (made by an edit), or for a line as loaded, a place in the file's
-// block. text is NUL-terminated but may hold NUL bytes of the file, so len,
-// not strlen, is its length. Its attribute codes are made from the text and
-// lex_start when they are wanted (a few lines keep their own:
-// store/kept_codes.h). Records come from slabs (see new_line_rec).
+// One line of the document: a slot of the line table, which holds the lines
+// in order (a gap array). A Line* is a handle that stays good only until the
+// lines next change (an edit, a load, a reset): hold line numbers, not
+// handles, across a change. Its text and length are read through line_text
+// and line_len. For a line as loaded the text lies in the file's block; an
+// edited line has a block of its own. Most lines keep no lexer state: it is
+// made from the nearest line before them that keeps one (see held_state).
+// Attribute codes are made from the text and that state when they are wanted
+// (a few lines keep their own: store/kept_codes.h).
 struct Line {
-    Line* prev = nullptr;
-    Line* next = nullptr;
-    char* text = nullptr; // null only in the sentinel
-    int32_t len = 0;
-    uint8_t no_code = 0;      // analysis: the line holds no code
-    uint8_t live_no_code = 0; // analysis: no_code as the text stands now (filters read no_code)
-    uint8_t marked = 0;     // search: holds a match of a marked pattern; cleared when lexed afresh
-    uint8_t own_codes = 0;  // store: the line holds codes of its own
-    int32_t depth_drop = 0; // analysis: depth at line start minus depth at its end
-    LexCarry lex_start;     // analysis: the lexer's state where the line begins
-    uint8_t in_file = 0;    // 1: text lies in the loaded file's block, not an own one
+    uint32_t at = 0;              // store: offset in file_block, or the own entry's index
+    uint16_t len16 = 0;           // store: the length, when it is below long_line
+    uint8_t no_code : 1 = 0;      // analysis: the line holds no code (filters read this)
+    uint8_t live_no_code : 1 = 0; // analysis: no_code as the text stands now
+    uint8_t moves : 1 = 0;        // analysis: the depth at its end differs from its start (filters)
+    uint8_t live_moves : 1 = 0;   // analysis: moves as the text stands now
+    uint8_t own_codes : 1 = 0;    // store: the line holds codes of its own
+    uint8_t own : 1 = 0;          // store: the text lies in a block of its own
+    uint8_t held : 1 = 0;         // store: the line keeps the lexer's state where it begins
+    uint8_t long_len : 1 = 0;     // store: the length is long_line or more, kept aside
+    uint8_t marked = 0; // search: holds a match of a marked pattern; cleared when lexed afresh
 };
+constexpr int32_t long_line = 0xFFFF;
 
 // The bytes of a file read whole into one block from mem_alloc (released
 // with mem_free by whoever holds them).
@@ -47,10 +51,8 @@ struct FileBytes {
     std::size_t size = 0;
 };
 
-extern Line* line_head;       // the sentinel; its next is line 1. Made at start-up.
-extern Line* line_tail;       // the last line; kept by link_after and unlink_line
-extern int32_t line_count;    // number of lines; kept by whoever adds or removes lines
-extern Line* first_line;      // line 1 as taken after a load
+extern int32_t line_count;    // number of lines
+extern uint64_t line_serial;  // counts the changes of the lines' text and order
 extern std::string file_name; // the document's name, any length
 // 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
 extern int crlf_file;
@@ -62,41 +64,70 @@ extern int load_error;
 // loaded lines' text points into it. Released with the last line that does.
 extern FileBytes file_block;
 
-Line* init_list(Line* head, Line* first);
-// A zeroed record, or null when memory ran out. Records are cut from slabs
-// (large blocks from mem_alloc); a released record is kept for the next
-// one, and a slab whose records are all released goes back.
-Line* new_line_rec();
-int link_after(Line* p, Line* q);
-int unlink_line(Line* p);
-int free_line(Line* p);
-int free_lines(Line* p);
-Line* nth_line(int32_t n); // 0: the sentinel; past line_count: null
-// Makes a record holding n bytes of text; null when memory ran out (nothing
-// is left allocated then).
-Line* make_line(const char* text, int32_t n);
+// ---- Lines by number and by handle ----
 
+Line* line_at(int32_t n);          // line n (1..line_count); null for any other n
+Line* next_line(const Line* line); // null after the last line
+Line* prev_line(const Line* line); // null before line 1
+int32_t line_number(const Line* line);
+char* line_text(const Line* line); // len bytes and a NUL after them; may hold NUL bytes
+int32_t line_len(const Line* line);
+// What names the line's text while it keeps it: the key of its own codes.
+uint64_t line_key(const Line* line);
+
+// ---- The lexer's state at line starts ----
+
+// The state kept where the line begins, or null when the line keeps none
+// (then it is made by lexing on from the nearest line before that keeps
+// one). Lines as loaded keep it every state_spacing lines; an edited line
+// always keeps one.
+constexpr int32_t state_spacing = 64;
+const LexCarry* held_state(const Line* line);
+// Writes the state kept at the line's start; nothing when it keeps none.
+void set_held_state(Line* line, const LexCarry& state);
+// Makes the line keep `state` (a line as loaded gets its text copied into a
+// block of its own for it). False when memory ran out; nothing changed then.
+bool hold_state(Line* line, const LexCarry& state);
+
+// ---- Making the document ----
+
+// Releases every line: the document is empty (line_count 0).
+void clear_document();
+// Appends a line holding n bytes of text at the end. False when memory ran
+// out (nothing changed then).
+bool append_line(const char* text, int32_t n);
 // A fresh text block for a line of n characters, n + 1 bytes: filled by the
 // caller, then installed in place of the line's old one.
 struct LineBlocks {
     char* text = nullptr;
+    int32_t entry = -1; // the own entry it will take
+    int32_t len = 0;    // the characters it is for
 };
-// Allocates the text block. False when memory ran out; nothing is left
-// allocated then.
+// Allocates the text block and its entry. False when memory ran out;
+// nothing is left allocated then.
 bool alloc_blocks(LineBlocks& b, int32_t n);
+// Frees a block that was never installed.
+void drop_blocks(LineBlocks& b);
 // Terminates the block at n, lets go of the line's old text (an own block is
-// freed) and installs this one, so the line holds n characters.
+// freed, its own codes dropped) and installs this one, so the line holds n
+// characters. The line keeps a state (the one it kept, else a never-analysed one).
 void install_blocks(Line* line, LineBlocks& b, int32_t n);
+// Makes room for `more` lines more without allocating; false when memory ran out.
+bool reserve_lines(int32_t more);
+// Removes `gone` lines from line n on (their blocks released) and puts
+// `count` lines there, holding the filled blocks (each terminated at its
+// len), with a never-analysed state. The room must have been reserved;
+// returns line n (null when none stands there).
+Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
 
-// Reads the file into the list after `after` (the list must be empty) and
-// starts a new undo history with no block marked. The lines' text lies in
-// file_block, so every line of an earlier load must have been released
-// (else nothing is read and 0 returned). Returns the number of lines (at
+// Reads the file into the document, which must be empty (else nothing is
+// read and 0 returned), and starts a new undo history with no block marked.
+// The lines' text lies in file_block. Returns the number of lines (at
 // least 1), or 0 when memory ran out. With `first_lines` > 0 only that many
 // lines are linked yet (the records for all of them are already had, so the
 // rest cannot fail): finish_load links the others, and line_count may be
 // set to the whole count meanwhile.
-int32_t load_file(const std::string& name, Line* after, int32_t first_lines = 0);
+int32_t load_file(const std::string& name, int32_t first_lines = 0);
 // Links the lines a load left for later; returns 1 when lines linked before
 // changed (a bare line feed showed the file is not CR LF after all, so their
 // CRs came back), else 0. Nothing happens when no load waits.
@@ -108,15 +139,14 @@ enum class ReadResult { ok, missing, unreadable, no_memory };
 // break of the file is CR LF, the pairs become '\n', as loading takes them.
 // After a read error the bytes read before it are kept (unreadable).
 ReadResult read_text(const std::string& name, FileBytes& fb);
-// Writes every record from `first` on, each with its line end. 0 on
+// Writes every line, each with its line end but the last. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
-int write_file(const std::string& name, Line* first);
+int write_file(const std::string& name);
 // Non-zero when a file of that name can be opened for reading.
 int file_exists(const std::string& name);
 // The backup name of a file: its directory, its base name up to the first
 // ".", then ".bak".
 std::string backup_name(const std::string& name);
 
-// Puts the module back to its start values; the slabs and the file's blocks
-// are released (every record with them, so the list must be done with).
+// Puts the module back to its start values: every line and block is released.
 void store_reset();

@@ -35,24 +35,22 @@ template <class Body> static int write_through(const std::string& name, Body bod
     return ok ? 0 : -1;
 }
 
-int write_file(const std::string& name, Line* first) {
-    if (name.empty() || first == nullptr) return -1;
-    return write_through(name, [first](std::FILE* f) {
+int write_file(const std::string& name) {
+    if (name.empty() || line_at(1) == nullptr) return -1;
+    return write_through(name, [](std::FILE* f) {
         const char* eol = crlf_file ? "\r\n" : "\n";
         const std::size_t eol_len = crlf_file ? 2 : 1;
         bool ok = true;
-        for (Line* p = first; p != nullptr && ok; p = p->next) {
-            if (p->text == nullptr) continue;
-            ok = put_bytes(f, p->text, static_cast<std::size_t>(p->len)) &&
+        for (Line* p = line_at(1); p != nullptr && ok; p = next_line(p))
+            ok = put_bytes(f, line_text(p), static_cast<std::size_t>(line_len(p))) &&
                  put_bytes(f, eol, eol_len);
-        }
         return ok;
     });
 }
 
 // What a save writes: the block's bytes while save_bytes runs, else the lines.
 static int write_content(const std::string& name) {
-    if (saving_bytes == nullptr) return write_file(name, line_head);
+    if (saving_bytes == nullptr) return write_file(name);
     return write_through(name, [](std::FILE* f) {
         return put_bytes(f, saving_bytes->data(), saving_bytes->size());
     });
@@ -254,7 +252,7 @@ int save_bytes(const std::string& name, const std::string& bytes) {
 }
 
 int save_document(const std::string& name) {
-    if (name.empty() || line_head == nullptr) return -1;
+    if (name.empty() || line_at(1) == nullptr) return -1;
     std::string target = follow_links(name);
     if (target.empty()) return -1;
     struct stat st;

@@ -21,12 +21,13 @@ void check_table(int syntax, const std::vector<LexCase>& cases) {
     for (const LexCase& c : cases) {
         SCOPED_TRACE(c.what);
         Doc doc(c.lines);
-        analyse_document(doc.lines[0], 0);
+        analyse_document(0);
         for (std::size_t i = 0; i < c.want.size(); i++) {
             SCOPED_TRACE("line " + std::to_string(i + 1));
-            EXPECT_EQ(letters(doc.lines[i]), c.want[i].codes);
-            EXPECT_EQ(doc.lines[i]->no_code, c.want[i].no_code);
-            EXPECT_EQ(doc.lines[i]->depth_drop, c.want[i].depth_drop);
+            const Line* p = line_at(static_cast<int32_t>(i + 1));
+            EXPECT_EQ(letters(p), c.want[i].codes);
+            EXPECT_EQ(p->no_code, c.want[i].no_code);
+            EXPECT_EQ(p->moves, c.want[i].moves);
         }
     }
     analyse_reset();
@@ -49,7 +50,7 @@ TEST(DialectLexer, EmacsLisp) {
             {"tab, form feed and return are blank",
              {"\t\f\r ; c", "\t"},
              {{"....ccc", 1, 0}, {".", 1, 0}}},
-            {"no block comments", {"#|(a|#"}, {{"..1...", 0, -1}}},
+            {"no block comments", {"#|(a|#"}, {{"..1...", 0, 1}}},
         });
 }
 
@@ -62,12 +63,12 @@ TEST(DialectLexer, CommonLisp) {
              {{"1.....................1", 0, 0}}},
             {"bar symbols", {"(a |b (c| d)"}, {{"1..........1", 0, 0}}},
             {"escaped delimiter in a symbol", {"(foo\\)bar)"}, {{"1........1", 0, 0}}},
-            {"brackets are plain", {"[a (b]"}, {{"...1..", 0, -1}}},
+            {"brackets are plain", {"[a (b]"}, {{"...1..", 0, 1}}},
             {"block comment across lines",
              {"(a #| (x", "  (y z", " |# b)"},
-             {{"1..ccccc", 0, -1}, {"cccccc", 1, 0}, {"ccc..1", 0, 1}}},
+             {{"1..ccccc", 0, 1}, {"cccccc", 1, 0}, {"ccc..1", 0, 1}}},
             {"block comments nest", {"#| #| |# (x) |# (y)"}, {{"ccccccccccccccc.1.1", 0, 0}}},
-            {"a bar symbol runs on", {"(a |b", "c) d| e)"}, {{"1....", 0, -1}, {".......1", 0, 1}}},
+            {"a bar symbol runs on", {"(a |b", "c) d| e)"}, {{"1....", 0, 1}, {".......1", 0, 1}}},
             {"string with a ; and a (", {"(s \"; (\")"}, {{"1..sssss1", 0, 0}}},
         });
 }
@@ -83,7 +84,7 @@ TEST(DialectLexer, Scheme) {
             {"two datum comments", {"(#; #; a b c)"}, {{"1ccccccccc..1", 0, 0}}},
             {"datum comment across lines",
              {"#;(define (f)", "   (g))", "(h)"},
-             {{"ccccccccccccc", 1, -1}, {"ccccccc", 1, 1}, {"1.1", 0, 0}}},
+             {{"ccccccccccccc", 1, 1}, {"ccccccc", 1, 1}, {"1.1", 0, 0}}},
             {"datum comment of a string", {"(a #;\"x)\" b)"}, {{"1..cccccc..1", 0, 0}}},
             {"datum comment cut short by a closer", {"(a #;)"}, {{"1..cc1", 0, 0}}},
             {"block comment", {"#|(|# [a]"}, {{"ccccc.1.1", 0, 0}}},
@@ -101,14 +102,14 @@ TEST(DialectLexer, Clojure) {
             {"discard of a set", {"[#_#{1} 2]"}, {{"1cccccc..1", 0, 0}}},
             {"discard across lines",
              {"#_(defn f", "  [x])", "(g)"},
-             {{"ccccccccc", 1, -1}, {"cccccc", 1, 1}, {"1.1", 0, 0}}},
+             {{"ccccccccc", 1, 1}, {"cccccc", 1, 1}, {"1.1", 0, 0}}},
             {"sets, functions and regular expressions",
              {"#{#(f %) #\"\\\"(\"}"},
              {{".1.2...2..sssss1", 0, 0}}},
             {"wrong closer keeps the rest coloured",
              {"(a [b}) c", "(d)"},
              {{"1..2.u1..", 0, 0}, {"1.1", 0, 0}}},
-            {"no block comments or bars", {"|a (b|"}, {{"...1..", 0, -1}}},
+            {"no block comments or bars", {"|a (b|"}, {{"...1..", 0, 1}}},
         });
 }
 
@@ -118,29 +119,41 @@ TEST(DialectLexer, StateAgreesAfterTheSameText) {
     // (Passes of a counted length keep the kind table, as the short pass
     // of the first screen does.)
     current_syntax = syntax_clojure;
-    Doc a({"(a [b {c", "d"}), b({"(x [y {z", "w"});
-    analyse_document(a.lines[0], 2);
-    analyse_document(b.lines[0], 2);
-    EXPECT_EQ(a.lines[1]->lex_start, b.lines[1]->lex_start);
-    Doc c({"(a [b (c", "d"});
-    analyse_document(c.lines[0], 2);
-    EXPECT_EQ(c.lines[1]->lex_start.depth, a.lines[1]->lex_start.depth);
-    EXPECT_FALSE(c.lines[1]->lex_start == a.lines[1]->lex_start);
+    // The state where line 2 begins after a pass over these two lines.
+    auto second_start = [](const std::vector<std::string>& texts) {
+        Doc doc(texts);
+        analyse_document(2);
+        return start_state(2);
+    };
+    const LexCarry a = second_start({"(a [b {c", "d"});
+    const LexCarry b = second_start({"(x [y {z", "w"});
+    EXPECT_EQ(a, b);
+    const LexCarry c = second_start({"(a [b (c", "d"});
+    EXPECT_EQ(c.depth, a.depth);
+    EXPECT_FALSE(c == a);
     analyse_reset();
     syntax_reset();
 }
 
 TEST(DialectLexer, ClassicSyntaxIsTheClassicLexer) {
     std::vector<std::string> texts = {"(a ?\\( [b] #| \"s", "t\" #\\) c)"};
-    Doc a(texts), b(texts);
-    analyse_lines(a.lines[0], 0, 0);
-    current_syntax = syntax_classic;
-    analyse_document(b.lines[0], 0);
-    for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(letters(a.lines[i]), letters(b.lines[i]));
-        EXPECT_EQ(a.lines[i]->depth_drop, b.lines[i]->depth_drop);
+    std::vector<Expect> a, b;
+    {
+        Doc doc(texts);
+        analyse_lines(line_at(1), 0, 0);
+        a = shown_lines(2);
     }
-    EXPECT_EQ(letters(b.lines[1]), "ss...2..1") << "the classic lexer knows no literals";
+    current_syntax = syntax_classic;
+    {
+        Doc doc(texts);
+        analyse_document(0);
+        b = shown_lines(2);
+    }
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(a[i].codes, b[i].codes);
+        EXPECT_EQ(a[i].moves, b[i].moves);
+    }
+    EXPECT_EQ(b[1].codes, "ss...2..1") << "the classic lexer knows no literals";
 }
 
 TEST(Syntax, ByFileNameAndWord) {

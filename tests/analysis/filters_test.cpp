@@ -14,12 +14,12 @@ namespace {
 
 TEST(Filters, LineVisible) {
     struct Row {
-        int com, mat, no_code, depth_drop, visible;
+        int com, mat, no_code, moves, visible;
     };
     const std::vector<Row> rows = {
-        {0, 0, 1, 0, 1}, {0, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {1, 0, 1, 2, 0},
-        {1, 0, 0, 0, 1}, {0, 1, 0, 0, 0}, {0, 1, 0, 1, 1}, {0, 1, 0, -3, 1},
-        {0, 1, 1, 0, 1}, {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, -1, 1},
+        {0, 0, 1, 0, 1}, {0, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {1, 0, 1, 1, 0},
+        {1, 0, 0, 0, 1}, {0, 1, 0, 0, 0}, {0, 1, 0, 1, 1}, {0, 1, 1, 0, 1},
+        {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, 1, 1},
     };
     for (const Row& r : rows) {
         filters_reset();
@@ -27,10 +27,10 @@ TEST(Filters, LineVisible) {
         hide_matched = r.mat;
         Line line;
         line.no_code = static_cast<uint8_t>(r.no_code);
-        line.depth_drop = r.depth_drop;
+        line.moves = static_cast<uint8_t>(r.moves);
         EXPECT_EQ(line_visible(&line), r.visible)
-            << "COM " << r.com << " MAT " << r.mat << " no_code " << r.no_code << " depth_drop "
-            << r.depth_drop;
+            << "COM " << r.com << " MAT " << r.mat << " no_code " << r.no_code << " moves "
+            << r.moves;
         compress = 1;
         EXPECT_EQ(line_visible(&line), r.visible) << "COMPRESS changes nothing";
     }

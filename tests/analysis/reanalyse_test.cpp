@@ -29,10 +29,10 @@ struct Snapshot {
 
 Snapshot take() {
     Snapshot s;
-    for (Line* l = line_head->next; l != nullptr; l = l->next) {
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
         const std::vector<unsigned char> codes = codes_of(l);
-        s.attrs.emplace_back(reinterpret_cast<const char*>(codes.data()), l->len);
-        const LexCarry& c = l->lex_start;
+        s.attrs.emplace_back(reinterpret_cast<const char*>(codes.data()), line_len(l));
+        const LexCarry c = start_state(line_number(l));
         s.states.emplace_back(c.depth, c.mode, c.block, c.skip);
         s.no_code.push_back(l->live_no_code);
     }
@@ -42,9 +42,9 @@ Snapshot take() {
 // Runs what waits, the way the editor does it: the window first, the rest in steps.
 void catch_up() {
     int32_t a, b;
-    reanalyse(20, 64, line_head->next, 1, &a, &b);
+    reanalyse(20, 64, &a, &b);
     while (reanalysis_pending())
-        reanalyse(0, 64, line_head->next, 1, &a, &b);
+        reanalyse(0, 64, &a, &b);
 }
 
 TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
@@ -63,17 +63,16 @@ TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
         std::mt19937 rng(1234 + syntax);
         for (int step = 0; step < 300; step++) {
             const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);
-            Line* line = line_from(line_head->next, 1, n);
-            const int32_t at = line->len == 0 ? 0 : static_cast<int32_t>(rng() % (line->len + 1));
+            const int32_t len = line_len(line_at(n));
+            const int32_t at = len == 0 ? 0 : static_cast<int32_t>(rng() % (len + 1));
             const std::size_t remove = rng() % 3;
             const std::string text = rng() % 3 ? pieces[rng() % std::size(pieces)] : "";
             doc_change_clear();
-            if (doc_edit(DocPos{line, n, at}, remove, text.data(), text.size()) != DOC_DONE)
-                continue;
+            if (doc_edit(DocPos{n, at}, remove, text.data(), text.size()) != DOC_DONE) continue;
             note_change(doc_change.number, doc_change.added);
             catch_up();
             const Snapshot live = take();
-            analyse_document(line_head->next, 0);
+            analyse_document(0);
             const Snapshot whole = take();
             ASSERT_EQ(live.states, whole.states) << "step " << step;
             if (syntax != syntax_classic) {
@@ -105,32 +104,29 @@ TEST(Front, APassInSlicesGivesWhatAWholePassGives) {
         open_text(spanning_document(600), "doc.txt");
         ASSERT_GT(line_count, 2500);
         const auto whole = every_line();
-        start_analysis(line_head->next, 3);
+        start_analysis(3);
         EXPECT_EQ(analysis_front(), 4);
-        // Slices of a few lines each, their lines found afresh now and then.
+        // Slices of a few lines each.
         for (int step = 0; analysis_front() != 0; step++) {
             if (step % 5 == 0) note_change(analysis_front(), 0); // nothing there to analyse
-            if (step % 2)
-                advance_analysis(0, 40 + step % 90, line_tail, line_count);
-            else
-                advance_analysis(0, 40 + step % 90, line_head->next, 1);
+            advance_analysis(0, 40 + step % 90);
         }
         EXPECT_EQ(first_difference(every_line(), whole), 0);
     }
 }
 
-// The first line before the front whose state is not the one a pass from
-// line 1 gives (0: none).
+// The first line before the front whose state (the one it keeps, or the
+// one lexed on to it) is not the one a pass from line 1 gives (0: none).
 int32_t stale_state_before_front() {
     LexPass pass;
     pass.start(current_syntax, initial_carry());
     std::vector<unsigned char> codes;
     int32_t k = 1;
-    for (Line* l = line_head->next; l != nullptr && (analysis_front() == 0 || k < analysis_front());
-         l = l->next, k++) {
-        if (!(l->lex_start == pass.carry)) return k;
-        codes.resize(static_cast<std::size_t>(l->len) + 1);
-        pass.line(l->text, l->len, codes.data());
+    for (const Line* l = line_at(1);
+         l != nullptr && (analysis_front() == 0 || k < analysis_front()); l = next_line(l), k++) {
+        if (!(start_state(k) == pass.carry)) return k;
+        codes.resize(static_cast<std::size_t>(line_len(l)) + 1);
+        pass.line(line_text(l), line_len(l), codes.data());
     }
     return 0;
 }
@@ -150,9 +146,9 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
         for (int round = 0; round < 12; round++) {
             // Every third round with the whole document analysed at once.
             if (round % 3 == 0)
-                analyse_document(line_head->next, 0);
+                analyse_document(0);
             else
-                start_analysis(line_head->next, 5);
+                start_analysis(5);
             for (int step = 0; step < 40; step++) {
                 if (!reanalysis_pending()) {
                     ASSERT_EQ(stale_state_before_front(), 0) << step;
@@ -160,28 +156,26 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
                 int32_t a, b;
                 if (rng() % 2) {
                     const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);
-                    Line* line = line_from(line_head->next, 1, n);
-                    const auto at = static_cast<int32_t>(rng() % (line->len + 1));
+                    const auto at = static_cast<int32_t>(rng() % (line_len(line_at(n)) + 1));
                     const std::string text = pieces[rng() % std::size(pieces)];
                     doc_change_clear();
-                    if (doc_edit(DocPos{line, n, at}, rng() % 3, text.data(), text.size()) !=
-                            DOC_DONE ||
-                        doc_change.line == nullptr)
+                    if (doc_edit(DocPos{n, at}, rng() % 3, text.data(), text.size()) != DOC_DONE ||
+                        doc_change.number == 0)
                         continue;
                     note_change(doc_change.number, doc_change.added);
-                    reanalyse(n + 2, 64, line_head->next, 1, &a, &b);
+                    reanalyse(n + 2, 64, &a, &b);
                 } else if (reanalysis_pending()) {
-                    reanalyse(0, 64, line_head->next, 1, &a, &b);
+                    reanalyse(0, 64, &a, &b);
                 } else {
-                    advance_analysis(0, 150, line_head->next, 1);
+                    advance_analysis(0, 150);
                 }
             }
-            finish_analysis(line_head->next, 1);
+            finish_analysis();
             ASSERT_FALSE(reanalysis_pending());
             ASSERT_EQ(analysis_front(), 0);
             const int parts = syntax == syntax_classic ? states : states | codes | live_flags;
             const auto live = every_line(parts);
-            analyse_document(line_head->next, 0);
+            analyse_document(0);
             ASSERT_EQ(first_difference(live, every_line(parts)), 0) << "round " << round;
         }
     }

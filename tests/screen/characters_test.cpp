@@ -186,7 +186,7 @@ TEST_F(Characters, TabAlignsUnderTheItemsOfTheLineAboveInDisplayColumns) {
         EXPECT_EQ(cur_col, want);
     }
     run_text("y"); // the gap becomes blanks, one a column
-    EXPECT_EQ(nth_line(2)->len, 19);
+    EXPECT_EQ(line_len(line_at(2)), 19);
     cursor_at(4, 0);
     run_keys({TAB});
     EXPECT_EQ(cur_col, 6); // under the parenthesis after two wide characters
@@ -198,7 +198,7 @@ TEST_F(Characters, TypingPastTheRightEdgeMovesTheWindowAndKeepsTheOrder) {
     for (int i = 0; i < 100; i++)
         typed += static_cast<char>('a' + i % 26);
     run_text(typed);
-    EXPECT_TRUE(nth_line(1)->len == 100 && std::string(nth_line(1)->text, 100) == typed);
+    EXPECT_TRUE(line_len(line_at(1)) == 100 && std::string(line_text(line_at(1)), 100) == typed);
     EXPECT_EQ(cur_col, 101);
     EXPECT_EQ(left_col.n, 48);
     // The cursor shows, and every row is drawn from the same column.

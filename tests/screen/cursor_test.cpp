@@ -6,7 +6,6 @@
 #include "store/lines.h"
 #include "support/editor.h"
 
-
 using namespace testing_support;
 
 namespace {
@@ -145,7 +144,7 @@ TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     reset();
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7});
-    build_rows(nth_line(3), 3);
+    build_rows(3);
     redraw_rows();
     run_keys({0, UP}); // compress off: rebuilt from line 1
     EXPECT_EQ(row_number[0], 1);

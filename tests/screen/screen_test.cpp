@@ -185,10 +185,10 @@ TEST_F(Screen, CompressWithNothingVisibleEndsTheProgram) {
 TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
     open_text("(a (b\n; c\n; d\n");
     run_keys({0, F7});
-    build_rows(nth_line(2), 2); // hidden with COMPRESS off: kept
+    build_rows(2); // hidden with COMPRESS off: kept
     EXPECT_EQ(row_number[0], 2);
     compress = 1;
-    build_rows(nth_line(2), 2); // nothing visible after: the nearest before
+    build_rows(2); // nothing visible after: the nearest before
     EXPECT_EQ(row_number[0], 1);
     EXPECT_EQ(rows_shown, 1);
 }
@@ -220,7 +220,7 @@ TEST_F(Screen, LongLinesAreCutAtTheRightEdgeAndBigNumbersWiden) {
     for (int i = 1; i <= 10000; i++)
         doc += i == 10000 ? std::string(100, 'x') + "\n" : "\n";
     open_text(doc);
-    build_rows(nth_line(10000), 10000);
+    build_rows(10000);
     redraw_rows();
     place_cursor();
     EXPECT_EQ(row_span(2, 1, 6), "10000:");
@@ -232,7 +232,7 @@ TEST_F(Screen, SixDigitNumbersStayInTheGutter) {
     // The gutter widens for the document's largest number, so every number
     // shows whole and the text moves right of it.
     open_text(std::string(1000000, '\n') + "(a)\n");
-    build_rows(nth_line(999999), 999999);
+    build_rows(999999);
     redraw_rows();
     place_cursor();
     EXPECT_EQ(row_span(2, 1, 9), "999999:  ");
@@ -242,16 +242,16 @@ TEST_F(Screen, SixDigitNumbersStayInTheGutter) {
 
 TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
     open_text("(a)\n(b)\n");
-    Line* l = nth_line(1);
     // Codes of its own, plain, as a classic edit leaves provisional codes.
     auto* plain = static_cast<unsigned char*>(mem_alloc(4));
     std::memset(plain, ATTR_PLAIN, 4);
-    ASSERT_TRUE(kept_give(l, plain));
+    ASSERT_TRUE(kept_give(line_at(1), plain));
     run_keys({0, F5});
     EXPECT_EQ(kept_count(), 0u);
-    EXPECT_EQ(codes_of(l)[0], 1);
+    EXPECT_EQ(codes_of(line_at(1))[0], 1);
     EXPECT_EQ(attr_at(7, 2), 14);
-    EXPECT_EQ(first_line, nth_line(1));
+    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(top_number(), 1);
 }
 
 TEST_F(Screen, UnboundKeysDoNothing) {

@@ -128,7 +128,7 @@ TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
     console::push_resize(80, 25);
     run_keys({});
     std::vector<console::Cell> resized = console::cells;
-    build_rows(nth_line(23), 23);
+    build_rows(23);
     redraw_rows();
     place_cursor();
     EXPECT_EQ(console::cells, resized);

@@ -25,10 +25,10 @@ void mark(const std::string& reply) {
 
 // The codes of line n as a string: 'F' for a mark, '.' for anything else.
 std::string marks_of(int32_t n) {
-    Line* l = nth_line(n);
+    const Line* l = line_at(n);
     const std::vector<unsigned char> codes = codes_of(l);
     std::string s;
-    for (int32_t i = 0; i < l->len; i++)
+    for (int32_t i = 0; i < line_len(l); i++)
         s += codes[i] == ATTR_FOUND ? 'F' : '.';
     return s;
 }
@@ -93,7 +93,7 @@ TEST_F(Marks, MarksSurviveMotionRedrawsAndReplacementsAndGoOnF5) {
     console::push_keys({ctrl('Q'), 'a'});
     console::push_text("2)\r(x)\r");
     run_keys({}); // an edit elsewhere in a marked line
-    EXPECT_EQ(std::string(nth_line(2)->text, nth_line(2)->len), "(item (x)");
+    EXPECT_EQ(std::string(line_text(line_at(2)), line_len(line_at(2))), "(item (x)");
     EXPECT_EQ(marks_of(2), ".FFFF....");
     check_list();
     run_keys({0, F5});
@@ -188,10 +188,10 @@ TEST_F(Marks, ALongLineFullOfOccurrencesIsMarkedWhole) {
     const int32_t n = 10 << 20;
     open_text(std::string(n, 'x') + "\n");
     mark("X");
-    Line* l = nth_line(1);
+    const Line* l = line_at(1);
     const std::vector<unsigned char> codes = codes_of(l);
     int32_t marked = 0;
-    for (int32_t i = 0; i < l->len; i++)
+    for (int32_t i = 0; i < line_len(l); i++)
         marked += codes[i] == ATTR_FOUND;
     EXPECT_EQ(marked, n);
 }

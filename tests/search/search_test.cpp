@@ -32,9 +32,9 @@ void quick(char letter, std::initializer_list<std::string> replies,
     run_keys({});
 }
 
-std::string line_text(int32_t n) {
-    Line* l = nth_line(n);
-    return std::string(l->text, l->len);
+std::string text_of(int32_t n) {
+    const Line* l = line_at(n);
+    return std::string(line_text(l), line_len(l));
 }
 
 // n lines "(l1)", "(l2)", ..., with `special` put in as the given lines.
@@ -239,21 +239,21 @@ TEST_F(Search, UnderCompressTheReplacementGoesIntoTheHiddenFoundLine) {
     open_text(compressed_doc());
     run_keys({0, F7, 0, F9});
     quick('a', {"target", "goal"});
-    EXPECT_EQ(line_text(2), "; c2 goal");
-    EXPECT_EQ(line_text(3), "; c3 target");
+    EXPECT_EQ(text_of(2), "; c2 goal");
+    EXPECT_EQ(text_of(3), "; c3 target");
     EXPECT_EQ(cursor_number(), 4);
     EXPECT_EQ(saved, 0);
     run_keys({ctrl('L')});
-    EXPECT_EQ(line_text(3), "; c3 goal");
-    EXPECT_EQ(line_text(4), "(x target)");
+    EXPECT_EQ(text_of(3), "; c3 goal");
+    EXPECT_EQ(text_of(4), "(x target)");
     run_keys({ctrl('L')});
-    EXPECT_EQ(line_text(4), "(x goal)");
+    EXPECT_EQ(text_of(4), "(x goal)");
     run_keys({ctrl('L')});
-    EXPECT_EQ(line_text(40), "; hidden goal");
-    EXPECT_EQ(line_text(41), "(l41 target)");
+    EXPECT_EQ(text_of(40), "; hidden goal");
+    EXPECT_EQ(text_of(41), "(l41 target)");
     EXPECT_EQ(cursor_number(), 41);
     run_keys({ctrl('L')});
-    EXPECT_EQ(line_text(41), "(l41 goal)");
+    EXPECT_EQ(text_of(41), "(l41 goal)");
     check_list();
 }
 
@@ -261,65 +261,64 @@ TEST_F(Search, ReplaceFooByFoobarAndRepeatGivesFoobarbar) {
     open_text("(x foo y)\n(foo)\n");
     run_keys({0, RIGHT});
     quick('a', {"FOO", "foobar"});
-    EXPECT_EQ(line_text(1), "(x foobar y)");
+    EXPECT_EQ(text_of(1), "(x foobar y)");
     EXPECT_EQ(cur_col, 4); // on the first character of the replacement
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(last_search_kind, 2);
     EXPECT_EQ(row_span(1, 43, 1), "*");
     EXPECT_EQ(row_span(2, 7, 12), "(x foobar y)");
     run_keys({ctrl('L')});
-    EXPECT_EQ(line_text(1), "(x foobarbar y)");
+    EXPECT_EQ(text_of(1), "(x foobarbar y)");
     EXPECT_EQ(row_span(2, 7, 15), "(x foobarbar y)");
-    EXPECT_EQ(line_text(2), "(foo)");
+    EXPECT_EQ(text_of(2), "(foo)");
     check_list();
 }
 
 TEST_F(Search, ReplaceFooByFooRepeatedStaysInPlace) {
     open_text("Foo Foo\n");
     quick('a', {"Foo", "foo"});
-    EXPECT_EQ(line_text(1), "foo Foo");
+    EXPECT_EQ(text_of(1), "foo Foo");
     run_keys({ctrl('L'), ctrl('L')});
-    EXPECT_EQ(line_text(1), "foo Foo"); // the match under the cursor, again and again
+    EXPECT_EQ(text_of(1), "foo Foo"); // the match under the cursor, again and again
     EXPECT_EQ(cur_col, 1);
     check_list();
 }
 
 TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
     open_text("(a (foo) b)\n");
-    Line* l = nth_line(1);
-    const uint8_t no_code = l->no_code;
-    const int32_t drop = l->depth_drop;
+    const uint8_t no_code = line_at(1)->no_code;
+    const uint8_t moves = line_at(1)->moves;
     quick('a', {"foo", "(z)"});
-    l = nth_line(1);
-    ASSERT_EQ(std::string(l->text, l->len), "(a ((z)) b)");
+    const Line* l = line_at(1);
+    ASSERT_EQ(text_of(1), "(a ((z)) b)");
     const unsigned char expected[] = {1, 0, 0, 2, 0, 0, 0, 2, 0, 0, 1};
     const std::vector<unsigned char> codes = codes_of(l);
     for (int i = 0; i < 11; i++)
         EXPECT_EQ(codes[i], expected[i]) << "index " << i;
     EXPECT_EQ(l->no_code, no_code);
-    EXPECT_EQ(l->depth_drop, drop);
+    EXPECT_EQ(l->moves, moves);
     run_keys({0, F5}); // the analysis gives the new parentheses their depths
-    EXPECT_EQ(codes_of(nth_line(1))[4], 3);
+    EXPECT_EQ(codes_of(line_at(1))[4], 3);
 }
 
 TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
     open_text("(abc)\n");
     quick('a', {"zz", "y"}, {' '});
-    EXPECT_EQ(line_text(1), "(abc)");
+    EXPECT_EQ(text_of(1), "(abc)");
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(last_search_kind, 0);
     EXPECT_EQ(replace_text, "y");
     quick('a', {"", "y"}); // both prompts are shown; an empty search string stops
-    EXPECT_EQ(line_text(1), "(abc)");
+    EXPECT_EQ(text_of(1), "(abc)");
     EXPECT_EQ(last_search_kind, 0);
 }
 
 TEST_F(Search, ReplaceToAnEmptyTextDeletesTheMatch) {
     open_text("(a bc d)\n");
     quick('a', {"bc ", ""});
-    EXPECT_EQ(line_text(1), "(a d)");
-    EXPECT_EQ(codes_of(nth_line(1))[0], 1);
-    EXPECT_EQ(codes_of(nth_line(1))[4], 1);
+    EXPECT_EQ(text_of(1), "(a d)");
+    EXPECT_EQ(codes_of(line_at(1))[0], 1);
+    EXPECT_EQ(codes_of(line_at(1))[4], 1);
     check_list();
 }
 
@@ -333,7 +332,7 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
         EXPECT_NE(row(25).find("There is not enough memory"), std::string::npos);
         run_keys({2}); // an unbound code: nothing after the abandoned notice
         alloc_fail_at = 0;
-        EXPECT_EQ(line_text(1), "(foo)");
+        EXPECT_EQ(text_of(1), "(foo)");
         EXPECT_EQ(saved, 1);
         EXPECT_EQ(last_search_kind, 0);
         check_list();
@@ -349,13 +348,12 @@ TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
     for (int i = 0; i < 10; i++)
         console::push_keys({ctrl('L')});
     run_keys({});
-    Line* l = nth_line(1);
-    EXPECT_EQ(l->len, 600 + 11 * 60 + 3);
+    EXPECT_EQ(line_len(line_at(1)), 600 + 11 * 60 + 3);
     std::string expected = std::string(600, 'x') + "foo";
     for (int i = 0; i < 11; i++)
         expected += std::string(60, 'y');
-    EXPECT_EQ(std::string(l->text, l->len), expected);
-    EXPECT_EQ(line_text(2), "(next)");
+    EXPECT_EQ(text_of(1), expected);
+    EXPECT_EQ(text_of(2), "(next)");
     EXPECT_EQ(cur_col, 601);
     check_list();
 }
@@ -364,9 +362,9 @@ TEST_F(Search, SearchingDoesNotMarkTheText) {
     open_text(four_lines);
     quick('f', {"foo"});
     run_keys({ctrl('L')});
-    for (Line* l = line_head->next; l != nullptr; l = l->next) {
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
         const std::vector<unsigned char> codes = codes_of(l);
-        for (int32_t i = 0; i < l->len; i++)
+        for (int32_t i = 0; i < line_len(l); i++)
             EXPECT_NE(codes[i], ATTR_FOUND);
     }
 }

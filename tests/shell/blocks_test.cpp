@@ -77,8 +77,8 @@ const std::vector<BlockCase> block_cases = {
 
 std::string block_text() {
     if (!block_valid()) return "";
-    DocPos s = block_pos(block_start, line_head->next, 1);
-    DocPos e = block_pos(block_end, line_head->next, 1);
+    DocPos s = block_pos(block_start);
+    DocPos e = block_pos(block_end);
     std::string out(doc_distance(s, e), '\0');
     doc_read(s, out.size(), out.data());
     return out;

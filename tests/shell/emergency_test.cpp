@@ -45,7 +45,7 @@ class Emergency : public ::testing::Test {
     // What F2's writer makes of the document in memory.
     std::string as_saved() {
         std::string path = temp_path("reference.out");
-        EXPECT_EQ(write_file(path, line_head), 0);
+        EXPECT_EQ(write_file(path), 0);
         return read_file(path);
     }
 

@@ -258,7 +258,7 @@ TEST_F(Files, OpenQuestionAnswers) {
     // C discards the changes; the file on disk stays as it was.
     reset();
     std::string p = open_changed("(mine)\n");
-    line_head->next->text[1] = 'M'; // a change only in memory
+    line_text(line_at(1))[1] = 'M'; // a change only in memory
     console::push_keys({'c'});
     answer(next);
     EXPECT_EQ(load_other_file(), 0);
@@ -269,7 +269,7 @@ TEST_F(Files, OpenQuestionAnswers) {
     // S saves first, then opens.
     reset();
     p = open_changed("(mine)\n");
-    line_head->next->text[1] = 'M';
+    line_text(line_at(1))[1] = 'M';
     console::push_keys({'s'});
     answer(next);
     EXPECT_EQ(load_other_file(), 0);
@@ -388,7 +388,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     expect_shown(s, " File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
 
     // E leaves without saving.
-    line_head->next->text[1] = 'M';
+    line_text(line_at(1))[1] = 'M';
     e = run_to_exit({0, ALT_X, 'e'});
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.status, 0);
@@ -398,7 +398,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     // S saves, then leaves.
     reset();
     p = open_changed("(mine)\n");
-    line_head->next->text[1] = 'M';
+    line_text(line_at(1))[1] = 'M';
     e = run_to_exit({ESC, 's'});
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(read_file(p), "(Mine)\n");

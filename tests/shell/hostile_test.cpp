@@ -92,7 +92,7 @@ TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
         check_list();
         // Saved untouched, the file is what it was (a last line end added).
         std::string f2_out = temp_path("f2.out");
-        ASSERT_EQ(write_file(f2_out, line_head), 0);
+        ASSERT_EQ(write_file(f2_out), 0);
         EXPECT_TRUE(read_file(f2_out) == expected_round_trip(f.content)) << "write_file changed it";
         fs::remove(temp_path("odd.bak"));
         run_keys({0, F2});

@@ -62,7 +62,7 @@ TEST_F(Nesting, AWrongBracketBlinksAndTheRestKeepsItsColours) {
     cursor_at(1, 5);
     run_keys({0, DEL, ')'}); // "(a [b))"
     EXPECT_EQ(attr_at(12, 2), BLINK);
-    EXPECT_EQ(codes_of(nth_line(1))[6], 1) << "the form still closes";
+    EXPECT_EQ(codes_of(line_at(1))[6], 1) << "the form still closes";
     EXPECT_EQ(attr_at(7, 3), YELLOW);
     EXPECT_EQ(attr_at(10, 3), 9) << "the vector on line 2 keeps depth 2";
 }
@@ -76,10 +76,10 @@ TEST_F(Nesting, TheRestOfALongDocumentIsFinishedBetweenKeys) {
     console::push_keys({'"', 0, CTRL_PGDN});
     // While keys wait, only the window is done at once.
     dispatch_key(console::getch());
-    EXPECT_EQ(codes_of(nth_line(2))[0], ATTR_STRING);
-    EXPECT_EQ(codes_of(nth_line(50000))[0], 1) << "not yet analysed";
+    EXPECT_EQ(codes_of(line_at(2))[0], ATTR_STRING);
+    EXPECT_EQ(codes_of(line_at(50000))[0], 1) << "not yet analysed";
     run_keys({});
-    EXPECT_EQ(codes_of(nth_line(50000))[0], ATTR_STRING);
+    EXPECT_EQ(codes_of(line_at(50000))[0], ATTR_STRING);
 }
 
 TEST_F(Nesting, ClassicSyntaxKeepsProvisionalCodesUntilF5) {
@@ -96,9 +96,9 @@ TEST_F(Nesting, VisibilityChangesOnlyAtTheToggles) {
     run_keys({0, F8}); // MAT: every line changes the depth, all stay
     cursor_at(2, 2);
     run_text(")"); // "(b)" now leaves the depth alone
-    EXPECT_TRUE(line_visible(nth_line(2))) << "no line vanishes while it is edited";
+    EXPECT_TRUE(line_visible(line_at(2))) << "no line vanishes while it is edited";
     run_keys({0, F9});
-    EXPECT_FALSE(line_visible(nth_line(2)));
+    EXPECT_FALSE(line_visible(line_at(2)));
 }
 
 TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
@@ -113,7 +113,7 @@ TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
     run_keys({0, RIGHT});
     EXPECT_EQ(attr_at(7, 2), YELLOW);
     EXPECT_EQ(attr_at(9, 3), YELLOW);
-    EXPECT_EQ(pair_marks[0].line, nullptr);
+    EXPECT_EQ(pair_marks[0].number, 0);
 }
 
 TEST_F(Nesting, PartnerKeysGoAcrossLines) {
@@ -142,7 +142,7 @@ TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
         open_text("(a\n) (b\n c)\n(d)\n", "doc.el");
         run_keys({0, F8});
         if (squeeze) run_keys({0, F9});
-        ASSERT_FALSE(line_visible(nth_line(2)));
+        ASSERT_FALSE(line_visible(line_at(2)));
         run_keys({ctrl('Q'), ']'});
         if (squeeze) {
             EXPECT_EQ(cursor_number(), 3) << "the next visible line's row";

@@ -66,14 +66,14 @@ TEST(StartUpAnalysis, AKeyIsAnsweredBeforeTheRestIsAnalysed) {
     start("doc.el");
     ASSERT_EQ(analysis_front(), text_rows + 1);
     keys_at_once({'x', 0, DOWN});
-    EXPECT_EQ(std::string(nth_line(1)->text, 3), "x(d");
+    EXPECT_EQ(std::string(line_text(line_at(1)), 3), "x(d");
     EXPECT_NE(row(2).find(" x(defun"), std::string::npos);
     EXPECT_EQ(cursor_number(), 2);
     EXPECT_NE(analysis_front(), 0) << "the keys did not wait for the whole document";
     run_keys({});
     EXPECT_EQ(analysis_front(), 0);
     const auto live = every_line(states | codes | live_flags);
-    analyse_document(line_head->next, 0);
+    analyse_document(0);
     EXPECT_EQ(first_difference(live, every_line(states | codes | live_flags)), 0);
 }
 

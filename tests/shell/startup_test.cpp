@@ -31,7 +31,7 @@ class Startup : public ::testing::Test {
     }
 };
 
-TEST_F(Startup, NoMemoryForTheSentinelIsFatal) {
+TEST_F(Startup, NoMemoryForTheLineTableIsFatal) {
     alloc_fail_at = 1;
     Ending e = start(nullptr);
     ASSERT_TRUE(e.ended);
@@ -59,7 +59,7 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
     EXPECT_EQ(console::keys_pending(), 0);
     EXPECT_EQ(file_name, "noname.lsp");
     EXPECT_EQ(line_count, 1);
-    EXPECT_EQ(line_head->next->len, 0);
+    EXPECT_EQ(line_len(line_at(1)), 0);
 }
 
 TEST_F(Startup, UnreadableFileShowsTheReadErrorAndKeepsTheName) {
@@ -78,8 +78,8 @@ TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
     for (int i = 0; i < 40; i++)
         doc += "(x)\n";
     open_text(doc);
-    EXPECT_EQ(codes_of(nth_line(40))[0], 1);
-    EXPECT_EQ(codes_of(nth_line(23))[0], 1);
+    EXPECT_EQ(codes_of(line_at(40))[0], 1);
+    EXPECT_EQ(codes_of(line_at(23))[0], 1);
 }
 
 // A big file's lines past the first window are linked after it shows; when
@@ -92,7 +92,7 @@ TEST_F(Startup, LinesPastTheFirstWindowComeWholeAndTheirBreaksAsTheyAre) {
     open_text(doc + "(y)\n");
     EXPECT_EQ(line_count, 301);
     check_list();
-    EXPECT_EQ(std::string(nth_line(301)->text), "(y)");
+    EXPECT_EQ(std::string(line_text(line_at(301))), "(y)");
     EXPECT_NE(row(2).find("(x)\u266a"), std::string::npos) << row(2);
     EXPECT_EQ(crlf_file, 0);
     reset();

@@ -228,7 +228,7 @@ TEST_F(Undo, TheWindowFollowsTheChange) {
     ASSERT_GT(top_number(), 100);
     undo();
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(cursor_line(), line_head->next);
+    EXPECT_EQ(cursor_line(), line_at(1));
     EXPECT_EQ(row_span(2, 1, 11), "   1: (l1) ");
     run_keys({0, CTRL_PGDN});
     cursor_at(1, 0);

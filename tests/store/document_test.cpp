@@ -19,33 +19,31 @@ class Document : public StoreFixture {
         for (;;) {
             std::size_t nl = text.find('\n', from);
             std::string piece = text.substr(from, nl == std::string::npos ? nl : nl - from);
-            Line* l = make_line(piece.data(), static_cast<int32_t>(piece.size()));
-            ASSERT_NE(l, nullptr);
-            link_after(line_tail, l);
-            line_count++;
+            ASSERT_TRUE(append_line(piece.data(), static_cast<int32_t>(piece.size())));
             if (nl == std::string::npos) break;
             from = nl + 1;
         }
     }
     static std::string text() {
         std::string s;
-        for (Line* l = line_head->next; l != nullptr; l = l->next) {
-            if (l != line_head->next) s += '\n';
-            s.append(l->text, static_cast<std::size_t>(l->len));
+        for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+            if (l != line_at(1)) s += '\n';
+            s.append(line_text(l), static_cast<std::size_t>(line_len(l)));
         }
         return s;
     }
+    // The lines walked from the last one back to line 1.
     static int32_t lines_walked() {
         int32_t n = 0;
-        for (Line* l = line_head->next; l != nullptr; l = l->next)
+        for (const Line* l = line_at(line_count); l != nullptr; l = prev_line(l))
             n++;
         return n;
     }
     // Gives every line codes of its own: each byte of line n holds n.
     static void give_codes() {
         unsigned char n = 1;
-        for (Line* l = line_head->next; l != nullptr; l = l->next, n++) {
-            const auto size = static_cast<std::size_t>(l->len) + 1;
+        for (Line* l = line_at(1); l != nullptr; l = next_line(l), n++) {
+            const auto size = static_cast<std::size_t>(line_len(l)) + 1;
             auto* block = static_cast<unsigned char*>(mem_alloc(size));
             ASSERT_NE(block, nullptr);
             std::memset(block, n, size - 1);
@@ -56,18 +54,16 @@ class Document : public StoreFixture {
     // The lines' own codes, '-' for a line that holds none, '|' between lines.
     static std::string codes() {
         std::string s;
-        for (Line* l = line_head->next; l != nullptr; l = l->next) {
+        for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
             const unsigned char* c = kept_codes(l);
             s += c == nullptr ? "-"
                               : std::string(reinterpret_cast<const char*>(c),
-                                            static_cast<std::size_t>(l->len) + 1);
+                                            static_cast<std::size_t>(line_len(l)) + 1);
             s += '|';
         }
         return s;
     }
-    static DocPos at(int32_t number, int32_t index) {
-        return DocPos{nth_line(number), number, index};
-    }
+    static DocPos at(int32_t number, int32_t index) { return DocPos{number, index}; }
 };
 
 struct EditCase {
@@ -99,9 +95,7 @@ const std::vector<EditCase> edit_cases = {
 TEST_F(Document, EditTable) {
     for (const EditCase& c : edit_cases) {
         SCOPED_TRACE(c.name);
-        free_lines(line_head->next);
-        line_tail = line_head;
-        line_count = 0;
+        clear_document();
         fill(c.doc);
         const int32_t before = line_count;
         doc_change_clear();
@@ -109,9 +103,9 @@ TEST_F(Document, EditTable) {
                   DOC_DONE);
         EXPECT_EQ(text(), c.result);
         EXPECT_EQ(line_count, lines_walked());
-        EXPECT_EQ(line_tail->next, nullptr);
+        EXPECT_EQ(next_line(line_at(line_count)), nullptr);
+        EXPECT_EQ(line_at(line_count + 1), nullptr);
         EXPECT_EQ(doc_change.number, c.change_number);
-        EXPECT_EQ(doc_change.line, nth_line(c.change_number));
         EXPECT_EQ(doc_change.added, line_count - before);
         EXPECT_EQ(doc_change.structure, line_count != before ? 1 : 0);
     }
@@ -126,9 +120,7 @@ TEST_F(Document, EveryFailedAllocationChangesNothing) {
         for (const EditCase& c : edit_cases) {
             SCOPED_TRACE(std::string(c.name) + (own ? ", with codes of their own" : ""));
             for (long n = 1; n < 50; n++) {
-                free_lines(line_head->next);
-                line_tail = line_head;
-                line_count = 0;
+                clear_document();
                 fill(c.doc);
                 if (own) give_codes();
                 const std::string before = text();
@@ -159,7 +151,7 @@ TEST_F(Document, OwnCodesFollowTheEdit) {
     ASSERT_EQ(doc_edit(at(1, 1), 4, "X\nY\nZ", 5), DOC_DONE);
     ASSERT_EQ(text(), "aX\nY\nZe");
     EXPECT_EQ(codes(), std::string("\1\0\0|\0\0|\0\2\0|", 11));
-    free_lines(line_head->next);
+    clear_document();
     EXPECT_EQ(kept_count(), 0u);
 }
 
@@ -169,26 +161,27 @@ TEST_F(Document, ReadAdvanceAndDistanceAgree) {
     const DocPos end = doc_advance(from, 5);
     EXPECT_EQ(end.number, 3);
     EXPECT_EQ(end.index, 2);
-    EXPECT_EQ(end.line, nth_line(3));
     EXPECT_EQ(doc_distance(from, end), 5u);
     char out[5];
     ASSERT_TRUE(doc_read(from, 5, out));
     EXPECT_EQ(std::string(out, 5), "b\n\ncd");
-    EXPECT_EQ(doc_advance(from, 8).line, nullptr);
+    EXPECT_EQ(doc_advance(from, 8).number, 0);
     EXPECT_FALSE(doc_read(from, 8, out));
-    EXPECT_EQ(line_from(nth_line(3), 3, 1), nth_line(1));
 }
 
-TEST_F(Document, DeletingALineKeepsTheOthersRecords) {
+// The other lines move up with their text and their own codes.
+TEST_F(Document, DeletingALineKeepsTheOthers) {
     fill("a\nb\nc");
-    Line* b = nth_line(2);
-    Line* c = nth_line(3);
-    EXPECT_EQ(doc_delete_line(nth_line(1), 1), DOC_DONE);
-    EXPECT_EQ(nth_line(1), b);
-    EXPECT_EQ(doc_delete_line(c, 2), DOC_DONE); // the last line
+    give_codes();
+    EXPECT_EQ(doc_delete_line(1), DOC_DONE);
+    EXPECT_EQ(text(), "b\nc");
+    EXPECT_EQ(codes(), std::string("\2\0|\3\0|", 6));
+    EXPECT_EQ(doc_delete_line(2), DOC_DONE); // the last line
     EXPECT_EQ(text(), "b");
-    EXPECT_EQ(line_tail, b);
-    EXPECT_EQ(doc_delete_line(b, 1), DOC_REFUSED);
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(codes(), std::string("\2\0|", 3));
+    EXPECT_EQ(doc_delete_line(1), DOC_REFUSED);
+    EXPECT_EQ(doc_delete_line(2), DOC_REFUSED);
 }
 
 } // namespace

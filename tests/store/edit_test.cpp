@@ -25,7 +25,7 @@ namespace {
 std::string codes(const Line* l) {
     const std::vector<unsigned char> codes = codes_of(l);
     std::string s;
-    for (int32_t i = 0; i < l->len; i++) {
+    for (int32_t i = 0; i < line_len(l); i++) {
         unsigned char a = codes[i];
         s += a == ATTR_PLAIN     ? '.'
              : a < 10            ? static_cast<char>('0' + a)
@@ -34,6 +34,10 @@ std::string codes(const Line* l) {
                                  : '?';
     }
     return s;
+}
+
+std::string text_of(const Line* l) {
+    return std::string(line_text(l), static_cast<std::size_t>(line_len(l)));
 }
 
 class Edit : public ::testing::Test {
@@ -130,8 +134,8 @@ TEST_F(Edit, InLineTable) {
         for (int k : c.keys)
             console::push_keys({k});
         run_keys({});
-        Line* l = line_head->next;
-        EXPECT_EQ(std::string(l->text, l->len), c.text);
+        const Line* l = line_at(1);
+        EXPECT_EQ(text_of(l), c.text);
         EXPECT_EQ(codes(l), c.attrs);
         EXPECT_EQ(col_index, c.index_after);
         EXPECT_EQ(cur_col, c.index_after + 1);
@@ -147,9 +151,9 @@ TEST_F(Edit, TypedCharactersKeepTheirCodesUntilF5) {
     open_text("(ab)\n");
     cursor_at(1, 4);
     run_text("(c)");
-    EXPECT_EQ(codes(line_head->next), "1..1...");
+    EXPECT_EQ(codes(line_at(1)), "1..1...");
     run_keys({0, F5});
-    EXPECT_EQ(codes(line_head->next), "1..11.1");
+    EXPECT_EQ(codes(line_at(1)), "1..11.1");
 }
 
 TEST_F(Edit, AnInLineEditRedrawsOnlyTheCursorRow) {
@@ -185,8 +189,7 @@ TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
             console::push_keys({k});
         run_keys({});
         EXPECT_EQ(row_span(2, 7, 74), ascii_view(first));
-        const Line* l = line_head->next->next;
-        EXPECT_EQ(row_span(3, 7, 74), ascii_view(std::string(l->text, l->len)));
+        EXPECT_EQ(row_span(3, 7, 74), ascii_view(text_of(line_at(2))));
         EXPECT_NE(document_text(), first + "\n" + second);
     }
 }
@@ -221,9 +224,9 @@ TEST_F(Edit, CommittingAnEmptyLineLeavesAOneByteBlock) {
     open_text("a\n");
     cursor_at(1, 1);
     run_keys({BACKSPACE});
-    Line* l = line_head->next;
-    EXPECT_EQ(l->len, 0);
-    EXPECT_EQ(l->text[0], '\0');
+    const Line* l = line_at(1);
+    EXPECT_EQ(line_len(l), 0);
+    EXPECT_EQ(line_text(l)[0], '\0');
     check_list();
 }
 
@@ -256,9 +259,9 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
 // The rows in use show their lines' text (as far as the window reaches).
 void expect_window_shows_lines() {
     for (int i = 0; i < rows_shown; i++) {
-        const Line* l = row_line[i];
-        EXPECT_EQ(row_span(i + 2, 7, 74), ascii_view(std::string(l->text, l->len)))
-            << "window row " << i + 1;
+        const Line* l = line_at(row_number[i]);
+        ASSERT_NE(l, nullptr) << "window row " << i + 1;
+        EXPECT_EQ(row_span(i + 2, 7, 74), ascii_view(text_of(l))) << "window row " << i + 1;
     }
 }
 
@@ -368,7 +371,7 @@ TEST_F(Edit, AFailedEditLeavesNothingForTheSaveOrTheNextEdit) {
     alloc_reset();
     alloc_fail_at = 1;
     run_keys({'x', 'Q'});
-    EXPECT_EQ(line_head->next->len, 2);
+    EXPECT_EQ(line_len(line_at(1)), 2);
     EXPECT_EQ(saved, 1);
     expect_window_shows_lines();
     console::push_keys({0, F2});

@@ -22,25 +22,26 @@ unsigned char* block_of(unsigned char value) {
 }
 
 TEST_F(KeptCodes, ManyLinesGiveAndDropInAnyOrder) {
-    std::vector<Line*> lines;
-    for (int i = 0; i < 3000; i++)
-        lines.push_back(make_line("x", 1));
+    const int32_t count = 3000;
+    for (int32_t i = 0; i < count; i++)
+        ASSERT_TRUE(append_line("x", 1));
     std::mt19937 rng(7);
-    std::map<Line*, unsigned char> want;
+    std::map<int32_t, unsigned char> want; // by line number
     for (int step = 0; step < 20000; step++) {
-        Line* l = lines[rng() % lines.size()];
+        const auto n = static_cast<int32_t>(1 + rng() % count);
+        Line* l = line_at(n);
         if (rng() % 3 == 0) {
             kept_drop(l);
-            want.erase(l);
+            want.erase(n);
         } else {
             const auto v = static_cast<unsigned char>(rng() % 250 + 1);
             ASSERT_TRUE(kept_give(l, block_of(v)));
-            want[l] = v;
+            want[n] = v;
         }
         if (step % 1000 != 999) continue;
         ASSERT_EQ(kept_count(), want.size()) << "step " << step;
-        for (Line* k : lines) {
-            const unsigned char* c = kept_codes(k);
+        for (int32_t k = 1; k <= count; k++) {
+            const unsigned char* c = kept_codes(line_at(k));
             auto it = want.find(k);
             ASSERT_EQ(c != nullptr, it != want.end()) << "step " << step;
             if (c != nullptr) {
@@ -48,29 +49,27 @@ TEST_F(KeptCodes, ManyLinesGiveAndDropInAnyOrder) {
             }
         }
     }
-    for (Line* l : lines)
-        free_line(l); // each gives up its codes with its record
+    // Each line gives up its codes as it is removed.
+    replace_lines(1, count, nullptr, 0);
+    line_count = 0;
     EXPECT_EQ(kept_count(), 0u);
 }
 
 TEST_F(KeptCodes, ARefusedRoomChangesNothing) {
-    std::vector<Line*> lines;
     for (int i = 0; i < 40; i++)
-        lines.push_back(make_line("x", 1));
-    for (int i = 0; i < 32; i++)
-        ASSERT_TRUE(kept_give(lines[i], block_of(1)));
+        ASSERT_TRUE(append_line("x", 1));
+    for (int32_t n = 1; n <= 32; n++)
+        ASSERT_TRUE(kept_give(line_at(n), block_of(1)));
     unsigned char* block = block_of(2);
     alloc_fail_at = alloc_calls + 1; // the table's growth
-    EXPECT_FALSE(kept_give(lines[32], block));
-    EXPECT_EQ(kept_codes(lines[32]), nullptr);
-    EXPECT_EQ(lines[32]->own_codes, 0);
+    EXPECT_FALSE(kept_give(line_at(33), block));
+    EXPECT_EQ(kept_codes(line_at(33)), nullptr);
+    EXPECT_EQ(line_at(33)->own_codes, 0);
     EXPECT_EQ(kept_count(), 32u);
-    EXPECT_EQ(kept_codes(lines[5])[0], 1);
+    EXPECT_EQ(kept_codes(line_at(6))[0], 1);
     kept_drop_all();
     EXPECT_EQ(kept_count(), 0u);
-    EXPECT_EQ(lines[5]->own_codes, 0);
-    for (Line* l : lines)
-        free_line(l);
+    EXPECT_EQ(line_at(6)->own_codes, 0);
 }
 
 } // namespace

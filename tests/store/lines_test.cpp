@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "store/alloc.h"
 #include "store/document.h"
 #include "store/history.h"
+#include "store/kept_codes.h"
 #include "support/codes.h"
 #include "support/store_fixture.h"
 
@@ -24,29 +27,39 @@ namespace {
 
 class LinesTest : public StoreFixture {
   protected:
-    // The lines of the document as byte strings; also checks each record's shape.
+    // The lines of the document as byte strings, walked from line 1; also
+    // checks that the walk, the numbers and line_at agree both ways and that
+    // each text ends in a NUL.
     static std::vector<std::string> doc_lines() {
         std::vector<std::string> out;
-        for (Line* p = line_head->next; p != nullptr; p = p->next) {
-            EXPECT_EQ(p->text[p->len], '\0');
-            out.emplace_back(p->text, static_cast<std::size_t>(p->len));
+        const Line* before = nullptr;
+        int32_t n = 0;
+        for (const Line* p = line_at(1); p != nullptr; before = p, p = next_line(p)) {
+            n++;
+            EXPECT_EQ(line_number(p), n);
+            EXPECT_EQ(line_at(n), p);
+            EXPECT_EQ(prev_line(p), before);
+            EXPECT_EQ(line_text(p)[line_len(p)], '\0');
+            out.emplace_back(line_text(p), static_cast<std::size_t>(line_len(p)));
         }
+        EXPECT_EQ(line_at(n + 1), nullptr);
         return out;
     }
 
-    void empty_document() {
-        free_lines(line_head->next);
-        line_tail = line_head;
-    }
-
     // Appends lines "1", "2", ... n to the document.
-    void make_numbered(int n) {
+    static void make_numbered(int n) {
         for (int i = 1; i <= n; i++) {
             std::string s = std::to_string(i);
-            ASSERT_EQ(link_after(line_tail, make_line(s.c_str(), static_cast<int32_t>(s.size()))),
-                      0);
+            ASSERT_TRUE(append_line(s.c_str(), static_cast<int32_t>(s.size())));
         }
-        line_count = n;
+        ASSERT_EQ(line_count, n);
+    }
+
+    // Loads the bytes as file f.lsp into the emptied document.
+    int32_t load_bytes(const std::string& bytes, int32_t first_lines = 0) {
+        clear_document();
+        put(path("f.lsp"), bytes);
+        return load_file(path("f.lsp"), first_lines);
     }
 };
 
@@ -67,49 +80,100 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
         {"CR LF, last line open", "a\r\nb", {"a", "b"}, 1},
         {"lone CR LF", "\r\n", {""}, 1},
         {"mixed breaks keep the CR", "a\r\nb\n", {"a\r", "b"}, 0},
+        {"a bare line feed late keeps every CR",
+         "a\r\nb\r\nc\r\nd\n",
+         {"a\r", "b\r", "c\r", "d"},
+         0},
         {"lone CR stays in the line", "abc\rdef\n", {"abc\rdef"}, 0},
         {"CR without any line feed", "abc\r", {"abc\r"}, 0},
         {"NUL bytes stay", "a\0b\n\0\n"s, {"a\0b"s, "\0"s}, 0},
     };
-    // Loaded whole, and with only the first one or two lines linked before
-    // the rest: the lines, the count and the line ends come out the same.
+    // Loaded whole, and with only the first lines made before the rest: the
+    // lines, the count and the line ends come out the same.
     for (const LoadCase& c : cases)
         for (int32_t first : {0, 1, 2}) {
             SCOPED_TRACE(c.what + " first "s + std::to_string(first));
-            empty_document();
-            put(path("f.lsp"), c.bytes);
-            int32_t n = load_file(path("f.lsp"), line_head, first);
+            const int32_t n = load_bytes(c.bytes, first);
             EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
+            EXPECT_EQ(line_count, n);
             const std::size_t linked = doc_lines().size();
             EXPECT_EQ(linked,
                       first == 0 ? c.lines.size() : std::min(c.lines.size(), std::size_t(first)));
             EXPECT_EQ(load_waits(), linked < c.lines.size());
-            // Only a bare line feed after CR LF ones changes lines already linked.
-            const bool cr_back = first == 1 && c.what == std::string("mixed breaks keep the CR");
+            // Only a bare line feed after CR LF ones changes lines already
+            // made: when it ends a line after them.
+            int32_t bare = 0; // the line the first bare line feed ends (0: none)
+            for (std::size_t i = 0, line = 1; i < c.bytes.size() && bare == 0; i++)
+                if (c.bytes[i] == '\n') {
+                    if (i == 0 || c.bytes[i - 1] != '\r') bare = static_cast<int32_t>(line);
+                    line++;
+                }
+            const bool cr_back = first > 0 && bare > first;
             EXPECT_EQ(finish_load(), cr_back ? 1 : 0);
             EXPECT_FALSE(load_waits());
+            EXPECT_EQ(finish_load(), 0) << "nothing waits any more";
             EXPECT_EQ(doc_lines(), c.lines);
+            EXPECT_EQ(line_count, n);
             EXPECT_EQ(crlf_file, c.crlf);
             EXPECT_EQ(load_error, 0);
-            EXPECT_EQ(line_tail->next, nullptr);
-            EXPECT_EQ(first_line, line_head->next);
-            EXPECT_EQ(line_head->next->prev, line_head);
         }
 }
 
-TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
-    EXPECT_EQ(load_file(path("nothing-here.lsp"), line_head), 1);
-    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
-    EXPECT_EQ(load_error, 0);
-    EXPECT_EQ(line_tail, line_head->next);
+TEST_F(LinesTest, LoadWantsAnEmptyDocument) {
+    make_numbered(2);
+    put(path("f.lsp"), "(a)\n");
+    EXPECT_EQ(load_file(path("f.lsp")), 0);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(line_count, 2);
 }
 
-TEST_F(LinesTest, LongLineLoadsWhole) {
-    std::string line(100000, 'x');
-    line[50000] = '(';
-    put(path("long.lsp"), line + "\nend\n");
-    EXPECT_EQ(load_file(path("long.lsp"), line_head), 2);
-    EXPECT_EQ(doc_lines(), (std::vector<std::string>{line, "end"}));
+TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
+    EXPECT_EQ(load_file(path("nothing-here.lsp")), 1);
+    EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(load_error, 0);
+}
+
+// Lengths of 65535 bytes and more are kept apart from the line's slot: each
+// such line loads, reads, takes an edit and writes back whole, also when a
+// bare line feed after CR LF ones gives its CR back (its length passing the
+// limit then), and next to short lines.
+TEST_F(LinesTest, LongLinesLoadWhole) {
+    std::vector<std::string> lines;
+    for (int32_t len : {65534, 65535, 65536, 100000, 3, 0, 200000}) {
+        std::string line(static_cast<std::size_t>(len), 'x');
+        if (len > 0) line[static_cast<std::size_t>(len) / 2] = '(';
+        lines.push_back(line);
+    }
+    for (const std::string eol : {"\n", "\r\n"})
+        for (const bool bare_end : {false, true})
+            for (int32_t first : {0, 2}) {
+                SCOPED_TRACE((eol == "\n" ? "LF" : "CR LF") + (bare_end ? ", bare end"s : ""s) +
+                             " first " + std::to_string(first));
+                std::string bytes;
+                for (const std::string& l : lines)
+                    bytes += l + eol;
+                // A last line with a bare line feed: under CR LF every CR comes back.
+                bytes += bare_end ? "end\n" : "end" + eol;
+                ASSERT_EQ(load_bytes(bytes, first), static_cast<int32_t>(lines.size() + 1));
+                finish_load();
+                const bool cr_kept = eol == "\r\n" && bare_end;
+                EXPECT_EQ(crlf_file, eol == "\r\n" && !bare_end ? 1 : 0);
+                std::vector<std::string> want;
+                for (const std::string& l : lines)
+                    want.push_back(cr_kept ? l + "\r" : l);
+                want.push_back("end");
+                ASSERT_EQ(doc_lines(), want);
+                ASSERT_EQ(write_file(path("out.lsp")), 0);
+                EXPECT_EQ(get(path("out.lsp")), bytes);
+
+                // An edit of one long line leaves the others as they were.
+                ASSERT_EQ(doc_insert(DocPos{3, 65536}, "yz", 2), DOC_DONE);
+                want[2].insert(65536, "yz");
+                EXPECT_EQ(doc_lines(), want);
+                EXPECT_EQ(line_len(line_at(3)), 65538 + (cr_kept ? 1 : 0));
+                history_reset();
+            }
 }
 
 TEST_F(LinesTest, SpecialFilesAreReadErrors) {
@@ -117,8 +181,8 @@ TEST_F(LinesTest, SpecialFilesAreReadErrors) {
     // A FIFO without a writer must not hold the load up.
     for (const std::string& name : {dir, path("pipe"), std::string("/dev/null")}) {
         SCOPED_TRACE(name);
-        empty_document();
-        EXPECT_EQ(load_file(name, line_head), 1);
+        clear_document();
+        EXPECT_EQ(load_file(name), 1);
         EXPECT_EQ(load_error, 1);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
     }
@@ -132,7 +196,7 @@ TEST_F(LinesTest, UnreadableFileIsAReadError) {
         close(fd);
         GTEST_SKIP() << "running with rights that read a file of mode 000 (root)";
     }
-    EXPECT_EQ(load_file(path("secret.lsp"), line_head), 1);
+    EXPECT_EQ(load_file(path("secret.lsp")), 1);
     EXPECT_EQ(load_error, 1);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
 }
@@ -156,91 +220,297 @@ TEST_F(LinesTest, LoadThenWriteGivesBackTheBytes) {
     };
     for (std::size_t i = 0; i < trips.size(); i++) {
         SCOPED_TRACE("row " + std::to_string(i));
-        empty_document();
-        put(path("in.lsp"), trips[i].in);
-        ASSERT_GT(load_file(path("in.lsp"), line_head), 0);
-        ASSERT_EQ(write_file(path("out.lsp"), line_head), 0);
-        EXPECT_EQ(get(path("out.lsp")), trips[i].out);
+        for (int32_t first : {0, 1}) {
+            ASSERT_GT(load_bytes(trips[i].in, first), 0);
+            finish_load();
+            ASSERT_EQ(write_file(path("out.lsp")), 0);
+            EXPECT_EQ(get(path("out.lsp")), trips[i].out);
+        }
     }
 }
 
 TEST_F(LinesTest, WriteFailuresAreReported) {
+    EXPECT_EQ(write_file(path("x.lsp")), -1) << "a document without lines";
     make_numbered(3);
-    EXPECT_EQ(write_file("", line_head), -1);
-    EXPECT_EQ(write_file(path("x.lsp"), nullptr), -1);
-    EXPECT_EQ(write_file(path("no-such-dir/x.lsp"), line_head), -1);
+    EXPECT_EQ(write_file(""), -1);
+    EXPECT_EQ(write_file(path("no-such-dir/x.lsp")), -1);
     // /dev/full takes the open and the buffered writes; the flush fails.
     if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(write_file("/dev/full", line_head), -1);
+        EXPECT_EQ(write_file("/dev/full"), -1);
     }
-    EXPECT_EQ(write_file(path("ok.lsp"), line_head), 0);
+    EXPECT_EQ(write_file(path("ok.lsp")), 0);
     EXPECT_EQ(get(path("ok.lsp")), "1\n2\n3\n");
-}
-
-TEST_F(LinesTest, WriteSkipsRecordsWithoutText) {
-    make_numbered(2);
-    Line* bare = new_line_rec();
-    link_after(line_head->next, bare);
-    EXPECT_EQ(write_file(path("out.lsp"), line_head), 0);
-    EXPECT_EQ(get(path("out.lsp")), "1\n2\n");
 }
 
 TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
     put(path("small.lsp"), "(a)\n;; b\n\"c\"");
-    std::string many; // lines enough for several slabs of records
+    std::string many; // lines enough for several kept states, and a long one
     for (int i = 0; i < 3000; i++)
         many += "(" + std::to_string(i) + ")\n";
+    many += std::string(70000, 'y') + "\n";
     put(path("many.lsp"), many);
     for (const std::string& name : {path("small.lsp"), path("missing.lsp"), path("many.lsp")}) {
         SCOPED_TRACE(name);
-        empty_document();
+        clear_document();
         const long live = alloc_live;
         alloc_reset();
-        ASSERT_GT(load_file(name, line_head), 0);
+        ASSERT_GT(load_file(name), 0);
         const long needed = alloc_calls;
         ASSERT_GT(needed, 0);
         // Releasing the document releases every block its load took.
-        empty_document();
+        clear_document();
         EXPECT_EQ(alloc_live, live);
         for (long k = 1; k <= needed; k++) {
             SCOPED_TRACE("failing allocation " + std::to_string(k));
-            empty_document();
+            clear_document();
             alloc_reset();
             alloc_fail_at = k;
-            EXPECT_EQ(load_file(name, line_head), 0);
-            EXPECT_EQ(line_head->next, nullptr);
-            EXPECT_EQ(line_tail, line_head);
+            EXPECT_EQ(load_file(name), 0);
+            EXPECT_EQ(line_at(1), nullptr);
+            EXPECT_EQ(line_count, 0);
+            EXPECT_FALSE(load_waits());
             EXPECT_EQ(alloc_live, live);
         }
         alloc_reset();
+        // The document is empty: the next load works.
+        EXPECT_GT(load_file(name), 0);
     }
 }
 
-TEST_F(LinesTest, RecordsComeFromSlabsThatGoWithTheirLastRecord) {
+// Lines appended one by one hold their bytes exactly and plain codes; a
+// failed allocation leaves the document as it was; clearing the document
+// gives back every block.
+TEST_F(LinesTest, AppendAndClear) {
     const long live = alloc_live;
-    std::vector<Line*> made;
-    alloc_fail_at = alloc_calls + 1; // no further slab can be had
-    for (Line* r; (r = new_line_rec()) != nullptr;)
-        made.push_back(r);
+    ASSERT_TRUE(append_line("a\0b", 3));
+    ASSERT_TRUE(append_line("", 0));
+    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(std::string(line_text(line_at(1)), 4), "a\0b\0"s);
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"a\0b"s, ""}));
+    const Line* p = line_at(1);
+    const std::vector<unsigned char> codes = testing_support::codes_of(p);
+    EXPECT_EQ(codes[0] + codes[1] + codes[2] + codes[3], 0);
+    EXPECT_EQ(p->no_code, 0);
+    EXPECT_EQ(p->moves, 0);
+    EXPECT_EQ(p->marked, 0);
+    ASSERT_NE(held_state(p), nullptr) << "a line of its own keeps a state";
+    EXPECT_EQ(held_state(p)->kinds, 0u) << "never analysed";
+
+    // Enough lines that the tables grow on the way; each allocation of each
+    // append fails in turn before it is let through.
+    std::vector<std::string> want = doc_lines();
+    for (int i = 0; i < 1500; i++) {
+        const std::string text = std::to_string(i);
+        for (long k = 1;; k++) {
+            const long blocks = alloc_live;
+            alloc_reset();
+            alloc_fail_at = k;
+            const bool appended = append_line(text.data(), static_cast<int32_t>(text.size()));
+            const bool reached = alloc_calls >= k;
+            alloc_reset();
+            if (!reached) {
+                ASSERT_TRUE(appended);
+                want.push_back(text);
+                break;
+            }
+            ASSERT_FALSE(appended) << "line " << i << " allocation " << k;
+            ASSERT_EQ(line_count, static_cast<int32_t>(want.size()));
+            ASSERT_EQ(alloc_live, blocks) << "line " << i << " allocation " << k;
+            if (k > 1) {
+                ASSERT_EQ(doc_lines(), want) << "line " << i << " allocation " << k;
+            }
+            ASSERT_LT(k, 10) << "append_line never succeeded";
+        }
+    }
+    EXPECT_EQ(doc_lines(), want);
+
+    clear_document();
+    EXPECT_EQ(line_count, 0);
+    EXPECT_EQ(line_at(1), nullptr);
+    EXPECT_EQ(alloc_live, live);
+    put(path("f.lsp"), "(a)\n(b)\n");
+    ASSERT_EQ(load_file(path("f.lsp")), 2);
+    ASSERT_TRUE(append_line("(c)", 3));
+    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)", "(c)"}));
+    clear_document();
+    EXPECT_EQ(file_block.data, nullptr);
+    EXPECT_EQ(alloc_live, live);
+}
+
+TEST_F(LinesTest, LineAtTakesOnlyNumbersOfLines) {
+    make_numbered(4);
+    EXPECT_EQ(line_at(0), nullptr);
+    EXPECT_EQ(line_at(-1), nullptr);
+    EXPECT_EQ(line_at(5), nullptr);
+    EXPECT_EQ(prev_line(line_at(1)), nullptr);
+    EXPECT_EQ(next_line(line_at(4)), nullptr);
+    EXPECT_EQ(std::string(line_text(line_at(4))), "4");
+}
+
+// Edits far apart move the gap of the line table back and forth, and an
+// insertion of more lines than the table has room for grows it around the
+// gap: after each, and after each undo, the lines walk the same both ways,
+// their numbers agree, and they hold the text they should.
+TEST_F(LinesTest, TheLinesStayInOrderAcrossTheGap) {
+    std::string bytes;
+    for (int i = 1; i <= 3000; i++)
+        bytes += "(" + std::to_string(i) + ")\n";
+    ASSERT_EQ(load_bytes(bytes), 3000);
+    std::vector<std::string> model = doc_lines();
+    std::vector<std::vector<std::string>> before; // the text before each step
+    std::mt19937 rng(41);
+    for (int step = 0; step < 60; step++) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::vector<std::string> prior = model;
+        // Near the start and near the end in turn.
+        const auto count = static_cast<int32_t>(model.size());
+        int32_t n = step % 2 ? count - static_cast<int32_t>(rng() % 20)
+                             : 1 + static_cast<int32_t>(rng() % 20);
+        if (step % 5 == 2 && n == count) n--; // a join wants a line after
+        const std::string line = model[static_cast<std::size_t>(n - 1)];
+        const auto at = static_cast<int32_t>(rng() % (line.size() + 1));
+        const std::string head = line.substr(0, static_cast<std::size_t>(at));
+        const std::string rest = line.substr(static_cast<std::size_t>(at));
+        const auto place = model.begin() + (n - 1);
+        int r = DOC_DONE;
+        switch (step % 5) {
+        case 0: // new lines in the middle of a line
+            r = doc_insert(DocPos{n, at}, "x\ny\n", 4);
+            *place = head + "x";
+            model.insert(model.begin() + n, {"y", rest});
+            break;
+        case 1:
+            r = doc_delete_line(n);
+            model.erase(place);
+            break;
+        case 2:
+            r = doc_join(n);
+            *place += model[static_cast<std::size_t>(n)];
+            model.erase(model.begin() + n);
+            break;
+        case 3:
+            r = doc_split(DocPos{n, at});
+            *place = head;
+            model.insert(model.begin() + n, rest);
+            break;
+        default: // text within the line
+            r = doc_insert(DocPos{n, at}, "zz", 2);
+            *place = head + "zz" + rest;
+            break;
+        }
+        ASSERT_EQ(r, DOC_DONE);
+        ASSERT_EQ(line_count, static_cast<int32_t>(model.size()));
+        ASSERT_EQ(doc_lines(), model);
+        history_close_step();
+        before.push_back(prior);
+    }
+    // More lines at once than the table has spare slots, in the middle.
+    before.push_back(model);
+    const std::string lots(5000, '\n');
+    ASSERT_EQ(doc_insert(DocPos{1500, 0}, lots.data(), lots.size()), DOC_DONE);
+    model.insert(model.begin() + 1499, 5000, "");
+    ASSERT_EQ(doc_lines(), model);
+    history_close_step();
+    // Back step by step to the file as loaded.
+    while (!before.empty()) {
+        SCOPED_TRACE("undo to step " + std::to_string(before.size() - 1));
+        DocPos where;
+        ASSERT_EQ(history_undo(where), DOC_DONE);
+        ASSERT_EQ(doc_lines(), before.back());
+        ASSERT_EQ(line_count, static_cast<int32_t>(before.back().size()));
+        before.pop_back();
+    }
+    history_reset();
+}
+
+// A loaded line keeps the lexer's state every state_spacing lines, however
+// the load was split; the lines between keep none (setting one there does
+// nothing), and an edited line keeps one.
+TEST_F(LinesTest, LoadedLinesKeepAStateEveryFewLines) {
+    const int32_t count = 3 * state_spacing + 5;
+    std::string bytes;
+    for (int32_t i = 1; i <= count; i++)
+        bytes += "(" + std::to_string(i) + ")\n";
+    for (int32_t first : {0, 10, state_spacing, state_spacing + 1}) {
+        SCOPED_TRACE("first " + std::to_string(first));
+        ASSERT_EQ(load_bytes(bytes, first), count);
+        finish_load();
+        for (int32_t n = 1; n <= count; n++) {
+            const bool held = (n - 1) % state_spacing == 0;
+            ASSERT_EQ(held_state(line_at(n)) != nullptr, held) << "line " << n;
+            if (held) {
+                EXPECT_EQ(held_state(line_at(n))->kinds, 0u) << "never analysed";
+            }
+        }
+    }
+    LexCarry state;
+    state.depth = 3;
+    state.kinds = 1;
+    set_held_state(line_at(2), state);
+    EXPECT_EQ(held_state(line_at(2)), nullptr);
+    set_held_state(line_at(state_spacing + 1), state);
+    EXPECT_EQ(*held_state(line_at(state_spacing + 1)), state);
+
+    ASSERT_EQ(doc_insert(DocPos{5, 0}, "x", 1), DOC_DONE);
+    ASSERT_NE(held_state(line_at(5)), nullptr);
+    EXPECT_EQ(held_state(line_at(4)), nullptr);
+    EXPECT_EQ(held_state(line_at(6)), nullptr);
+    EXPECT_EQ(*held_state(line_at(state_spacing + 1)), state) << "untouched by the edit";
+    history_reset();
+}
+
+// A loaded line made to keep a state takes a copy of its text (its
+// neighbours stay in the file's block), keeps its own codes, and on a
+// failed allocation is left exactly as it was.
+TEST_F(LinesTest, HoldStateOnALoadedLine) {
+    ASSERT_EQ(load_bytes("(a)\r\n(b c)\r\n(d)\r\n"), 3);
+    const std::vector<std::string> loaded = doc_lines();
+    LexCarry state;
+    state.depth = 2;
+    state.kinds = 5;
+    state.mode = 1;
+    ASSERT_EQ(held_state(line_at(2)), nullptr);
+    auto* block = static_cast<unsigned char*>(mem_alloc(6));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "\1\2\3\4\5\0", 6);
+    ASSERT_TRUE(kept_give(line_at(2), block));
+    const uint64_t key = line_key(line_at(2));
+
     alloc_reset();
-    ASSERT_FALSE(made.empty()) << "the sentinel's slab holds more records";
+    for (long k = 1;; k++) {
+        SCOPED_TRACE("failing allocation " + std::to_string(k));
+        alloc_fail_at = k;
+        const bool held = hold_state(line_at(2), state);
+        const bool reached = alloc_calls >= k;
+        alloc_reset();
+        if (!reached) {
+            ASSERT_TRUE(held);
+            break;
+        }
+        ASSERT_FALSE(held);
+        EXPECT_EQ(held_state(line_at(2)), nullptr);
+        EXPECT_EQ(line_key(line_at(2)), key);
+        EXPECT_EQ(line_at(2)->own, 0);
+        EXPECT_EQ(doc_lines(), loaded);
+        ASSERT_NE(kept_codes(line_at(2)), nullptr);
+        ASSERT_LT(k, 10) << "hold_state never succeeded";
+    }
+    ASSERT_NE(held_state(line_at(2)), nullptr);
+    EXPECT_EQ(*held_state(line_at(2)), state);
+    EXPECT_EQ(line_at(2)->own, 1);
+    EXPECT_EQ(line_at(1)->own + line_at(3)->own, 0);
+    EXPECT_EQ(doc_lines(), loaded);
+    ASSERT_NE(kept_codes(line_at(2)), nullptr) << "the codes follow the line to its own block";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept_codes(line_at(2))), 6),
+              "\1\2\3\4\5\0"s);
+    // Held again: the state is replaced, nothing else changes.
+    state.depth = 7;
+    const long live = alloc_live;
+    ASSERT_TRUE(hold_state(line_at(2), state));
+    EXPECT_EQ(held_state(line_at(2))->depth, 7);
     EXPECT_EQ(alloc_live, live);
-    Line* more = new_line_rec();
-    ASSERT_NE(more, nullptr);
-    EXPECT_EQ(alloc_live, live + 1);
-    EXPECT_EQ(free_line(more), 0);
-    EXPECT_EQ(alloc_live, live);
-    // A released record is the next one handed out, zeroed.
-    Line* last = made.back();
-    last->len = 7;
-    free_line(last);
-    made.back() = new_line_rec();
-    EXPECT_EQ(made.back(), last);
-    EXPECT_EQ(last->len, 0);
-    EXPECT_EQ(alloc_live, live);
-    for (Line* r : made)
-        free_line(r);
-    EXPECT_EQ(alloc_live, live);
+    ASSERT_EQ(write_file(path("out.lsp")), 0);
+    EXPECT_EQ(get(path("out.lsp")), "(a)\r\n(b c)\r\n(d)\r\n");
 }
 
 // A loaded line's text lies in the file's block until an edit gives the line
@@ -258,31 +528,24 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        empty_document();
-        put(path("f.lsp"), c.bytes);
-        line_count = load_file(path("f.lsp"), line_head);
-        ASSERT_EQ(line_count, 3);
+        ASSERT_EQ(load_bytes(c.bytes), 3);
         const std::vector<std::string> loaded = doc_lines();
-        Line* one = line_head->next;
-        Line* two = one->next;
-        Line* three = two->next;
-        ASSERT_EQ(one->in_file + two->in_file + three->in_file, 3);
-        ASSERT_EQ(doc_insert(DocPos{two, 2, 1}, "x", 1), DOC_DONE);
-        EXPECT_EQ(two->in_file, 0);
-        EXPECT_EQ(one->in_file + three->in_file, 2);
-        ASSERT_EQ(write_file(path("out.lsp"), line_head), 0);
+        ASSERT_EQ(line_at(1)->own + line_at(2)->own + line_at(3)->own, 0);
+        ASSERT_EQ(doc_insert(DocPos{2, 1}, "x", 1), DOC_DONE);
+        EXPECT_EQ(line_at(2)->own, 1);
+        EXPECT_EQ(line_at(1)->own + line_at(3)->own, 0);
+        ASSERT_EQ(write_file(path("out.lsp")), 0);
         EXPECT_EQ(get(path("out.lsp")), c.edited);
 
         DocPos where;
-        ASSERT_EQ(history_undo(DocPos{one, 1, 0}, where), DOC_DONE);
+        ASSERT_EQ(history_undo(where), DOC_DONE);
         EXPECT_EQ(doc_lines(), loaded);
         // Everything removed: the file's block goes with its last line, and
         // undo brings every line back.
-        const std::size_t all =
-            doc_distance(DocPos{one, 1, 0}, DocPos{line_tail, 3, line_tail->len});
-        ASSERT_EQ(doc_delete(DocPos{one, 1, 0}, all), DOC_DONE);
+        const std::size_t all = doc_distance(DocPos{1, 0}, DocPos{3, line_len(line_at(3))});
+        ASSERT_EQ(doc_delete(DocPos{1, 0}, all), DOC_DONE);
         EXPECT_EQ(file_block.data, nullptr);
-        ASSERT_EQ(history_undo(DocPos{line_head->next, 1, 0}, where), DOC_DONE);
+        ASSERT_EQ(history_undo(where), DOC_DONE);
         EXPECT_EQ(doc_lines(), loaded);
         history_reset();
     }
@@ -290,76 +553,13 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
 
 TEST_F(LinesTest, TheFileChangedOnDiskAfterTheLoadChangesNothing) {
     put(path("f.lsp"), "(a)\n(b)\n");
-    line_count = load_file(path("f.lsp"), line_head);
+    ASSERT_EQ(load_file(path("f.lsp")), 2);
     ASSERT_EQ(truncate(path("f.lsp").c_str(), 0), 0);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
     put(path("f.lsp"), "(something else entirely)\n");
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
-    ASSERT_EQ(write_file(path("f.lsp"), line_head), 0);
+    ASSERT_EQ(write_file(path("f.lsp")), 0);
     EXPECT_EQ(get(path("f.lsp")), "(a)\n(b)\n");
-}
-
-TEST_F(LinesTest, LinkAndUnlinkKeepTheTail) {
-    make_numbered(3);
-    Line* last = line_tail;
-    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2", "3"}));
-
-    Line* four = make_line("4", 1);
-    ASSERT_EQ(link_after(last, four), 0);
-    EXPECT_EQ(line_tail, four);
-    EXPECT_EQ(four->prev, last);
-
-    Line* mid = make_line("m", 1);
-    ASSERT_EQ(link_after(line_head->next, mid), 0);
-    EXPECT_EQ(line_tail, four);
-    EXPECT_EQ(mid->next->prev, mid);
-    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "m", "2", "3", "4"}));
-
-    EXPECT_EQ(unlink_line(four), 0);
-    EXPECT_EQ(line_tail, last);
-    EXPECT_EQ(last->next, nullptr);
-    EXPECT_EQ(four->prev, nullptr);
-    free_line(four);
-
-    EXPECT_EQ(free_line(mid), 0);
-    EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(link_after(nullptr, mid = make_line("x", 1)), -1);
-    free_line(mid);
-    EXPECT_EQ(free_line(nullptr), -1);
-    EXPECT_EQ(free_lines(nullptr), -1);
-
-    // Releasing from line 2 on leaves line 1 as the end of the list.
-    EXPECT_EQ(free_lines(line_head->next->next), 0);
-    EXPECT_EQ(line_tail, line_head->next);
-    EXPECT_EQ(line_tail->next, nullptr);
-}
-
-TEST_F(LinesTest, NthLine) {
-    make_numbered(4);
-    EXPECT_EQ(nth_line(0), line_head);
-    EXPECT_EQ(nth_line(1), line_head->next);
-    EXPECT_EQ(nth_line(4), line_tail);
-    EXPECT_EQ(nth_line(5), nullptr);
-    EXPECT_EQ(nth_line(-1), nullptr);
-}
-
-TEST_F(LinesTest, MakeLineIsExact) {
-    Line* p = make_line("a\0b", 3);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->len, 3);
-    EXPECT_EQ(std::string(p->text, 4), "a\0b\0"s);
-    const std::vector<unsigned char> codes = testing_support::codes_of(p);
-    EXPECT_EQ(codes[0] + codes[1] + codes[2] + codes[3], 0);
-    EXPECT_EQ(p->no_code, 0);
-    EXPECT_EQ(p->depth_drop, 0);
-    free_line(p);
-    // The record comes from the slab in use, so the first allocation is the
-    // text block.
-    alloc_reset();
-    const long live = alloc_live;
-    alloc_fail_at = 1;
-    EXPECT_EQ(make_line("x", 1), nullptr);
-    EXPECT_EQ(alloc_live, live);
 }
 
 TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {

@@ -35,11 +35,9 @@ class Save : public StoreFixture {
 
     // The document becomes these lines.
     void lines(const std::vector<std::string>& texts) {
-        free_lines(line_head->next);
-        line_tail = line_head;
+        clear_document();
         for (const std::string& t : texts)
-            link_after(line_tail, make_line(t.data(), static_cast<int32_t>(t.size())));
-        line_count = static_cast<int32_t>(texts.size());
+            ASSERT_TRUE(append_line(t.data(), static_cast<int32_t>(t.size())));
     }
 
     // Names in the directory (no stray temporary files may stay behind).
@@ -105,9 +103,8 @@ TEST_F(Save, RoundTripsByteForByte) {
     for (std::size_t i = 0; i < files.size(); i++) {
         SCOPED_TRACE("row " + std::to_string(i));
         put(path("trip.lsp"), files[i]);
-        free_lines(line_head->next);
-        line_tail = line_head;
-        ASSERT_GT(load_file(path("trip.lsp"), line_head), 0);
+        clear_document();
+        ASSERT_GT(load_file(path("trip.lsp")), 0);
         ASSERT_EQ(save_document(path("trip.lsp")), 0);
         EXPECT_EQ(get(path("trip.lsp")), files[i]);
         EXPECT_EQ(get(path("trip.bak")), files[i]);
@@ -199,7 +196,7 @@ TEST_F(Save, RefusedTargetsLeaveTheDiskAlone) {
 TEST_F(Save, WriteToAFullDeviceFails) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
     lines({"some", "text"});
-    EXPECT_EQ(write_file("/dev/full", line_head), -1);
+    EXPECT_EQ(write_file("/dev/full"), -1);
 }
 
 TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {

@@ -149,9 +149,12 @@ TEST_F(Surgery, StructureTable) {
         check_list();
         // The window shows the new structure: every row its line.
         for (int i = 0; i < rows_shown; i++) {
-            Line* l = row_line[i];
-            EXPECT_EQ(row_span(i + 2, 7, 10),
-                      (std::string(l->text, l->len) + "          ").substr(0, 10))
+            const Line* l = line_at(row_number[i]);
+            ASSERT_NE(l, nullptr) << "window row " << i + 1;
+            EXPECT_EQ(
+                row_span(i + 2, 7, 10),
+                (std::string(line_text(l), static_cast<std::size_t>(line_len(l))) + "          ")
+                    .substr(0, 10))
                 << "window row " << i + 1;
         }
     }
@@ -163,7 +166,7 @@ TEST_F(Surgery, EnterAtTheBottomRowScrollsOntoTheNewLine) {
     EXPECT_EQ(line_count, 31);
     EXPECT_EQ(cur_row, 23);
     EXPECT_EQ(cursor_number(), 24);
-    EXPECT_EQ(cursor_line()->len, 0);
+    EXPECT_EQ(line_len(cursor_line()), 0);
     EXPECT_EQ(row_number[0], 2);
     check_list();
 }
@@ -179,7 +182,7 @@ TEST_F(Surgery, BackspaceOnTheTopRowStartsTheWindowWithTheJoinedLine) {
     EXPECT_EQ(top_number(), 9);
     EXPECT_EQ(cur_row, 1);
     EXPECT_EQ(cursor_number(), 9);
-    EXPECT_EQ(std::string(cursor_line()->text), "(l9)(l10)");
+    EXPECT_EQ(std::string(line_text(cursor_line())), "(l9)(l10)");
     EXPECT_EQ(col_index, 4);
     EXPECT_EQ(row_span(2, 1, 15), "   9: (l9)(l10)");
     check_list();
@@ -193,7 +196,7 @@ TEST_F(Surgery, CtrlYOnTheTopRowStartsTheWindowWithTheFollowingLine) {
     cursor_at(1, 0);
     run_keys({ctrl('Y')});
     EXPECT_EQ(top_number(), 10);
-    EXPECT_EQ(std::string(top_line()->text), "(l11)");
+    EXPECT_EQ(std::string(line_text(top_line())), "(l11)");
     EXPECT_EQ(line_count, 39);
     check_list();
 }
@@ -241,22 +244,22 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
 
 TEST_F(Surgery, OperationsRefuseBadArguments) {
     open_text("abc\n");
-    Line* l = line_head->next;
     const std::vector<std::pair<const char*, int>> refused = {
-        {"split before the start", doc_split(DocPos{l, 1, -1})},
-        {"insert past the end", doc_insert(DocPos{l, 1, 4}, "x", 1)},
-        {"join the last line", doc_join(l, 1)},
-        {"delete past the end", doc_delete(DocPos{l, 1, 1}, 3)},
-        {"delete before the start", doc_delete(DocPos{l, 1, -1}, 3)},
-        {"delete in no line", doc_delete(DocPos{nullptr, 1, 0}, 1)},
-        {"delete the only line", doc_delete_line(l, 1)},
+        {"split before the start", doc_split(DocPos{1, -1})},
+        {"insert past the end", doc_insert(DocPos{1, 4}, "x", 1)},
+        {"join the last line", doc_join(1)},
+        {"delete past the end", doc_delete(DocPos{1, 1}, 3)},
+        {"delete before the start", doc_delete(DocPos{1, -1}, 3)},
+        {"delete in no line", doc_delete(DocPos{0, 0}, 1)},
+        {"delete in a line after the last", doc_delete(DocPos{2, 0}, 1)},
+        {"delete the only line", doc_delete_line(1)},
     };
     for (const auto& [name, result] : refused)
         EXPECT_EQ(result, DOC_REFUSED) << name;
     EXPECT_EQ(document_text(), "abc");
-    EXPECT_EQ(doc_delete(DocPos{l, 1, 0}, 3), DOC_DONE);
+    EXPECT_EQ(doc_delete(DocPos{1, 0}, 3), DOC_DONE);
     EXPECT_EQ(document_text(), "");
-    EXPECT_EQ(delete_line(l, 1), -1); // the only line
+    EXPECT_EQ(delete_line(1), -1); // the only line
     check_list();
 }
 
@@ -264,17 +267,15 @@ TEST_F(Surgery, SplitAndJoinCarryTheCodes) {
     open_text("(a \"s\")\n");
     cursor_at(1, 3);
     run_keys({ctrl('N')});
-    Line* head = line_head->next;
-    Line* tail = head->next;
-    ASSERT_EQ(tail->len, 4);
-    EXPECT_EQ(codes_of(head)[0], 1);
-    EXPECT_EQ(codes_of(tail)[0], 129); // the string's opening quote
-    EXPECT_EQ(codes_of(tail)[3], 1);
+    ASSERT_EQ(line_len(line_at(2)), 4);
+    EXPECT_EQ(codes_of(line_at(1))[0], 1);
+    EXPECT_EQ(codes_of(line_at(2))[0], 129); // the string's opening quote
+    EXPECT_EQ(codes_of(line_at(2))[3], 1);
     cursor_at(1, 3);
     run_keys({0, DEL});
     EXPECT_EQ(document_text(), "(a \"s\")");
-    EXPECT_EQ(codes_of(head)[3], 129);
-    EXPECT_EQ(codes_of(head)[6], 1);
+    EXPECT_EQ(codes_of(line_at(1))[3], 129);
+    EXPECT_EQ(codes_of(line_at(1))[6], 1);
     check_list();
 }
 

@@ -2,6 +2,7 @@
 // analysing it with another.
 #pragma once
 
+#include "analysis/analyse.h"
 #include "analysis/kinds.h"
 #include "store/lines.h"
 #include "support/codes.h"
@@ -20,7 +21,7 @@ struct LineAnalysis {
     int block, mode, skip;
     std::string kinds;
     int no_code, live_no_code;
-    int32_t depth_drop;
+    int moves;
     bool operator==(const LineAnalysis&) const = default;
 };
 
@@ -29,8 +30,8 @@ enum Parts : int { states = 1, codes = 2, flags = 4, live_flags = 8, everything 
 
 inline std::vector<LineAnalysis> every_line(int parts = everything) {
     std::vector<LineAnalysis> all;
-    for (const Line* l = line_head->next; l != nullptr; l = l->next) {
-        const LexCarry& c = l->lex_start;
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+        const LexCarry c = start_state(line_number(l));
         LineAnalysis a{};
         if (parts & codes) {
             const std::vector<unsigned char> shown = codes_of(l);
@@ -48,7 +49,7 @@ inline std::vector<LineAnalysis> every_line(int parts = everything) {
         }
         if (parts & flags) {
             a.no_code = l->no_code;
-            a.depth_drop = l->depth_drop;
+            a.moves = l->moves;
         }
         if (parts & live_flags) a.live_no_code = l->live_no_code;
         all.push_back(a);

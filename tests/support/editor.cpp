@@ -161,9 +161,9 @@ std::string numbered(int n, const char* every_third) {
 
 std::string document_text() {
     std::string s;
-    for (Line* l = line_head->next; l != nullptr; l = l->next) {
-        if (l != line_head->next) s += '\n';
-        s.append(l->text, l->len);
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+        if (line_number(l) > 1) s += '\n';
+        s.append(line_text(l), static_cast<std::size_t>(line_len(l)));
     }
     return s;
 }
@@ -181,7 +181,7 @@ namespace {
 // leak from the last test's document.
 struct ReleaseDocument : ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
-        if (line_head != nullptr) reset_editor();
+        if (line_count > 0) reset_editor();
     }
 };
 

@@ -105,11 +105,9 @@ std::string numbered(int n, const char* every_third = nullptr);
 // The text of the document, lines joined with '\n'.
 std::string document_text();
 
-// Checks that the list is whole: line_count matches the records after the
-// sentinel, line_tail is the last one, links agree both ways, every text
-// block is NUL-terminated at len, the text block and a line's own codes each
-// hold len + 1 bytes, and the row table points only at lines of the list. Reports
-// failures through gtest.
+// Checks that the lines are whole (list_fault: line_count, numbers and links,
+// text NUL-terminated at its length, blocks of len + 1 bytes, the row table
+// in 1..line_count). Reports failures through gtest.
 void check_list();
 
 } // namespace testing_support

@@ -1,10 +1,11 @@
-// Lexer tests' fixtures: a small document of its own and codes written as letters.
+// Lexer tests' fixtures: a small document and codes written as letters.
 #pragma once
 
 #include "analysis/lexer.h"
 #include "store/lines.h"
 
 #include "support/codes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,29 +13,20 @@
 
 namespace testing_support {
 
-// A small document of its own, apart from the store's globals.
+// The store's document made of these lines afresh, emptied again after.
+// Every line starts with marked set to 7, which the analysis never writes
+// (lexing a line afresh clears it), so an untouched line shows.
 struct Doc {
-    Line head;
-    std::vector<Line*> lines;
     explicit Doc(const std::vector<std::string>& texts) {
-        Line* at = &head;
+        clear_document();
         for (const std::string& t : texts) {
-            Line* p = make_line(t.data(), static_cast<int32_t>(t.size()));
-            // A flag the analysis never writes, so an untouched line shows.
-            p->no_code = 7;
-            p->prev = at;
-            at->next = p;
-            at = p;
-            lines.push_back(p);
+            append_line(t.data(), static_cast<int32_t>(t.size()));
+            line_at(line_count)->marked = 7;
         }
     }
-    ~Doc() {
-        for (Line* p : lines) {
-            p->prev = p->next = nullptr;
-            free_line(p);
-        }
-    }
-    Line* first() { return lines.empty() ? nullptr : lines[0]; }
+    ~Doc() { clear_document(); }
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
 };
 
 // Codes written as one letter each: '.' plain, '1'..'9' depth, 'c' comment,
@@ -42,7 +34,7 @@ struct Doc {
 inline std::string letters(const Line* p) {
     const std::vector<unsigned char> codes = codes_of(p);
     std::string out;
-    for (int32_t i = 0; i < p->len; i++) {
+    for (int32_t i = 0; i < line_len(p); i++) {
         unsigned char a = codes[i];
         if (a == ATTR_PLAIN)
             out += '.';
@@ -60,11 +52,24 @@ inline std::string letters(const Line* p) {
     return out;
 }
 
+// What a line shows after the analysis: its codes as letters, and its two
+// flags (moves: the depth at its end differs from its start).
 struct Expect {
     std::string codes;
     int no_code;
-    int depth_drop;
+    int moves;
+    bool operator==(const Expect&) const = default;
 };
+
+// What lines 1 .. count show.
+inline std::vector<Expect> shown_lines(int32_t count) {
+    std::vector<Expect> out;
+    for (int32_t n = 1; n <= count; n++) {
+        const Line* p = line_at(n);
+        out.push_back(Expect{letters(p), p->no_code, p->moves});
+    }
+    return out;
+}
 
 struct LexCase {
     const char* what;

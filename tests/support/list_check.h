@@ -6,11 +6,11 @@
 
 namespace testing_support {
 
-// Checks that the list is whole: line_count matches the records after the
-// sentinel, line_tail is the last one, links agree both ways, every text
-// block is NUL-terminated at len and holds len + 1 bytes, and the row table
-// points only at lines of the list. Returns "" when it
-// is, else what is wrong.
+// Checks that the lines are whole: line_count matches the lines walked from
+// line 1, numbers and links agree both ways, every line's text is
+// NUL-terminated at its length and its block holds len + 1 bytes, and the
+// row table shows only lines in 1..line_count. Returns "" when they are,
+// else what is wrong.
 std::string list_fault();
 
 // Runs the queued keys through the command loop's dispatch one command at a

@@ -1,5 +1,5 @@
-// A fixture for the store's own tests: an empty document (the sentinel
-// alone) and a temporary directory of the test's own, both released after.
+// A fixture for the store's own tests: an empty document (no lines) and a
+// temporary directory of the test's own, both released after.
 #pragma once
 
 #include "store/alloc.h"
@@ -20,17 +20,12 @@ class StoreFixture : public ::testing::Test {
     void SetUp() override {
         store_reset();
         alloc_reset();
-        line_head = new_line_rec();
-        ASSERT_NE(line_head, nullptr);
-        init_list(line_head, nullptr);
-        line_tail = line_head;
         char tmpl[] = "/tmp/tessaly-store-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
         alloc_reset();
-        free_lines(line_head);
         store_reset();
         chmod(dir.c_str(), 0700); // a test may have taken the write bit away
         std::string cmd = "rm -rf '" + dir + "'";
