@@ -39,16 +39,37 @@ struct Wrote {
     ~Wrote() { analysis_serial++; }
 };
 
-// start_state's memo: the state where line memo_number begins, as it was
-// when the lines and the analysis were at those serials, in that syntax.
-int32_t memo_number = 0;
-LexCarry memo_carry;
-uint64_t memo_lines = 0;
-uint64_t memo_analysis = 0;
-int memo_syntax = -1;
+// start_state's memo: the states where lines recently asked for begin, an
+// entry for each number modulo memo_size, each good while the lines and the
+// analysis stay at its serials and the syntax is its own.
+struct Memo {
+    int32_t number = 0; // 0: empty
+    int syntax = -1;
+    uint64_t lines = 0;
+    uint64_t analysis = 0;
+    LexCarry carry;
+};
+constexpr int32_t memo_size = 64;
+Memo memo[memo_size];
+
+// The memo's entry for line n, or null when it holds none good now.
+const Memo* memo_of(int32_t n) {
+    const Memo& m = memo[n % memo_size];
+    return m.number == n && m.lines == line_serial && m.analysis == analysis_serial &&
+                   m.syntax == current_syntax
+               ? &m
+               : nullptr;
+}
 
 // The codes of the line being lexed; the lines make theirs again when drawn.
 std::vector<unsigned char> scratch;
+
+// Passes kept from call to call, so their level tables keep their room:
+// start_state's, and the whole document's and a re-analysis' with the one
+// that follows the states as they were.
+LexPass state_pass;
+LexPass doc_pass;
+LexPass old_pass;
 
 unsigned char* scratch_for(const Line* line) {
     scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
@@ -100,17 +121,15 @@ void analyse_line(LexPass& pass, Line* line) {
 
 LexCarry start_state(int32_t number) {
     if (number < 1 || number > line_count || (front != 0 && number >= front)) return LexCarry{};
-    const bool memo_ok = memo_lines == line_serial && memo_analysis == analysis_serial &&
-                         memo_syntax == current_syntax;
-    if (memo_ok && memo_number == number) return memo_carry;
-    // Lexed on from the nearest line before that keeps an analysed state, or
-    // from the memo when that is nearer.
+    // Lexed on from the nearest line before that keeps an analysed state or
+    // stands in the memo.
     Line* line = line_at(number);
     int32_t k = number;
     LexCarry from = initial_carry();
     for (;;) {
-        if (memo_ok && memo_number == k) {
-            from = memo_carry;
+        if (const Memo* m = memo_of(k)) {
+            if (k == number) return m->carry;
+            from = m->carry;
             break;
         }
         const LexCarry* held = held_state(line);
@@ -122,15 +141,12 @@ LexCarry start_state(int32_t number) {
         line = prev_line(line);
         k--;
     }
-    LexPass pass;
+    LexPass& pass = state_pass;
     pass.start(current_syntax, from);
-    for (; k < number; k++, line = next_line(line))
+    for (; k < number; k++, line = next_line(line)) {
         lex(pass, line);
-    memo_number = number;
-    memo_carry = pass.carry;
-    memo_lines = line_serial;
-    memo_analysis = analysis_serial;
-    memo_syntax = current_syntax;
+        remember_state(k + 1, pass.carry);
+    }
     return pass.carry;
 }
 
@@ -143,13 +159,17 @@ bool keep_state(Line* line) {
     return hold_state(line, start_state(n));
 }
 
+void remember_state(int32_t number, const LexCarry& state) {
+    memo[number % memo_size] = Memo{number, current_syntax, line_serial, analysis_serial, state};
+}
+
 int32_t analyse_document(int32_t max_lines) {
     if (max_lines == 0) {
         start_analysis(INT32_MAX);
         return 0;
     }
     Wrote wrote;
-    LexPass pass;
+    LexPass& pass = doc_pass;
     pass.start(current_syntax, initial_carry());
     int32_t done = 0;
     for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
@@ -181,7 +201,7 @@ void advance_analysis(int32_t through, int64_t budget) {
     if (front == 0) return;
     Wrote wrote;
     Line* line = line_at(front);
-    LexPass pass;
+    LexPass& pass = doc_pass;
     pass.start(current_syntax, front_carry);
     int64_t bytes = 0;
     for (;;) {
@@ -246,12 +266,12 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
     Line* line = line_at(k);
     LexCarry carry = k == 1 ? initial_carry() : (stale_carry_set ? stale_carry : start_state(k));
     set_held_state(line, carry);
-    LexPass pass;
+    LexPass& pass = doc_pass;
     pass.start(current_syntax, carry);
     // The state each line began with before this pass, known from the first
     // line after the changed ones that keeps one: the lines after those hold
     // the text they were analysed with.
-    LexPass old;
+    LexPass& old = old_pass;
     bool old_known = false;
     *first_done = k;
     int64_t bytes = 0;
@@ -309,8 +329,8 @@ void analyse_reset() {
     stale_carry_set = false;
     front = 0;
     front_carry = LexCarry{};
-    memo_number = 0;
-    memo_syntax = -1;
+    for (Memo& m : memo)
+        m = Memo{};
     kinds_reset();
     scratch.clear();
 }

@@ -57,6 +57,9 @@ void take_live_flags();
 // state the line keeps, or one lexed on from the nearest line before it that
 // keeps one. kinds 0 for a line the analysis has not reached.
 LexCarry start_state(int32_t number);
+// What lexing line number - 1 from its start_state gave as the state where
+// line `number` begins, so the next start_state of it is had at once.
+void remember_state(int32_t number, const LexCarry& state);
 // Before an edit changes the lines before it: the line keeps its state
 // where it begins, so a re-analysis after the edit knows from there on what
 // the states were and stops where they agree. Done only where that state

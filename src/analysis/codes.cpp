@@ -2,6 +2,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/dialect.h"
+#include "analysis/syntax.h"
 #include "store/lines.h"
 
 #include <cstring>
@@ -24,5 +25,9 @@ void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsign
 }
 
 void line_codes(const Line* line, int syntax, unsigned char* out) {
-    line_codes_from(line, start_state(line_number(line)), syntax, out);
+    const int32_t number = line_number(line);
+    const LexCarry state = start_state(number);
+    line_codes_from(line, state, syntax, out);
+    // Lexed in the analysis' own syntax, the line gives the next one's state.
+    if (state.kinds != 0 && syntax == current_syntax) remember_state(number + 1, pass.carry);
 }

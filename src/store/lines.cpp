@@ -24,24 +24,18 @@ int crlf_file = 0;
 int load_error = 0;
 FileBytes file_block;
 
-namespace {
-
-// The line table: `cap` slots, lines 1 .. gap_at before the gap of gap_len
-// free slots, the rest after it. Handles point at slots.
+namespace line_table {
 Line* slots = nullptr;
 int32_t cap = 0;
 int32_t gap_at = 0;
 int32_t gap_len = 0;
-
-// A line's own text and the state where it begins. Entries not in use are
-// chained from own_free through next_free.
-struct Own {
-    char* text = nullptr;
-    int32_t len = 0;
-    int32_t next_free = -1;
-    LexCarry state;
-};
 Own* owns = nullptr;
+} // namespace line_table
+
+using namespace line_table;
+
+namespace {
+
 int32_t own_cap = 0;
 int32_t own_free = -1;
 int32_t owns_spare = 0; // entries on the free list
@@ -65,12 +59,6 @@ int32_t file_lines = 0; // lines whose text lies in file_block
 
 int32_t made() {
     return cap - gap_len;
-}
-
-Line* slot_of(int32_t n) {
-    int32_t i = n - 1;
-    if (i >= gap_at) i += gap_len;
-    return slots + i;
 }
 
 template <typename T> T* find_at(T* table, int32_t count, uint32_t at) {
@@ -177,36 +165,7 @@ bool regrow(int64_t count) {
 
 // ---- Lines by number and by handle ----
 
-Line* line_at(int32_t n) {
-    if (n < 1 || n > made()) return nullptr;
-    return slot_of(n);
-}
-
-Line* next_line(const Line* line) {
-    std::ptrdiff_t p = line - slots + 1;
-    if (p == gap_at) p += gap_len;
-    return p < cap ? slots + p : nullptr;
-}
-
-Line* prev_line(const Line* line) {
-    std::ptrdiff_t p = line - slots;
-    if (p == gap_at + gap_len) p = gap_at;
-    return p > 0 ? slots + p - 1 : nullptr;
-}
-
-int32_t line_number(const Line* line) {
-    std::ptrdiff_t p = line - slots;
-    if (p >= gap_at + gap_len) p -= gap_len;
-    return static_cast<int32_t>(p + 1);
-}
-
-char* line_text(const Line* line) {
-    return line->own ? owns[line->at].text : file_block.data + line->at;
-}
-
-int32_t line_len(const Line* line) {
-    if (line->own) return owns[line->at].len;
-    if (!line->long_len) return line->len16;
+int32_t long_len_of(const Line* line) {
     return find_at(longs, long_count, line->at)->len;
 }
 

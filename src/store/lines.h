@@ -150,3 +150,63 @@ std::string backup_name(const std::string& name);
 
 // Puts the module back to its start values: every line and block is released.
 void store_reset();
+
+// ---- The line table, for the inline accessors above ----
+
+// A line's own text and the state where it begins. Entries not in use are
+// chained from a free list through next_free.
+struct Own {
+    char* text = nullptr;
+    int32_t len = 0;
+    int32_t next_free = -1;
+    LexCarry state;
+};
+
+namespace line_table {
+// The slots: lines 1 .. gap_at before a gap of gap_len free slots, the rest
+// after it, cap in all; handles point at slots.
+extern Line* slots;
+extern int32_t cap;
+extern int32_t gap_at;
+extern int32_t gap_len;
+extern Own* owns; // the own entries, indexed by Line::at of an own line
+} // namespace line_table
+
+int32_t long_len_of(const Line* line); // a loaded line's length of long_line or more
+
+inline Line* line_at(int32_t n) {
+    using namespace line_table;
+    if (n < 1 || n > cap - gap_len) return nullptr;
+    const int32_t i = n - 1;
+    return slots + (i >= gap_at ? i + gap_len : i);
+}
+
+inline Line* next_line(const Line* line) {
+    using namespace line_table;
+    std::ptrdiff_t p = line - slots + 1;
+    if (p == gap_at) p += gap_len;
+    return p < cap ? slots + p : nullptr;
+}
+
+inline Line* prev_line(const Line* line) {
+    using namespace line_table;
+    std::ptrdiff_t p = line - slots;
+    if (p == gap_at + gap_len) p = gap_at;
+    return p > 0 ? slots + p - 1 : nullptr;
+}
+
+inline int32_t line_number(const Line* line) {
+    using namespace line_table;
+    std::ptrdiff_t p = line - slots;
+    if (p >= gap_at + gap_len) p -= gap_len;
+    return static_cast<int32_t>(p + 1);
+}
+
+inline char* line_text(const Line* line) {
+    return line->own ? line_table::owns[line->at].text : file_block.data + line->at;
+}
+
+inline int32_t line_len(const Line* line) {
+    if (line->own) return line_table::owns[line->at].len;
+    return line->long_len ? long_len_of(line) : line->len16;
+}
