@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -286,6 +287,17 @@ void install_blocks(Line* line, LineBlocks& b, int32_t n) {
 
 Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
     line_serial++;
+#ifdef TESSALY_MOVING_TABLE
+    // The table moves on every change (outside the allocation seam, so the
+    // tests of it count as before): a handle kept across one then points
+    // at freed memory.
+    if (cap > 0) {
+        auto* fresh = static_cast<Line*>(std::malloc(static_cast<std::size_t>(cap) * sizeof(Line)));
+        std::memcpy(fresh, slots, static_cast<std::size_t>(cap) * sizeof(Line));
+        std::free(slots);
+        slots = fresh;
+    }
+#endif
     move_gap(n - 1);
     for (int32_t i = 0; i < gone; i++) {
         Line* p = slots + gap_at + gap_len;
