@@ -42,6 +42,8 @@ MARKER = b"Lisp corpus of Debian sources"
 DOWN = b"\x1bOB"  # the keypad-mode cursor key every peer reads
 PGDN = b"\x1b[6~"
 RIGHT = b"\x1bOC"
+F6 = b"\x1b[17~"
+tessaly_argv0 = None  # the tessaly binary as given, set by main
 # What an editor (by its command) needs before it types the letters it is
 # given; the others type at once.
 INSERT_MODE = {"vim": b"i", "kak": b"i"}
@@ -297,6 +299,12 @@ def keys_file(argv, quit_keys, path, cwd):
         # The cursor is on the bottom row now: every Down scrolls one line.
         r["down_one_us"], r["down_one_bytes"] = per_key(s, DOWN, 100, True)
         r["pgdn_one_us"], r["pgdn_one_bytes"] = per_key(s, PGDN, 50, True)
+        # Pages without line numbers on either side: Tessaly shows them by
+        # default, and F6 takes them away; no peer shows them by default.
+        if argv[0] == tessaly_argv0:
+            s.write(F6)
+            s.settle()
+        _, r["pgdn_plain_bytes"] = per_key(s, PGDN, 50, True)
         s.quit(quit_keys)
         return r
     finally:
@@ -333,6 +341,7 @@ METRICS = [
     ("down_one_bytes", "Down one at a time: bytes a key"),
     ("pgdn_one_us", "PgDn one at a time: CPU a key (µs)"),
     ("pgdn_one_bytes", "PgDn one at a time: bytes a page"),
+    ("pgdn_plain_bytes", "PgDn, no line numbers: bytes a page"),
     ("type_one_us", "typing one at a time: CPU a key (µs)"),
     ("type_one_bytes", "typing one at a time: bytes a key"),
 ]
@@ -382,6 +391,8 @@ def main():
     args = ap.parse_args()
 
     tessaly = os.path.abspath(args.tessaly)
+    global tessaly_argv0
+    tessaly_argv0 = tessaly
     wanted = args.editors.split(",") if args.editors else None
     editors = []
     for name, argv, quit_keys in peers(tessaly):

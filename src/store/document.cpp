@@ -350,7 +350,14 @@ int doc_delete_line(int32_t number) {
     if (line == nullptr || line_count <= 1) return DOC_REFUSED;
     if (next_line(line) != nullptr) {
         // The line goes and the next one keeps its own text, so nothing is
-        // copied.
+        // copied. That one is lexed again from the end of the line before;
+        // the re-analysis compares states from the line after it on.
+        if (hold_codes != nullptr) {
+            Line* next = next_line(line);
+            if (!hold_codes(next, false)) return DOC_NO_MEMORY;
+            if (next_line(next) != nullptr && !hold_codes(next_line(next), true))
+                return DOC_NO_MEMORY;
+        }
         int recorded = history_prepare(DocPos{number, 0},
                                        static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
         if (recorded != DOC_DONE) return recorded;

@@ -102,6 +102,26 @@ TEST_F(Marks, MarksSurviveMotionRedrawsAndReplacementsAndGoOnF5) {
     EXPECT_EQ(attr_at(8, 2), colour_text);
 }
 
+// A deleted line takes its marks with it; the lines after the one that
+// takes its place keep theirs, in both syntaxes.
+class MarksAfterDelete : public Marks, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MarksAfterDelete, ADeletedLineTakesOnlyItsOwnMarks) {
+    std::string doc;
+    for (int i = 1; i <= 40; i++)
+        doc += "(item " + std::to_string(i) + ")\n";
+    open_text(doc, GetParam());
+    mark("item");
+    cursor_at(2, 1);
+    run_keys({ctrl('Y')});
+    EXPECT_EQ(std::string(line_text(line_at(2)), line_len(line_at(2))), "(item 3)");
+    for (int32_t n : {3, 20, 39})
+        EXPECT_EQ(marks_of(n), n < 10 ? ".FFFF..." : ".FFFF....") << n;
+    check_list();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSyntaxes, MarksAfterDelete, ::testing::Values("doc.el", "doc.lsp"));
+
 // In the dialects an edited line is lexed afresh: its marks go, those of
 // the lines around it stay, also on lines drawn only after scrolling, and a
 // later find marks nothing and takes no mark away.
