@@ -25,6 +25,10 @@ int32_t stale_from = 0;
 int32_t stale_until = 0;
 LexCarry stale_carry;
 bool stale_carry_set = false;
+// With stale_carry: the state stale_from began with before the pass that
+// stopped there, when that pass knew it (stale_old_known).
+LexCarry stale_old;
+bool stale_old_known = false;
 
 // The first line the analysis of the document as shown has not reached yet
 // (0: it has reached the end) and the lexer's state where that line begins.
@@ -272,7 +276,8 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
     // line after the changed ones that keeps one: the lines after those hold
     // the text they were analysed with.
     LexPass& old = old_pass;
-    bool old_known = false;
+    bool old_known = stale_carry_set && stale_old_known;
+    if (old_known) old.start(current_syntax, stale_old);
     *first_done = k;
     int64_t bytes = 0;
     for (;;) {
@@ -306,6 +311,8 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
             stale_from = k;
             stale_carry = pass.carry;
             stale_carry_set = true;
+            stale_old = old.carry;
+            stale_old_known = old_known;
             return;
         }
     }

@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "store/lines.h"
 #include "support/analysed.h"
+#include "support/codes.h"
 #include "support/editor.h"
 
 #include <functional>
@@ -156,3 +157,30 @@ TEST(StartUpAnalysis, OpeningAtALineFarDownShowsItAnalysed) {
 }
 
 } // namespace
+
+// In classic syntax every line keeps the colours it showed until F5, also
+// when the analysis after an edit runs in slices that stop anywhere and the
+// states of all the lines after the edit change.
+TEST(StartUpAnalysis, ClassicColoursStayThroughAnAnalysisInSlices) {
+    std::string doc;
+    for (int i = 1; i <= 100000; i++)
+        doc += "  (g " + std::to_string(i) + ")\n";
+    reset();
+    start_editor(write_temp("doc.lsp", doc).c_str());
+    run_keys({});
+    ASSERT_EQ(analysis_front(), 0);
+    std::vector<std::vector<unsigned char>> before;
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l))
+        before.push_back(codes_of(l));
+    keys_at_once({}, "(");
+    int slices = 0;
+    while (analysis_waits()) {
+        analyse_some();
+        slices++;
+    }
+    EXPECT_GT(slices, 1) << "the analysis ran in one go";
+    int32_t n = 2;
+    for (const Line* l = line_at(2); l != nullptr; l = next_line(l), n++)
+        if (codes_of(l) != before[static_cast<std::size_t>(n - 1)]) break;
+    EXPECT_EQ(n, line_count + 1) << "line " << n << " shows the colours after the edit";
+}
