@@ -506,7 +506,14 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     load_error = 0;
     split = Split{};
     FileBytes fb;
-    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
+    // The table holds 32-bit offsets into the file's bytes: a larger file is
+    // refused as memory running out, before anything of it is read.
+    struct stat st;
+    const bool too_big = !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<uint64_t>(st.st_size) >= (uint64_t{1} << 32);
+    ReadResult read = name.empty() ? ReadResult::missing
+                      : too_big    ? ReadResult::no_memory
+                                   : read_whole(name, fb);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
     if (memory_ok && fb.size > 0) {

@@ -551,6 +551,18 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
     }
 }
 
+// A file of 4 GiB or more does not fit the table's offsets: the load fails
+// as when memory runs out, without reading it, and the document stays empty.
+TEST_F(LinesTest, AFileOfFourGibibytesIsRefusedUnread) {
+    put(path("huge.lsp"), "(a)\n");
+    ASSERT_EQ(truncate(path("huge.lsp").c_str(), off_t{1} << 32), 0); // sparse: no disk taken
+    const long calls = alloc_calls;
+    EXPECT_EQ(load_file(path("huge.lsp")), 0);
+    EXPECT_EQ(alloc_calls, calls) << "nothing was allocated for it";
+    EXPECT_EQ(line_count, 0);
+    EXPECT_EQ(load_error, 0);
+}
+
 TEST_F(LinesTest, TheFileChangedOnDiskAfterTheLoadChangesNothing) {
     put(path("f.lsp"), "(a)\n(b)\n");
     ASSERT_EQ(load_file(path("f.lsp")), 2);
