@@ -1,7 +1,7 @@
 // Time from start to the first screen on a 100 MB file: read the file, count
-// its lines and link those of the first window, analyse that window, lay out
-// and draw the screen (the rest of the lines are linked after it shows, and
-// are not timed here).
+// its lines and make those of the first window, analyse that window, lay out
+// and draw the screen (the rest of the lines are made after it shows, and
+// timed on their own).
 #include "analysis/lexer.h"
 #include "console/console.h"
 #include "corpus.h"
@@ -31,5 +31,25 @@ void BM_FirstScreen100MB(benchmark::State& state) {
                             static_cast<int64_t>(big.size));
 }
 BENCHMARK(BM_FirstScreen100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What follows the first screen before a key is read: the rest of the
+// lines of the 100 MB file made.
+void BM_RestOfTheLines100MB(benchmark::State& state) {
+    static const bench_corpus::Corpus big(100u << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_corpus::fresh_editor();
+        load_file(big.path, 2 * text_rows + 2);
+        state.ResumeTiming();
+        finish_load();
+        benchmark::DoNotOptimize(line_at(line_count));
+        state.PauseTiming();
+        reset_editor();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(big.size));
+}
+BENCHMARK(BM_RestOfTheLines100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
