@@ -992,10 +992,15 @@ void paint_row(int y, int width, bool unknown) {
     if (first == width) return;
     // A wide character is written from its left half.
     if (first > 0 && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
-    int changed = 0;
-    for (int x = first; x < width && changed < 8; x++)
+    // Clearing the row from `first` pays when fewer cells are left to write
+    // after it (those that show something) than have changed: a clear costs
+    // about as much as a few cells.
+    int changed = 0, showing = 0;
+    for (int x = first; x < width; x++) {
         changed += !looks_same(row[x], shown[x]);
-    if (paint.bce && !paint.el.empty() && (changed >= 8 || unknown)) {
+        showing += !is_blank(row[x]);
+    }
+    if (paint.bce && !paint.el.empty() && (unknown || changed >= showing + 4)) {
         unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
         // Clearing shows the background only: the attribute the terminal
         // has, or the first written cell's, serves when it has the same
@@ -1089,7 +1094,23 @@ void paint_flush(int width, int height) {
         paint_scroll(top, bottom, shift);
     }
     row_moves.clear();
-    for (int y = 0; y < height; y++) {
+    // The rows are painted from one whose first changed cell takes the
+    // colours the terminal has now, on round to the row before it: a key
+    // that changes a text row and the status line changes colours once,
+    // not twice.
+    int start = 0;
+    for (int y = 0; y < height && !repaint_all && term_attr >= 0; y++) {
+        if (stale[static_cast<size_t>(y)]) break;
+        const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
+        const Cell* was = &painted[static_cast<size_t>(y) * console::cols()];
+        const auto d = std::mismatch(now, now + width, was);
+        if (d.first != now + width && d.first->attr == term_attr) {
+            start = y;
+            break;
+        }
+    }
+    for (int i = 0; i < height; i++) {
+        const int y = (start + i) % height;
         paint_row(y, width, repaint_all || stale[static_cast<size_t>(y)]);
         stale[static_cast<size_t>(y)] = 0;
     }
