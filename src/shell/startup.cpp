@@ -120,6 +120,8 @@ void show_document() {
     // past the first window are linked after it shows.
     const bool filtered = hide_comments || hide_matched;
     if (filtered) finish_load();
+    // A highlighted pair of the document this one replaced goes with it.
+    partner_reset();
     start_analysis(filtered ? INT32_MAX : text_rows);
     setup_screen();
     console::flush();

@@ -1,6 +1,7 @@
 // The file commands with scripted answers: saving (F2), opening another
 // file (F3) and leaving (Esc, Alt-X), each checked on disk.
 #include "analysis/filters.h"
+#include "screen/partner.h"
 #include "screen/rows.h"
 #include "shell/files.h"
 #include "shell/loop.h"
@@ -238,6 +239,21 @@ TEST_F(Files, OpenAnotherFileWhenSaved) {
     Ending e = run_to_exit({ESC});
     EXPECT_TRUE(e.ended);
     EXPECT_EQ(e.status, 0);
+}
+
+// The highlighted pair of the document left goes with it: no cell of the
+// one opened shows it.
+TEST_F(Files, ThePairHighlightStaysWithTheDocumentLeft) {
+    open_text("(c)\n;\n", "m.el");
+    ASSERT_EQ(attr_at(7, 2), colour_pair);
+    std::string next = put("o.lsp", "abc\ndef\n");
+    console::push_keys({0, F3});
+    answer(next);
+    run_keys({});
+    ASSERT_EQ(file_name, next);
+    for (int y = 2; y <= 4; y++)
+        for (int x = 1; x <= console::cols(); x++)
+            EXPECT_NE(attr_at(x, y), colour_pair) << x << "," << y;
 }
 
 TEST_F(Files, OpenQuestionAnswers) {
