@@ -42,7 +42,8 @@ Record* head = nullptr;    // the oldest record
 Record* tail = nullptr;    // the newest record
 Record* current = nullptr; // the last record done; null before the first
 int step_open = 0;
-int applying = 0; // 1 while undo or redo applies records: nothing is recorded
+int64_t steps = 0; // records of the list that start a step
+int applying = 0;  // 1 while undo or redo applies records: nothing is recorded
 int64_t next_serial = 1;
 int64_t base_serial = 0;  // the serial of the state before head
 int64_t saved_serial = 0; // the saved state, -1 when out of reach
@@ -86,6 +87,7 @@ void release(Record* r) {
 }
 
 void unlink_record(Record* r) {
+    if (r->step_start) steps--;
     if (r->prev != nullptr)
         r->prev->next = r->next;
     else
@@ -107,9 +109,9 @@ void cut_redo() {
 }
 
 // Drops the oldest steps while the records take more than the limit; the
-// newest step always stays.
+// newest step always stays (so with one step there is nothing to look at).
 void trim_to_limit() {
-    while (history_bytes > history_limit && head != nullptr) {
+    while (history_bytes > history_limit && head != nullptr && steps > 1) {
         Record* end = head->next;
         while (end != nullptr && !end->step_start)
             end = end->next;
@@ -156,9 +158,11 @@ void take_back(Record* failed, Record* begun, bool backward) {
     for (Record* q = backward ? failed->next : failed->prev;; q = backward ? q->next : q->prev) {
         if (apply(q, !backward) != DOC_DONE) {
             if (backward) {
+                steps += q->step_start ? 0 : 1;
                 q->step_start = 1; // q and what follows stay undone
                 current = q->prev;
             } else {
+                steps += q->next->step_start ? 0 : 1;
                 q->next->step_start = 1; // up to q stays done
                 current = q;
             }
@@ -331,6 +335,7 @@ void history_commit() {
         cut_redo();
         r = pending;
         r->step_start = step_open ? 0 : 1;
+        steps += r->step_start;
         r->prev = tail;
         if (tail != nullptr)
             tail->next = r;

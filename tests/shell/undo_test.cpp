@@ -173,6 +173,26 @@ TEST_F(Undo, PastTheLimitTheOldestStepsGo) {
     check_list();
 }
 
+// A step larger than the limit stays whole while it is the newest, and
+// goes once a newer one follows.
+TEST_F(Undo, AStepPastTheLimitStaysUntilANewerOneFollows) {
+    open_text("\n");
+    history_limit = 2000;
+    const std::string typed(3000, 'a');
+    run_text(typed);
+    EXPECT_GT(history_bytes, history_limit);
+    undo();
+    EXPECT_EQ(document_text(), "");
+    redo();
+    EXPECT_EQ(document_text(), typed);
+    run_keys({ENTER});
+    EXPECT_LE(history_bytes, history_limit);
+    undo();
+    EXPECT_EQ(document_text(), typed);
+    EXPECT_FALSE(history_can_undo()) << "the typed step is out of reach";
+    check_list();
+}
+
 TEST_F(Undo, LineStructureStepsAreRefusedUnderTheFilters) {
     const int filters[] = {F7, F8};
     for (int filter : filters) {
