@@ -326,8 +326,8 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) 
 // ---- Reading a file ----
 
 // Grows the block to hold at least `want` bytes; false when memory ran out.
-static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
-    std::size_t new_cap = cap ? cap : 65536;
+static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want) {
+    std::size_t new_cap = room ? room : 65536;
     while (new_cap < want)
         new_cap *= 2;
     char* block = static_cast<char*>(mem_alloc(new_cap));
@@ -335,7 +335,7 @@ static bool grow_bytes(FileBytes& fb, std::size_t& cap, std::size_t want) {
     if (fb.size > 0) std::memcpy(block, fb.data, fb.size);
     mem_free(fb.data);
     fb.data = block;
-    cap = new_cap;
+    room = new_cap;
     return true;
 }
 
@@ -351,17 +351,17 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb) {
         ::close(fd);
         return ReadResult::unreadable;
     }
-    std::size_t cap = 0;
+    std::size_t room = 0;
     ReadResult result = ReadResult::ok;
     // One byte beyond the stated size, so the end is seen without a regrowth.
-    if (!grow_bytes(fb, cap, static_cast<std::size_t>(st.st_size) + 1))
+    if (!grow_bytes(fb, room, static_cast<std::size_t>(st.st_size) + 1))
         result = ReadResult::no_memory;
     while (result == ReadResult::ok) {
-        if (fb.size == cap && !grow_bytes(fb, cap, cap * 2)) {
+        if (fb.size == room && !grow_bytes(fb, room, room * 2)) {
             result = ReadResult::no_memory;
             break;
         }
-        ssize_t got = ::read(fd, fb.data + fb.size, cap - fb.size);
+        ssize_t got = ::read(fd, fb.data + fb.size, room - fb.size);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
