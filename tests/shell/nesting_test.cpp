@@ -91,6 +91,24 @@ TEST_F(Nesting, ClassicSyntaxKeepsProvisionalCodesUntilF5) {
     EXPECT_EQ(attr_at(7, 3), STRING);
 }
 
+// Deleting a line keeps, in classic syntax, the colours the lines after it
+// show until F5, the first line's included, through a redraw.
+TEST_F(Nesting, ClassicSyntaxKeepsTheCodesAfterADeletedLine) {
+    for (int32_t number : {1, 2}) {
+        SCOPED_TRACE(number);
+        reset();
+        open_text("(x\n(a\n(b))\n(c)\n");
+        const std::vector<unsigned char> b = codes_of(line_at(3)), c = codes_of(line_at(4));
+        cursor_at(number, 0);
+        run_keys({ctrl('Y')});
+        run_keys({0, F6, 0, F6}); // the window drawn again, nothing analysed
+        EXPECT_EQ(codes_of(line_at(2)), b);
+        EXPECT_EQ(codes_of(line_at(3)), c);
+        run_keys({0, F5});
+        EXPECT_NE(codes_of(line_at(2)), b);
+    }
+}
+
 TEST_F(Nesting, VisibilityChangesOnlyAtTheToggles) {
     open_text("(a\n(b\n)\n)\n", "doc.el");
     run_keys({0, F8}); // MAT: every line changes the depth, all stay
