@@ -1,4 +1,4 @@
-// Arbitrary keys on the memory console over a small document, the list
+// Arbitrary keys on the memory console over a small document, the lines
 // checked after every command; then every step is undone, which must give
 // the loaded text back. Keys that leave, load or save (Esc, Alt-X,
 // F2, F3) are left out: their questions and prompts name files.

@@ -25,7 +25,7 @@ extern int lexer_fast;
 
 // Analyses max_lines lines from `first` (0: all of them; negative: one),
 // starting at start_depth. Returns the count when it stopped on the count,
-// 0 when it ran off the end of the list.
+// 0 when it ran past the last line.
 int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines);
 
 // Lexer state carried from one line to the next.

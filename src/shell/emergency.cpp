@@ -75,7 +75,7 @@ std::string emergency_save(std::string& why) {
         why = "no document in memory";
         return "";
     }
-    finish_load(); // a whole file is saved, even while its last lines wait to be linked
+    finish_load(); // a whole file is saved, even while its last lines wait to be made
     std::string path = create_fresh([](int n) { return emergency_name(file_name, n); });
     if (path.empty() && !home_directory().empty())
         path = create_fresh([](int n) { return emergency_home_name(file_name, n); });

@@ -88,7 +88,7 @@ static void load_document(const char* name) {
     file_name = name_given ? name : "";
     line_count = 0;
     while (line_count == 0) {
-        // The lines past the first window are linked once it shows.
+        // The lines past the first window are made once it shows.
         line_count = load_file(file_name, 2 * text_rows + 2);
         if (line_count != 0) break;
         if (!name_given) fatal_error("Not enough memory to run this program!");
@@ -117,7 +117,7 @@ void show_document() {
     // The first window is analysed and shown on the terminal; the rest of
     // the document is analysed while no key waits. A hiding filter needs
     // every line's flags before the rows are laid out. A big file's lines
-    // past the first window are linked after it shows.
+    // past the first window are made after it shows.
     const bool filtered = hide_comments || hide_matched;
     if (filtered) finish_load();
     // A highlighted pair of the document this one replaced goes with it.

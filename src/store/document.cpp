@@ -1,6 +1,6 @@
 // The document's operations. Each one works out the lines it touches,
-// allocates and fills every new block and record, and only then links,
-// installs and releases, so a failed allocation leaves the list as it was.
+// allocates and fills every new block and slot, and only then installs,
+// puts in place and releases, so a failed allocation leaves the lines as they were.
 #include "store/document.h"
 
 #include "store/alloc.h"

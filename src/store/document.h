@@ -1,5 +1,5 @@
 // The document's operations: the only code that changes the text of the
-// lines or the shape of the list once a file is loaded.
+// lines or their order once a file is loaded.
 //
 // The text is seen as one run of bytes in which the end of each line but the
 // last counts as one '\n'. Every operation removes some bytes at a position

@@ -134,7 +134,7 @@ std::size_t kept_count() {
 }
 
 void kept_reset() {
-    // The records may be gone already: only the table is released.
+    // The lines may be gone already: only the table is released.
     for (std::size_t i = 0; i < capacity; i++)
         mem_free(slots[i].codes);
     mem_free(slots);

@@ -1,4 +1,4 @@
-// The document: a doubly linked list of line records behind a sentinel, and
+// The document: its lines in a table of slots, numbered from 1, and
 // the text file format that fills and writes it.
 #pragma once
 
@@ -124,15 +124,15 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
 // read and 0 returned), and starts a new undo history with no block marked.
 // The lines' text lies in file_block. Returns the number of lines (at
 // least 1), or 0 when memory ran out. With `first_lines` > 0 only that many
-// lines are linked yet (the records for all of them are already had, so the
-// rest cannot fail): finish_load links the others, and line_count may be
-// set to the whole count meanwhile.
+// lines are made yet (the slots for all of them are already had, so the
+// rest cannot fail): finish_load makes the others, and line_count is the
+// whole count meanwhile.
 int32_t load_file(const std::string& name, int32_t first_lines = 0);
-// Links the lines a load left for later; returns 1 when lines linked before
+// Makes the lines a load left for later; returns 1 when lines made before
 // changed (a bare line feed showed the file is not CR LF after all, so their
 // CRs came back), else 0. Nothing happens when no load waits.
 int finish_load();
-// True while a load has lines still to link.
+// True while a load has lines still to make.
 bool load_waits();
 enum class ReadResult { ok, missing, unreadable, no_memory };
 // Reads a regular file whole to be put into the document: when every line

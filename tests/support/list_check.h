@@ -1,4 +1,4 @@
-// The list invariant checker without a test framework, so the fuzz targets
+// The line table's invariant checker without a test framework, so the fuzz targets
 // and the behaviour tests share it.
 #pragma once
 
