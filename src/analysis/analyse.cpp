@@ -321,7 +321,6 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
 }
 
 void take_live_flags() {
-    Wrote wrote;
     finish_analysis();
     if (current_syntax == syntax_classic) return;
     for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {

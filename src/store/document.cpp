@@ -282,7 +282,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     for (std::size_t i = 0; i < breaks && static_cast<int32_t>(i) < gone; i++, old = next_line(old))
         m.flags[i] = static_cast<uint8_t>(old->no_code | (old->moves << 1));
 
-    install_blocks(first, m.head, static_cast<int32_t>(head_len));
+    install_blocks(first, m.head);
     if (keep) kept_give(first, m.head_codes);
     m.head_codes = nullptr;
     replace_lines(at.number + 1, gone, m.lines, static_cast<int32_t>(breaks));

@@ -197,7 +197,7 @@ bool hold_state(Line* line, const LexCarry& state) {
         LineBlocks b;
         if (!alloc_blocks(b, n)) return false;
         if (n > 0) std::memcpy(b.text, line_text(line), static_cast<std::size_t>(n));
-        install_blocks(line, b, n);
+        install_blocks(line, b);
     }
     set_held_state(line, state);
     return true;
@@ -232,7 +232,6 @@ bool append_line(const char* text, int32_t n) {
     LineBlocks b;
     if (!reserve_lines(1) || !alloc_blocks(b, n)) return false;
     if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    b.len = n;
     replace_lines(made() + 1, 0, &b, 1);
     line_count++;
     return true;
@@ -257,32 +256,44 @@ void drop_blocks(LineBlocks& b) {
     b = LineBlocks{};
 }
 
-void install_blocks(Line* line, LineBlocks& b, int32_t n) {
-    line_serial++;
-    b.text[n] = '\0';
-    if (line->own) {
-        // The line keeps its entry, with its state and its key.
-        Own& o = owns[line->at];
-        mem_free(o.text);
-        o.text = b.text;
-        o.len = n;
-        owns[b.entry].text = nullptr;
-        give_back_entry(b.entry);
-    } else {
-        const uint64_t old_key = line_key(line);
-        const LexCarry* kept = held_state(line);
-        Own& o = owns[b.entry];
-        o.text = b.text;
-        o.len = n;
-        o.state = kept != nullptr ? *kept : LexCarry{};
-        release_text(line);
-        line->own = 1;
-        line->held = 1;
-        line->long_len = 0;
-        line->at = static_cast<uint32_t>(b.entry);
-        if (line->own_codes) kept_move(old_key, line);
-    }
+namespace {
+
+// Puts the filled block, terminated at its length, into its entry (which
+// holds a never-analysed state) and returns the entry; the block is used up.
+int32_t fill_entry(LineBlocks& b) {
+    b.text[b.len] = '\0';
+    const int32_t e = b.entry;
+    owns[e].text = b.text;
+    owns[e].len = b.len;
     b = LineBlocks{};
+    return e;
+}
+
+} // namespace
+
+void install_blocks(Line* line, LineBlocks& b) {
+    line_serial++;
+    if (line->own) {
+        // The line keeps its entry, with its state and its key; the old
+        // text goes back with the block's entry.
+        const int32_t spare = fill_entry(b);
+        Own& o = owns[line->at];
+        std::swap(o.text, owns[spare].text);
+        o.len = owns[spare].len;
+        give_back_entry(spare);
+        return;
+    }
+    const uint64_t old_key = line_key(line);
+    const LexCarry* kept = held_state(line);
+    const LexCarry state = kept != nullptr ? *kept : LexCarry{};
+    const int32_t e = fill_entry(b);
+    owns[e].state = state;
+    release_text(line);
+    line->own = 1;
+    line->held = 1;
+    line->long_len = 0;
+    line->at = static_cast<uint32_t>(e);
+    if (line->own_codes) kept_move(old_key, line);
 }
 
 Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
@@ -306,17 +317,11 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) 
         gap_len++;
     }
     for (int32_t i = 0; i < count; i++) {
-        LineBlocks& b = blocks[i];
-        b.text[b.len] = '\0';
-        Own& o = owns[b.entry];
-        o.text = b.text;
-        o.len = b.len;
         Line* p = slots + gap_at;
         *p = Line{};
         p->own = 1;
         p->held = 1;
-        p->at = static_cast<uint32_t>(b.entry);
-        b = LineBlocks{};
+        p->at = static_cast<uint32_t>(fill_entry(blocks[i]));
         gap_at++;
         gap_len--;
     }

@@ -108,10 +108,10 @@ struct LineBlocks {
 bool alloc_blocks(LineBlocks& b, int32_t n);
 // Frees a block that was never installed.
 void drop_blocks(LineBlocks& b);
-// Terminates the block at n, lets go of the line's old text (an own block is
-// freed, its own codes dropped) and installs this one, so the line holds n
-// characters. The line keeps a state (the one it kept, else a never-analysed one).
-void install_blocks(Line* line, LineBlocks& b, int32_t n);
+// Terminates the block at its length, lets go of the line's old text (an
+// own block is freed) and installs this one; the line's own codes follow it.
+// The line keeps a state (the one it kept, else a never-analysed one).
+void install_blocks(Line* line, LineBlocks& b);
 // Makes room for `more` lines more without allocating; false when memory ran out.
 bool reserve_lines(int32_t more);
 // Removes `gone` lines from line n on (their blocks released) and puts
