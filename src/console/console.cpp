@@ -15,6 +15,7 @@
 namespace console {
 
 std::vector<Cell> cells(screen_cols* screen_rows);
+std::vector<unsigned char> changed_rows(screen_rows, 1);
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
 void (*idle_hook)() = nullptr;
@@ -53,6 +54,7 @@ int rows() {
     return height;
 }
 Cell& cell_at(int x, int y) {
+    changed_rows[static_cast<size_t>(y - 1)] = 1;
     return cells[(y - 1) * width + (x - 1)];
 }
 
@@ -177,10 +179,15 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
         const auto row_at = [](int y) {
             return cells.begin() + static_cast<ptrdiff_t>(y - 1) * width;
         };
-        if (dest_top < top)
+        // Whether a row changed goes with it.
+        const auto changed_at = [](int y) { return changed_rows.begin() + (y - 1); };
+        if (dest_top < top) {
             std::copy(row_at(top), row_at(bottom + 1), row_at(dest_top));
-        else
+            std::copy(changed_at(top), changed_at(bottom + 1), changed_at(dest_top));
+        } else {
             std::copy_backward(row_at(top), row_at(bottom + 1), row_at(dest_top + h));
+            std::copy_backward(changed_at(top), changed_at(bottom + 1), changed_at(dest_top + h));
+        }
         if (term::active()) term::rows_moved(top, bottom, dest_top);
         return;
     }
@@ -250,6 +257,7 @@ void resize(int w, int h) {
     width = std::clamp(w, 1, max_cols);
     height = std::clamp(h, 1, max_rows);
     cells.assign(static_cast<size_t>(width) * height, Cell{});
+    changed_rows.assign(static_cast<size_t>(height), 1);
     win_left = 1;
     win_top = 1;
     win_right = width;

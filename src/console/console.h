@@ -37,6 +37,9 @@ constexpr char32_t wide_right = 0x110000; // beyond Unicode: the right half of a
 // The screen's cells, row-major, cols() * rows() of them. Changed only by
 // the operations below.
 extern std::vector<Cell> cells;
+// Per screen row (from 0): its cells may have changed since the terminal
+// last showed them. Set by the operations below, cleared by the terminal.
+extern std::vector<unsigned char> changed_rows;
 
 int cols();                  // width of the cell screen
 int rows();                  // height of the cell screen

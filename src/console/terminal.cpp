@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,10 +80,17 @@ bool utf8 = false;            // the locale's codeset is UTF-8
 std::array<attr_t, 256> attrs_of{};
 std::array<short, 256> pair_of{};
 
-std::vector<Cell> shadow; // the cells as last handed to curses
+// Cells row by row, each row kept at a place of its own: moving rows up or
+// down moves their places, not their cells.
+struct Rows {
+    std::vector<Cell> cells;
+    std::vector<int> place; // place[y]: the row of `cells` that holds row y
+};
+
+Rows shadow; // the cells as last handed to curses
 // The cells as they were when last painted (the shadow holds them as the
 // terminal shows them): a row equal to its copy here is not looked at again.
-std::vector<Cell> painted;
+Rows painted;
 bool repaint_all = true; // the next flush rewrites every cell
 std::vector<char> stale; // per row: the curses row no longer matches its shadow
 
@@ -589,18 +597,33 @@ void restore_signals() {
 
 // ---- drawing ----
 
+// Row y (0-based) of the rows.
+Cell* row_of(Rows& r, int y) {
+    return &r.cells[static_cast<size_t>(r.place[static_cast<size_t>(y)]) * cols()];
+}
+
+// The rows at the cell screen's size, every cell `fill`.
+void reset_rows(Rows& r, Cell fill) {
+    r.cells.assign(cells.size(), fill);
+    r.place.resize(static_cast<size_t>(rows()));
+    std::iota(r.place.begin(), r.place.end(), 0);
+}
+
+bool rows_fit(const Rows& r) {
+    return r.cells.size() == cells.size() && r.place.size() == static_cast<size_t>(rows());
+}
+
 // Moves rows top..bottom (0-based, inclusive) of the shadow by shift rows
 // (up when positive); the rows left behind are stale.
 void shift_shadow(int top, int bottom, int shift) {
-    for (std::vector<Cell>* rows : {&shadow, &painted}) {
-        if (rows->size() != cells.size()) continue;
-        const auto row_at = [rows](int y) {
-            return rows->begin() + static_cast<ptrdiff_t>(y) * cols();
-        };
+    for (Rows* r : {&shadow, &painted}) {
+        if (!rows_fit(*r)) continue;
+        const auto at = [r](int y) { return r->place.begin() + y; };
+        // The rows left behind take the places of those scrolled away.
         if (shift > 0)
-            std::copy(row_at(top + shift), row_at(bottom + 1), row_at(top));
+            std::rotate(at(top), at(top + shift), at(bottom + 1));
         else
-            std::copy_backward(row_at(top), row_at(bottom + 1 + shift), row_at(bottom + 1));
+            std::rotate(at(top), at(bottom + 1 + shift), at(bottom + 1));
     }
     int vacated_top = shift > 0 ? bottom - shift + 1 : top;
     for (int y = vacated_top; y < vacated_top + std::abs(shift); y++)
@@ -844,7 +867,7 @@ bool is_blank(const Cell& c) {
 // in exactly that attribute.
 bool rewritable(int y, int from, int to) {
     if (term_attr < 0 || to - from > 8) return false;
-    const Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    const Cell* shown = row_of(shadow, y);
     for (int x = from; x < to; x++) {
         const Cell& c = shown[x];
         if (c.ch < 0x20 || c.ch > 0x7E || c.marks[0] != 0 || c.marks[1] != 0 || c.attr != term_attr)
@@ -854,7 +877,7 @@ bool rewritable(int y, int from, int to) {
 }
 
 void rewrite(int y, int from, int to) {
-    const Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
+    const Cell* shown = row_of(shadow, y);
     for (int x = from; x < to; x++)
         out += static_cast<char>(shown[x].ch);
 }
@@ -977,8 +1000,8 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
 // changed.
 void paint_row(int y, int width, bool unknown) {
     const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
-    Cell* shown = &shadow[static_cast<size_t>(y) * console::cols()];
-    Cell* before = &painted[static_cast<size_t>(y) * console::cols()];
+    Cell* shown = row_of(shadow, y);
+    Cell* before = row_of(painted, y);
     if (!unknown && std::equal(cells_row, cells_row + width, before)) return;
     std::copy(cells_row, cells_row + width, before);
     look.assign(cells_row, cells_row + width);
@@ -1072,8 +1095,8 @@ void paint_done() {
 }
 
 void paint_flush(int width, int height) {
-    if (painted.size() != cells.size()) {
-        painted.assign(cells.size(), unknown_cell);
+    if (!rows_fit(painted)) {
+        reset_rows(painted, unknown_cell);
         repaint_all = true;
     }
     if (repaint_all) {
@@ -1101,8 +1124,9 @@ void paint_flush(int width, int height) {
     int start = 0;
     for (int y = 0; y < height && !repaint_all && term_attr >= 0; y++) {
         if (stale[static_cast<size_t>(y)]) break;
+        if (!changed_rows[static_cast<size_t>(y)]) continue;
         const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
-        const Cell* was = &painted[static_cast<size_t>(y) * console::cols()];
+        const Cell* was = row_of(painted, y);
         const auto d = std::mismatch(now, now + width, was);
         if (d.first != now + width && d.first->attr == term_attr) {
             start = y;
@@ -1110,9 +1134,11 @@ void paint_flush(int width, int height) {
         }
     }
     for (int i = 0; i < height; i++) {
-        const int y = (start + i) % height;
-        paint_row(y, width, repaint_all || stale[static_cast<size_t>(y)]);
-        stale[static_cast<size_t>(y)] = 0;
+        const auto y = static_cast<size_t>((start + i) % height);
+        // A row whose cells have not changed since it was painted shows them.
+        const bool unknown = repaint_all || stale[y];
+        if (unknown || changed_rows[y]) paint_row(static_cast<int>(y), width, unknown);
+        stale[y] = 0;
     }
     repaint_all = false;
     int x = cursor_column(), y = cursor_row();
@@ -1197,7 +1223,7 @@ bool start() {
     utf8_bytes.clear();
     input.clear();
     input_at = 0;
-    shadow.assign(cells.size(), Cell{});
+    reset_rows(shadow, Cell{});
     repaint_all = true;
     werase(stdscr);
     // Until the screen has once been left and taken again, curses writes
@@ -1253,13 +1279,14 @@ void flush() {
     if (too_small) return;
     int width = std::min(console::cols(), COLS);
     int height = std::min(console::rows(), LINES);
-    if (shadow.size() != cells.size()) {
-        shadow.assign(cells.size(), Cell{});
+    if (!rows_fit(shadow)) {
+        reset_rows(shadow, Cell{});
         repaint_all = true;
     }
     stale.resize(static_cast<size_t>(console::rows()));
     if (paint.on) {
         paint_flush(width, height);
+        std::fill(changed_rows.begin(), changed_rows.end(), 0);
         return;
     }
     if (repaint_all)
@@ -1267,14 +1294,15 @@ void flush() {
     else
         apply_row_moves();
     for (int y = 0; y < height; y++) {
-        auto first = shadow.begin() + static_cast<ptrdiff_t>(y) * console::cols();
-        auto source = cells.begin() + static_cast<ptrdiff_t>(y) * console::cols();
+        Cell* first = row_of(shadow, y);
+        const Cell* source = &cells[static_cast<size_t>(y) * console::cols()];
         if (!repaint_all && !stale[y] && std::equal(source, source + width, first)) continue;
         draw_row(y, width);
         std::copy(source, source + console::cols(), first);
         stale[y] = 0;
     }
     repaint_all = false;
+    std::fill(changed_rows.begin(), changed_rows.end(), 0);
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
