@@ -15,7 +15,7 @@
 #include "store/lines.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 int text_rows = console::screen_rows - 2;
 int right_edge = console::screen_cols;
@@ -128,6 +128,21 @@ void mark_cut(Cut cut, int width) {
     }
 }
 
+// The line's number right-aligned before a colon, in the gutter. The gutter
+// is as wide as the document's largest number needs; a number is cut there
+// all the same, so none stands in the text.
+void put_number(int32_t number) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const int len = static_cast<int>(end - digits);
+    int room = gutter_width;
+    for (int pad = gutter_width - 2 - len; pad > 0 && room > 0; pad--, room--)
+        console::putch(' ');
+    for (int i = 0; i < len && room > 0; i++, room--)
+        console::putch(digits[i]);
+    if (room > 0) console::putch(':');
+}
+
 // The cells of the block's bytes in the line take the block colour.
 void mark_block_cells(const Line* line, int32_t number, Column left, int width) {
     int32_t from, to;
@@ -155,11 +170,7 @@ int draw_row(int32_t number) {
     if (show_numbers) {
         console::gotoxy(1, cur_row);
         console::textattr(visible ? colour_number : colour_hidden_number);
-        // The gutter is as wide as the document's largest number needs;
-        // a number is cut there all the same, so none stands in the text.
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%*i:", gutter_width - 2, static_cast<int>(number));
-        console::cprintf("%.*s", gutter_width, digits);
+        put_number(number);
         console::textattr(colour_text);
     }
     if (!visible) return -1;
