@@ -7,9 +7,12 @@ generated LISP corpus when they are absent). Measured, as the terminal sees
 it: the time until the first screen shows the file's first line, the peak
 memory, the CPU to leave, and for 300 PgDn and 3,000 Down written at once,
 and for Down, PgDn and typing (a letter into the middle of a line) one key
-at a time, the CPU and the bytes written to the terminal per key. Each
-figure is the median of the runs; the last column is Tessaly's figure over
-the best peer's.
+at a time, the CPU and the bytes written to the terminal per key. Keys one
+at a time go to every editor in turn, a key to each before the next key:
+the CPU a key then costs depends on how the machine wakes a program that
+waits, and that drifts over minutes, so each editor meets the same drift.
+Each figure is the median of the runs; the last column is Tessaly's figure
+over the best peer's.
 
     python3 bench/peers.py build/tessaly [--runs 3] [--editors vim,mg]
 
@@ -47,6 +50,10 @@ tessaly_argv0 = None  # the tessaly binary as given, set by main
 # What an editor (by its command) needs before it types the letters it is
 # given; the others type at once.
 INSERT_MODE = {"vim": b"i", "kak": b"i"}
+# What turns line numbers on in an editor that can show them in the text
+# (mg shows the line number in its mode line only).
+NUMBERS_ON = {"vim": b":set number\r", "nano": b"\x1bn",
+              "kak": b":add-highlighter global/ number-lines\r"}
 
 
 def peers(tessaly):
@@ -296,36 +303,88 @@ def keys_file(argv, quit_keys, path, cwd):
         r = {}
         r["pgdn_burst_us"], r["pgdn_burst_bytes"] = per_key(s, PGDN, 300, False)
         r["down_burst_us"], r["down_burst_bytes"] = per_key(s, DOWN, 3000, False)
-        # The cursor is on the bottom row now: every Down scrolls one line.
-        r["down_one_us"], r["down_one_bytes"] = per_key(s, DOWN, 100, True)
-        r["pgdn_one_us"], r["pgdn_one_bytes"] = per_key(s, PGDN, 50, True)
         # Pages without line numbers on either side: Tessaly shows them by
         # default, and F6 takes them away; no peer shows them by default.
         if argv[0] == tessaly_argv0:
             s.write(F6)
             s.settle()
         _, r["pgdn_plain_bytes"] = per_key(s, PGDN, 50, True)
+        # And pages with line numbers on every side that can show them.
+        numbers_on = F6 if argv[0] == tessaly_argv0 else NUMBERS_ON.get(argv[0])
+        if numbers_on:
+            s.write(numbers_on)
+            s.settle()
+            _, r["pgdn_numbered_bytes"] = per_key(s, PGDN, 50, True)
         s.quit(quit_keys)
         return r
     finally:
         s.kill()
 
 
-def typing_file(argv, quit_keys, path, cwd):
-    """A letter at a time typed into the middle of the first line; the
-    typed keys leave the line shorter than the window is wide, so no editor
-    wraps or scrolls it. The session is killed (quit_keys unused): each
-    would ask about the change before leaving."""
-    s = Session(argv + [path], cwd)
-    try:
-        s.wait_for(MARKER)
+def in_turn(sessions, keys, count):
+    """CPU (µs) and bytes per key for each session, count keys one at a
+    time, each key to every session in turn."""
+    for s in sessions:
         s.settle()
-        s.write(INSERT_MODE.get(argv[0], b"") + RIGHT * (len(FIRST_LINE) // 2))
-        r = {}
-        r["type_one_us"], r["type_one_bytes"] = per_key(s, b"x", 40, True)
-        return r
+    cpu = [s.cpu_ns() for s in sessions]
+    out = [s.output for s in sessions]
+    for _ in range(count):
+        for s in sessions:
+            s.write(keys)
+            s.answer()
+    for s in sessions:
+        s.settle()
+    return [((s.cpu_ns() - c) / 1e3 / count, (s.output - o) / count)
+            for s, c, o in zip(sessions, cpu, out)]
+
+
+def keys_in_turn(editors, path, work):
+    """Down, PgDn and typing one key at a time, on every editor in turn.
+    Down starts on the bottom row, so every Down scrolls one line. Letters
+    are typed into the middle of the first line, in sessions of their own;
+    the typed keys leave the line shorter than the window is wide, so no
+    editor wraps or scrolls it. The sessions are killed: an editor with a
+    change would ask about it before leaving."""
+    results = {name: {} for name, _, _ in editors}
+
+    def open_all(prepare):
+        sessions = []
+        for name, argv, _ in editors:
+            try:
+                s = Session(argv + [path], os.path.join(work, "cwd-" + name))
+                sessions.append((name, s))
+                s.wait_for(MARKER)
+                s.settle()
+                s.write(prepare(argv))
+            except (TimeoutError, RuntimeError, OSError) as e:
+                print(f"{name}: keys one at a time: {e}", file=sys.stderr)
+                sessions.pop()[1].kill()
+        return sessions
+
+    def measure(sessions, keys, count, us, nbytes):
+        got = in_turn([s for _, s in sessions], keys, count)
+        for (name, _), (cpu, out) in zip(sessions, got):
+            results[name][us], results[name][nbytes] = cpu, out
+
+    sessions = open_all(lambda argv: DOWN * ROWS)
+    try:
+        measure(sessions, DOWN, 100, "down_one_us", "down_one_bytes")
+        measure(sessions, PGDN, 50, "pgdn_one_us", "pgdn_one_bytes")
+    except (TimeoutError, RuntimeError, OSError) as e:
+        print(f"keys one at a time: {e}", file=sys.stderr)
     finally:
-        s.kill()
+        for _, s in sessions:
+            s.kill()
+    sessions = open_all(lambda argv: INSERT_MODE.get(argv[0], b"") +
+                        RIGHT * (len(FIRST_LINE) // 2))
+    try:
+        measure(sessions, b"x", 40, "type_one_us", "type_one_bytes")
+    except (TimeoutError, RuntimeError, OSError) as e:
+        print(f"typing one at a time: {e}", file=sys.stderr)
+    finally:
+        for _, s in sessions:
+            s.kill()
+    return results
 
 
 METRICS = [
@@ -342,6 +401,7 @@ METRICS = [
     ("pgdn_one_us", "PgDn one at a time: CPU a key (µs)"),
     ("pgdn_one_bytes", "PgDn one at a time: bytes a page"),
     ("pgdn_plain_bytes", "PgDn, no line numbers: bytes a page"),
+    ("pgdn_numbered_bytes", "PgDn, line numbers on: bytes a page"),
     ("type_one_us", "typing one at a time: CPU a key (µs)"),
     ("type_one_bytes", "typing one at a time: bytes a key"),
 ]
@@ -419,7 +479,7 @@ def main():
             cwd = os.path.join(work, "cwd-" + name)
             os.makedirs(cwd, exist_ok=True)
             got = {}
-            workloads = ((keys_file, mid), (typing_file, mid))
+            workloads = ((keys_file, mid),)
             if not args.keys_only:
                 workloads = ((big_file, big),) + workloads
             for workload, path in workloads:
@@ -430,6 +490,10 @@ def main():
             for k, v in got.items():
                 samples.setdefault(name, {}).setdefault(k, []).append(v)
             print(f"run {run + 1}/{args.runs}: {name} done", file=sys.stderr)
+        for name, got in keys_in_turn(editors, mid, work).items():
+            for k, v in got.items():
+                samples.setdefault(name, {}).setdefault(k, []).append(v)
+        print(f"run {run + 1}/{args.runs}: keys one at a time done", file=sys.stderr)
     results = {n: {k: statistics.median(v) for k, v in m.items()} for n, m in samples.items()}
     print_table(results, [e[0] for e in editors], args.big_mb, args.mid_mb, kind,
                 args.keys_only)
