@@ -773,6 +773,10 @@ struct Painting {
     Parameterised cup, csr, cuf, cub, hpa, vpa;
     std::array<std::string, 16> fg;
     std::array<std::string, 8> bg;
+    // The numbers of each colour's ESC [ ... m, empty when it has another
+    // form: a change of both colours then goes out as one sequence.
+    std::array<std::string, 16> fg_numbers;
+    std::array<std::string, 8> bg_numbers;
 };
 Painting paint;
 std::string out;              // the bytes of the update being made
@@ -788,6 +792,14 @@ constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
 std::string format(const std::string& cap, int a, int b = 0) {
     const char* s = tiparm(cap.c_str(), a, b);
     return s ? s : "";
+}
+
+// The numbers of a sequence of the form ESC [ n ; ... m, or empty.
+std::string sgr_numbers(const std::string& seq) {
+    if (seq.size() < 4 || seq.compare(0, 2, "\x1b[") != 0 || seq.back() != 'm') return {};
+    std::string numbers = seq.substr(2, seq.size() - 3);
+    if (numbers.find_first_not_of("0123456789;") != std::string::npos) return {};
+    return numbers;
 }
 
 void learn_painting() {
@@ -821,6 +833,10 @@ void learn_painting() {
         paint.fg[c] = format(af, curses_colour[c & 7] + (bright && c >= 8 ? 8 : 0));
     for (int c = 0; paint.colour && c < 8; c++)
         paint.bg[c] = format(ab, curses_colour[c]);
+    for (int c = 0; c < 16; c++)
+        paint.fg_numbers[c] = sgr_numbers(paint.fg[c]);
+    for (int c = 0; c < 8; c++)
+        paint.bg_numbers[c] = sgr_numbers(paint.bg[c]);
     // Padding is left to curses.
     for (const std::string* c :
          {&paint.cup.cap, &paint.el, &paint.csr.cap, &paint.ind, &paint.ri, &paint.sgr0,
@@ -852,8 +868,20 @@ void put_attr(unsigned char a) {
         if (m & mode_reverse) out += paint.rev;
     }
     if (paint.colour) {
-        if (reset || (a & 0x0F) != (term_attr & 0x0F)) out += paint.fg[a & 0x0F];
-        if (reset || (a & 0x70) != (term_attr & 0x70)) out += paint.bg[(a >> 4) & 7];
+        const bool fg = reset || (a & 0x0F) != (term_attr & 0x0F);
+        const bool bg = reset || (a & 0x70) != (term_attr & 0x70);
+        const std::string& fg_numbers = paint.fg_numbers[a & 0x0F];
+        const std::string& bg_numbers = paint.bg_numbers[(a >> 4) & 7];
+        if (fg && bg && !fg_numbers.empty() && !bg_numbers.empty()) {
+            out += "\x1b[";
+            out += fg_numbers;
+            out += ';';
+            out += bg_numbers;
+            out += 'm';
+        } else {
+            if (fg) out += paint.fg[a & 0x0F];
+            if (bg) out += paint.bg[(a >> 4) & 7];
+        }
     }
     term_attr = a;
 }
