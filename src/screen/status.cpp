@@ -14,7 +14,7 @@
 #include "store/lines.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -43,6 +43,18 @@ void draw_field(int col, int row, std::string_view text, int width) {
     }
     render_cells(cell_row, text_scratch, attr_scratch, width);
     console::puttext(col, row, col + width - 1, row, cell_row);
+}
+
+// Writes n in at least `width` places, padded with blanks before it, or
+// after it when `to_left`; returns the end.
+char* padded_number(char* at, int32_t n, int width, bool to_left) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const int pad = std::max(width - static_cast<int>(end - digits), 0);
+    if (!to_left) at = std::fill_n(at, pad, ' ');
+    at = std::copy(digits, end, at);
+    if (to_left) at = std::fill_n(at, pad, ' ');
+    return at;
 }
 
 // Runs a drawing step with depth colouring forced on, so the bars keep
@@ -75,9 +87,11 @@ void update_status() {
         if (dirty_position) {
             char buf[32];
             int32_t number = rows_shown > 0 ? cursor_number() : 0;
-            std::snprintf(buf, sizeof buf, "%4i:%-3i", static_cast<int>(number), cur_col);
+            char* end = padded_number(buf, number, 4, false);
+            *end++ = ':';
+            end = padded_number(end, cur_col, 3, true);
             // Blank up to the insert field, so a long line number and column show whole.
-            draw_field(1, 1, buf, 18);
+            draw_field(1, 1, std::string_view(buf, static_cast<size_t>(end - buf)), 18);
             dirty_position = 0;
         }
         if (dirty_name) {
