@@ -1031,10 +1031,13 @@ void paint_row(int y, int width, bool unknown) {
     Cell* shown = row_of(shadow, y);
     Cell* before = row_of(painted, y);
     if (!unknown && std::equal(cells_row, cells_row + width, before)) return;
-    std::copy(cells_row, cells_row + width, before);
-    look.assign(cells_row, cells_row + width);
-    for (int x = 1; x < width; x++)
-        look[x].attr = shown_attr(look[x], look[x - 1].attr);
+    look.resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; x++) {
+        const Cell& c = cells_row[x];
+        before[x] = c;
+        look[x] = c;
+        if (x > 0) look[x].attr = shown_attr(c, look[x - 1].attr);
+    }
     const Cell* row = look.data();
     if (unknown) std::fill(shown, shown + width, unknown_cell);
     int first = 0;
