@@ -16,6 +16,7 @@ namespace console {
 
 std::vector<Cell> cells(screen_cols* screen_rows);
 std::vector<unsigned char> changed_rows(screen_rows, 1);
+int columns_first = 0;
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
 void (*idle_hook)() = nullptr;
@@ -271,6 +272,7 @@ void use_memory(int w, int h) {
     key_queue.clear();
     paste_queue.clear();
     bells_rung = 0;
+    columns_first = 0;
 }
 
 void push_keys(std::initializer_list<int> keys) {

@@ -40,6 +40,9 @@ extern std::vector<Cell> cells;
 // Per screen row (from 0): its cells may have changed since the terminal
 // last showed them. Set by the operations below, cleared by the terminal.
 extern std::vector<unsigned char> changed_rows;
+// The first this many columns of every row go to the terminal before the
+// rest of the rows (0: each row whole, one after another).
+extern int columns_first;
 
 int cols();                  // width of the cell screen
 int rows();                  // height of the cell screen

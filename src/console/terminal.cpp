@@ -117,6 +117,7 @@ std::string input;      // bytes read from the terminal in one go, decoded from 
 size_t input_at = 0;
 constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
 bool reads_timed = false;            // a read with nothing to take returns after poll_ms
+bool line_feed_only = false;         // the driver writes a line feed as it is, no carriage return
 // When input last came, if it was a key or two. Within input_quiet of
 // that, once all of it is decoded, no more is looked for: the next key
 // typed by hand comes much later, and a draw that a key waiting would have
@@ -449,12 +450,14 @@ void terminal_modes(bool on) {
 void time_reads() {
     struct termios t {};
     reads_timed = false;
+    line_feed_only = false;
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = static_cast<cc_t>(poll_ms / 100);
     const tcflag_t changes = ONLCR | OCRNL | ONOCR | ONLRET | TABDLY;
     if ((t.c_oflag & changes) == 0) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
+    line_feed_only = (t.c_oflag & OPOST) == 0 || (t.c_oflag & ONLCR) == 0;
     def_prog_mode();
     reads_timed = true;
 }
@@ -770,6 +773,8 @@ struct Painting {
     bool bce = false;         // clearing fills with the current background
     bool skip_corner = false; // writing the bottom-right cell would scroll
     std::string el, ind, ri, sgr0, bold, blink, rev, clear, cr;
+    bool backspace = false; // a backspace moves the cursor one column left
+    bool line_feed = false; // a line feed moves the cursor one row down, in its column
     Parameterised cup, csr, cuf, cub, hpa, vpa;
     std::array<std::string, 16> fg;
     std::array<std::string, 8> bg;
@@ -815,6 +820,8 @@ void learn_painting() {
     paint.hpa = parameterised(cap("hpa"));
     paint.vpa = parameterised(cap("vpa"));
     paint.cr = cap("cr");
+    paint.backspace = cap("cub1") == "\b";
+    paint.line_feed = cap("cud1") == "\n";
     paint.el = cap("el");
     paint.ind = cap("ind");
     paint.ri = cap("ri");
@@ -904,75 +911,60 @@ bool rewritable(int y, int from, int to) {
     return true;
 }
 
-void rewrite(int y, int from, int to) {
+// The cells from..to-1 of row y as they show, to be written again.
+std::string rewritten(int y, int from, int to) {
     const Cell* shown = row_of(shadow, y);
+    std::string text;
     for (int x = from; x < to; x++)
-        out += static_cast<char>(shown[x].ch);
+        text += static_cast<char>(shown[x].ch);
+    return text;
 }
 
-// Moves the terminal's cursor by the shortest of the ways it has: the
-// cells before the target written again, a move along the row or the
-// column, a carriage return (and line feed) or a move to the row and column.
+// The bytes that move the cursor along row y from column `from` to x, the
+// shortest of: the cells between written again as they show, a move along
+// the row by a count, backspaces, a move to the column, or a carriage return
+// and the cells before x written again.
+std::string along_row(int from, int x, int y) {
+    std::string best;
+    bool found = false;
+    const auto consider = [&](std::string way) {
+        if (found && way.size() >= best.size()) return;
+        best = std::move(way);
+        found = true;
+    };
+    if (from == x) return {};
+    if (x > from && rewritable(y, from, x)) consider(rewritten(y, from, x));
+    std::string count = formatted(x > from ? paint.cuf : paint.cub, std::abs(x - from));
+    if (!count.empty()) consider(std::move(count));
+    std::string column = formatted(paint.hpa, x);
+    if (!column.empty()) consider(std::move(column));
+    if (x < from && paint.backspace && from - x <= 4) consider(std::string(from - x, '\b'));
+    if (x < from && !paint.cr.empty() && rewritable(y, 0, x))
+        consider(paint.cr + rewritten(y, 0, x));
+    return found ? best : formatted(paint.cup, y, x);
+}
+
+// Moves the terminal's cursor by the shortest of the ways it has: a move
+// along the row, a carriage return and line feed or a line feed alone and
+// then a move along the next row, a move along the column, or a move to the
+// row and column.
 void move_to(int x, int y) {
     if (x == term_x && y == term_y) return;
     std::string best = formatted(paint.cup, y, x);
-    enum {
-        absolute,
-        along,
-        rewrite_along,
-        back_and_rewrite,
-        down_and_rewrite,
-        down_and_along
-    } how = absolute;
-    size_t cost = best.size();
-    auto consider = [&](std::string way, size_t extra, decltype(how) kind) {
-        if (way.empty() || way.size() + extra >= cost) return;
-        best = std::move(way);
-        cost = way.size() + extra;
-        how = kind;
+    const auto consider = [&best](std::string way) {
+        if (way.size() < best.size()) best = std::move(way);
     };
     if (term_x >= 0 && term_y == y) {
-        if (x > term_x && rewritable(y, term_x, x)) {
-            how = rewrite_along;
-            cost = static_cast<size_t>(x - term_x);
-        }
-        consider(formatted(x > term_x ? paint.cuf : paint.cub, std::abs(x - term_x)), 0, along);
-        consider(formatted(paint.hpa, x), 0, along);
-        if (x < term_x && rewritable(y, 0, x))
-            consider(paint.cr, static_cast<size_t>(x), back_and_rewrite);
-    } else if (term_x >= 0 && y == term_y + 1 && y < LINES && !paint.cr.empty()) {
+        consider(along_row(term_x, x, y));
+    } else if (term_x >= 0 && y == term_y + 1 && y < LINES) {
         // A line feed above the bottom row only moves down.
-        if (rewritable(y, 0, x) && 2 + static_cast<size_t>(x) < cost) {
-            how = down_and_rewrite;
-            cost = 2 + static_cast<size_t>(x);
-        }
-        if (x > 0) consider(formatted(paint.cuf, x), 2, down_and_along);
+        if (!paint.cr.empty()) consider(paint.cr + "\n" + along_row(0, x, y));
+        if (paint.line_feed && line_feed_only) consider("\n" + along_row(term_x, x, y));
     } else if (term_x == x && term_y >= 0) {
-        consider(formatted(paint.vpa, y), 0, along);
+        std::string column = formatted(paint.vpa, y);
+        if (!column.empty()) consider(std::move(column));
     }
-    switch (how) {
-    case absolute:
-    case along:
-        out += best;
-        break;
-    case rewrite_along:
-        rewrite(y, term_x, x);
-        break;
-    case back_and_rewrite:
-        out += paint.cr;
-        rewrite(y, 0, x);
-        break;
-    case down_and_rewrite:
-        out += paint.cr;
-        out += '\n';
-        rewrite(y, 0, x);
-        break;
-    case down_and_along:
-        out += paint.cr;
-        out += '\n';
-        out += best;
-        break;
-    }
+    out += best;
     term_x = x;
     term_y = y;
 }
@@ -1024,37 +1016,37 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     return x + covers;
 }
 
-// Brings row y of the terminal to the cells, from the first cell whose look
-// changed.
-void paint_row(int y, int width, bool unknown) {
+// Brings cells from..to-1 of row y of the terminal (of a row `width` cells
+// wide) to the cells, from the first cell whose look changed.
+void paint_row(int y, int from, int to, int width, bool unknown) {
     const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
     Cell* shown = row_of(shadow, y);
     Cell* before = row_of(painted, y);
-    if (!unknown && std::equal(cells_row, cells_row + width, before)) return;
+    if (!unknown && std::equal(cells_row + from, cells_row + to, before + from)) return;
     look.resize(static_cast<size_t>(width));
-    for (int x = 0; x < width; x++) {
+    for (int x = 0; x < to; x++) {
         const Cell& c = cells_row[x];
-        before[x] = c;
+        if (x >= from) before[x] = c;
         look[x] = c;
         if (x > 0) look[x].attr = shown_attr(c, look[x - 1].attr);
     }
     const Cell* row = look.data();
-    if (unknown) std::fill(shown, shown + width, unknown_cell);
-    int first = 0;
-    while (first < width && looks_same(row[first], shown[first]))
+    if (unknown) std::fill(shown + from, shown + to, unknown_cell);
+    int first = from;
+    while (first < to && looks_same(row[first], shown[first]))
         first++;
-    if (first == width) return;
+    if (first == to) return;
     // A wide character is written from its left half.
-    if (first > 0 && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
+    if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
     // Clearing the row from `first` pays when fewer cells are left to write
     // after it (those that show something) than have changed: a clear costs
     // about as much as a few cells.
     int changed = 0, showing = 0;
-    for (int x = first; x < width; x++) {
+    for (int x = first; x < to; x++) {
         changed += !looks_same(row[x], shown[x]);
         showing += !is_blank(row[x]);
     }
-    if (paint.bce && !paint.el.empty() && (unknown || changed >= showing + 4)) {
+    if (to == width && paint.bce && !paint.el.empty() && (unknown || changed >= showing + 4)) {
         unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
         // Clearing shows the background only: the attribute the terminal
         // has, or the first written cell's, serves when it has the same
@@ -1072,21 +1064,21 @@ void paint_row(int y, int width, bool unknown) {
         std::fill(shown + first, shown + width, Cell{U' ', fill, {0, cleared}});
     }
     int written = first; // cells before this one are final
-    for (int x = first; x < width;) {
+    for (int x = first; x < to;) {
         if (looks_same(row[x], shown[x])) {
             x++;
             continue;
         }
-        int from = x;
-        if (from > written && (row[from].ch == wide_right || shown[from].ch == wide_right)) from--;
+        int at = x;
+        if (at > written && (row[at].ch == wide_right || shown[at].ch == wide_right)) at--;
         if (shown[x].ch == wide_right) shown[x] = unknown_cell;
-        x = written = put_cell(row, shown, from, y, width);
+        x = written = put_cell(row, shown, at, y, width);
         // A short stretch of cells that show alike is written over rather
         // than moved across.
         int same = 0;
-        while (x + same < width && same < 4 && looks_same(row[x + same], shown[x + same]))
+        while (x + same < to && same < 4 && looks_same(row[x + same], shown[x + same]))
             same++;
-        if (same < 4 && x + same < width)
+        if (same < 4 && x + same < to)
             while (same-- > 0)
                 x = written = put_cell(row, shown, x, y, width);
     }
@@ -1125,6 +1117,31 @@ void paint_done() {
     write_out();
 }
 
+// Brings cells from..to-1 of every row to the cells. The rows are painted
+// from one whose first changed cell there takes the colours the terminal
+// has now, on round to the row before it: a key that changes a text row and
+// the status line changes colours once, not twice.
+void paint_band(int from, int to, int width, int height) {
+    int start = 0;
+    for (int y = 0; y < height && !repaint_all && term_attr >= 0; y++) {
+        if (stale[static_cast<size_t>(y)]) break;
+        if (!changed_rows[static_cast<size_t>(y)]) continue;
+        const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
+        const Cell* was = row_of(painted, y);
+        const auto d = std::mismatch(now + from, now + to, was + from);
+        if (d.first != now + to && d.first->attr == term_attr) {
+            start = y;
+            break;
+        }
+    }
+    for (int i = 0; i < height; i++) {
+        const auto y = static_cast<size_t>((start + i) % height);
+        // A row whose cells have not changed since it was painted shows them.
+        const bool unknown = repaint_all || stale[y];
+        if (unknown || changed_rows[y]) paint_row(static_cast<int>(y), from, to, width, unknown);
+    }
+}
+
 void paint_flush(int width, int height) {
     if (!rows_fit(painted)) {
         reset_rows(painted, unknown_cell);
@@ -1148,29 +1165,23 @@ void paint_flush(int width, int height) {
         paint_scroll(top, bottom, shift);
     }
     row_moves.clear();
-    // The rows are painted from one whose first changed cell takes the
-    // colours the terminal has now, on round to the row before it: a key
-    // that changes a text row and the status line changes colours once,
-    // not twice.
-    int start = 0;
-    for (int y = 0; y < height && !repaint_all && term_attr >= 0; y++) {
-        if (stale[static_cast<size_t>(y)]) break;
-        if (!changed_rows[static_cast<size_t>(y)]) continue;
-        const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
-        const Cell* was = row_of(painted, y);
-        const auto d = std::mismatch(now, now + width, was);
-        if (d.first != now + width && d.first->attr == term_attr) {
-            start = y;
-            break;
-        }
+    // The columns the screen asks for first (a gutter of line numbers in
+    // a colour of its own) are painted down every row before the rest when
+    // they changed on several rows: the colour then changes once for all of
+    // them, not twice a row.
+    int split = columns_first > 0 && columns_first < width ? columns_first : 0;
+    int rows_changed = 0;
+    for (int y = 0; y < height && split > 0 && rows_changed < 2; y++) {
+        const auto at = static_cast<size_t>(y);
+        if (!repaint_all && !stale[at] && !changed_rows[at]) continue;
+        const Cell* now = &cells[at * static_cast<size_t>(console::cols())];
+        if (repaint_all || stale[at] || !std::equal(now, now + split, row_of(painted, y)))
+            rows_changed++;
     }
-    for (int i = 0; i < height; i++) {
-        const auto y = static_cast<size_t>((start + i) % height);
-        // A row whose cells have not changed since it was painted shows them.
-        const bool unknown = repaint_all || stale[y];
-        if (unknown || changed_rows[y]) paint_row(static_cast<int>(y), width, unknown);
-        stale[y] = 0;
-    }
+    if (rows_changed < 2) split = 0;
+    if (split > 0) paint_band(0, split, width, height);
+    paint_band(split, width, width, height);
+    std::fill(stale.begin(), stale.end(), 0);
     repaint_all = false;
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) move_to(x - 1, y - 1);

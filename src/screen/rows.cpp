@@ -58,12 +58,23 @@ int build_rows(int32_t number) {
     return 0;
 }
 
+namespace {
+
+// The gutter is painted down the rows before the text beside it, so the
+// terminal changes to its colour once.
+void set_gutter(int width) {
+    gutter = width;
+    console::columns_first = width;
+}
+
+} // namespace
+
 void fit_gutter() {
     int digits = 1;
     for (int32_t n = line_count; n >= 10; n /= 10)
         digits++;
     gutter_width = std::max(digits + 1, 6);
-    if (show_numbers) gutter = gutter_width;
+    if (show_numbers) set_gutter(gutter_width);
 }
 
 namespace {
@@ -232,10 +243,10 @@ void setup_screen() {
 void toggle_numbers() {
     if (show_numbers) {
         show_numbers = 0;
-        gutter = 0;
+        set_gutter(0);
     } else {
         show_numbers = 1;
-        gutter = gutter_width;
+        set_gutter(gutter_width);
     }
     console::clrscr();
     redraw_rows();
@@ -290,7 +301,7 @@ void rows_reset() {
     rows_owed = false;
     show_numbers = 1;
     gutter_width = 6;
-    gutter = 6;
+    set_gutter(6);
     row_number.clear();
     rows_shown = 0;
     left_col = Column{};
