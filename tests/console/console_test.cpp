@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,32 @@ TEST_F(ConsoleTest, MovetextHandlesOverlapBothWays) {
     cell_at(7, 1).ch = '3';
     console::movetext(5, 1, 7, 1, 6, 1);
     EXPECT_EQ(text_at(5, 1, 4), "1123");
+}
+
+// The terminal looks again only at rows marked changed: every write marks
+// its row, and a move of whole rows takes the marks along with the cells.
+TEST_F(ConsoleTest, ChangedRowsFollowWritesAndMoves) {
+    const auto changed = [] {
+        std::string marks;
+        for (unsigned char c : console::changed_rows)
+            marks += c ? '1' : '0';
+        return marks.substr(0, 6);
+    };
+    EXPECT_EQ(changed(), "111111"); // a new screen is changed everywhere
+    std::fill(console::changed_rows.begin(), console::changed_rows.end(), 0);
+    console::gotoxy(1, 2);
+    console::putch('x');
+    Cell c{'y', 0x07};
+    console::puttext(3, 4, 3, 4, &c);
+    EXPECT_EQ(changed(), "010100");
+    console::movetext(1, 2, 80, 5, 1, 3); // down one: rows 2..5 to 3..6
+    EXPECT_EQ(changed(), "011010");
+    console::movetext(1, 3, 80, 6, 1, 1); // up two: rows 3..6 to 1..4
+    EXPECT_EQ(changed(), "101010");
+    std::fill(console::changed_rows.begin(), console::changed_rows.end(), 0);
+    console::window(1, 5, 80, 6);
+    console::clrscr();
+    EXPECT_EQ(changed(), "000011");
 }
 
 TEST_F(ConsoleTest, WindowResetsTheCursorAndRejectsEmptyRectangles) {
