@@ -911,37 +911,80 @@ bool rewritable(int y, int from, int to) {
     return true;
 }
 
-// The cells from..to-1 of row y as they show, to be written again.
-std::string rewritten(int y, int from, int to) {
+// The cells from..to-1 of row y written again as they show.
+void rewrite(int y, int from, int to) {
     const Cell* shown = row_of(shadow, y);
-    std::string text;
     for (int x = from; x < to; x++)
-        text += static_cast<char>(shown[x].ch);
-    return text;
+        out += static_cast<char>(shown[x].ch);
 }
 
-// The bytes that move the cursor along row y from column `from` to x, the
-// shortest of: the cells between written again as they show, a move along
-// the row by a count, backspaces, a move to the column, or a carriage return
-// and the cells before x written again.
-std::string along_row(int from, int x, int y) {
-    std::string best;
-    bool found = false;
-    const auto consider = [&](std::string way) {
-        if (found && way.size() >= best.size()) return;
-        best = std::move(way);
-        found = true;
+constexpr size_t absent = SIZE_MAX; // the cost of a way the terminal lacks
+
+// How many bytes formatted() gives, or `absent`.
+size_t formatted_size(const Parameterised& p, int a, int b = 0) {
+    if (p.cap.empty()) return absent;
+    if (!p.plain) {
+        const size_t n = formatted(p, a, b).size();
+        return n == 0 ? absent : n;
+    }
+    const auto digits = [](int v) {
+        size_t n = 1;
+        for (; v >= 10; v /= 10)
+            n++;
+        return n;
     };
-    if (from == x) return {};
-    if (x > from && rewritable(y, from, x)) consider(rewritten(y, from, x));
-    std::string count = formatted(x > from ? paint.cuf : paint.cub, std::abs(x - from));
-    if (!count.empty()) consider(std::move(count));
-    std::string column = formatted(paint.hpa, x);
-    if (!column.empty()) consider(std::move(column));
-    if (x < from && paint.backspace && from - x <= 4) consider(std::string(from - x, '\b'));
+    return 3 + digits(a + p.one_based) + (p.two ? 1 + digits(b + p.one_based) : 0);
+}
+
+// The ways to move the cursor along a row.
+enum class Along { stay, rewrite, count, column, backspaces, return_and_rewrite };
+
+// The shortest way to move the cursor along row y from column `from` to x:
+// the cells between written again as they show, a move by a count,
+// backspaces, a move to the column, or a carriage return and the cells
+// before x written again. Its cost in bytes goes to `cost` (`absent` when
+// there is none).
+Along along_row(int from, int x, int y, size_t& cost) {
+    cost = 0;
+    if (from == x) return Along::stay;
+    Along how = Along::stay;
+    cost = absent;
+    const auto consider = [&](size_t c, Along way) {
+        if (c < cost) {
+            cost = c;
+            how = way;
+        }
+    };
+    if (x > from && rewritable(y, from, x)) consider(static_cast<size_t>(x - from), Along::rewrite);
+    consider(formatted_size(x > from ? paint.cuf : paint.cub, std::abs(x - from)), Along::count);
+    consider(formatted_size(paint.hpa, x), Along::column);
+    if (x < from && paint.backspace) consider(static_cast<size_t>(from - x), Along::backspaces);
     if (x < from && !paint.cr.empty() && rewritable(y, 0, x))
-        consider(paint.cr + rewritten(y, 0, x));
-    return found ? best : formatted(paint.cup, y, x);
+        consider(paint.cr.size() + static_cast<size_t>(x), Along::return_and_rewrite);
+    return how;
+}
+
+void put_along(Along how, int from, int x, int y) {
+    switch (how) {
+    case Along::stay:
+        break;
+    case Along::rewrite:
+        rewrite(y, from, x);
+        break;
+    case Along::count:
+        out += formatted(x > from ? paint.cuf : paint.cub, std::abs(x - from));
+        break;
+    case Along::column:
+        out += formatted(paint.hpa, x);
+        break;
+    case Along::backspaces:
+        out.append(static_cast<size_t>(from - x), '\b');
+        break;
+    case Along::return_and_rewrite:
+        out += paint.cr;
+        rewrite(y, 0, x);
+        break;
+    }
 }
 
 // Moves the terminal's cursor by the shortest of the ways it has: a move
@@ -950,21 +993,53 @@ std::string along_row(int from, int x, int y) {
 // row and column.
 void move_to(int x, int y) {
     if (x == term_x && y == term_y) return;
-    std::string best = formatted(paint.cup, y, x);
-    const auto consider = [&best](std::string way) {
-        if (way.size() < best.size()) best = std::move(way);
+    enum { absolute, along, return_and_down, down, up_or_down } way = absolute;
+    size_t cost = formatted_size(paint.cup, y, x);
+    Along how = Along::stay;
+    const auto consider = [&](size_t base, size_t c, Along h, decltype(way) w) {
+        if (c != absent && base + c < cost) {
+            cost = base + c;
+            how = h;
+            way = w;
+        }
     };
+    size_t c;
     if (term_x >= 0 && term_y == y) {
-        consider(along_row(term_x, x, y));
+        Along h = along_row(term_x, x, y, c);
+        consider(0, c, h, along);
     } else if (term_x >= 0 && y == term_y + 1 && y < LINES) {
         // A line feed above the bottom row only moves down.
-        if (!paint.cr.empty()) consider(paint.cr + "\n" + along_row(0, x, y));
-        if (paint.line_feed && line_feed_only) consider("\n" + along_row(term_x, x, y));
+        if (!paint.cr.empty()) {
+            Along h = along_row(0, x, y, c);
+            consider(paint.cr.size() + 1, c, h, return_and_down);
+        }
+        if (paint.line_feed && line_feed_only) {
+            Along h = along_row(term_x, x, y, c);
+            consider(1, c, h, down);
+        }
     } else if (term_x == x && term_y >= 0) {
-        std::string column = formatted(paint.vpa, y);
-        if (!column.empty()) consider(std::move(column));
+        consider(0, formatted_size(paint.vpa, y), Along::stay, up_or_down);
     }
-    out += best;
+    switch (way) {
+    case absolute:
+        out += formatted(paint.cup, y, x);
+        break;
+    case along:
+        put_along(how, term_x, x, y);
+        break;
+    case return_and_down:
+        out += paint.cr;
+        out += '\n';
+        put_along(how, 0, x, y);
+        break;
+    case down:
+        out += '\n';
+        put_along(how, term_x, x, y);
+        break;
+    case up_or_down:
+        out += formatted(paint.vpa, y);
+        break;
+    }
     term_x = x;
     term_y = y;
 }
