@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 namespace console {
 
 std::vector<Cell> cells(screen_cols* screen_rows);
 std::vector<unsigned char> changed_rows(screen_rows, 1);
+std::vector<MarkPair> mark_pairs(1);
 int columns_first = 0;
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
@@ -47,6 +49,29 @@ bool on_screen(int x, int y) {
 }
 
 } // namespace
+
+namespace {
+// Where each pair of marks lies in mark_pairs, by both marks.
+std::unordered_map<std::uint64_t, std::uint16_t> mark_index;
+// The entries above this one are kept out of the table: the terminal marks
+// its cleared cells with the last.
+constexpr size_t max_mark_pairs = 0xFFFE;
+} // namespace
+
+std::uint16_t mark_entry(const MarkPair& marks) {
+    if (marks[0] == 0 && marks[1] == 0) return 0;
+    const std::uint64_t key = (std::uint64_t{marks[0]} << 32) | marks[1];
+    if (auto it = mark_index.find(key); it != mark_index.end()) return it->second;
+    if (mark_pairs.size() >= max_mark_pairs) return 0;
+    const auto entry = static_cast<std::uint16_t>(mark_pairs.size());
+    mark_pairs.push_back(marks);
+    mark_index.emplace(key, entry);
+    return entry;
+}
+
+MarkPair marks_of(const Cell& cell) {
+    return cell.marks < mark_pairs.size() ? mark_pairs[cell.marks] : MarkPair{};
+}
 
 int cols() {
     return width;
@@ -273,6 +298,8 @@ void use_memory(int w, int h) {
     paste_queue.clear();
     bells_rung = 0;
     columns_first = 0;
+    mark_pairs.assign(1, MarkPair{});
+    mark_index.clear();
 }
 
 void push_keys(std::initializer_list<int> keys) {
@@ -331,7 +358,7 @@ std::string cell_text(const Cell& cell) {
     std::string s;
     if (cell.ch == wide_right) return s;
     append_utf8(s, cell.ch);
-    for (char32_t m : cell.marks)
+    for (char32_t m : marks_of(cell))
         if (m != 0) append_utf8(s, m);
     return s;
 }

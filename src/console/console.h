@@ -4,6 +4,7 @@
 // one with a scripted key queue (tests) and the terminal (ncursesw).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -23,15 +24,26 @@ constexpr int max_cols = 1024;
 constexpr int max_rows = 1024;
 
 // One screen cell: the character the user sees there (a code point, never a
-// control code), up to two combining marks drawn with it, and a PC attribute
-// byte (background * 16 + foreground, bit 7 blinks). A wide character fills
-// its cell and the next, which holds wide_right.
+// control code), a PC attribute byte (background * 16 + foreground, bit 7
+// blinks), and up to two combining marks drawn with the character, as their
+// entry in mark_pairs (0: none). A wide character fills its cell and the
+// next, which holds wide_right. Eight bytes, so a screen of them is copied
+// and compared quickly.
 struct Cell {
     char32_t ch = U' ';
     unsigned char attr = 0x07;
-    char32_t marks[2] = {0, 0};
+    std::uint16_t marks = 0;
     bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 8);
+
+using MarkPair = std::array<char32_t, 2>; // combining marks, 0 where there is none
+// Every pair of combining marks a cell has held since start; entry 0 is none.
+extern std::vector<MarkPair> mark_pairs;
+// The entry in mark_pairs for a pair of marks, made when first asked for; 0
+// for none, and when the table is full (the marks then are not drawn).
+std::uint16_t mark_entry(const MarkPair& marks);
+MarkPair marks_of(const Cell& cell);      // the cell's combining marks
 constexpr char32_t wide_right = 0x110000; // beyond Unicode: the right half of a wide character
 
 // The screen's cells, row-major, cols() * rows() of them. Changed only by

@@ -696,7 +696,7 @@ void draw_row(int y, int width) {
             text[0] = terminal_char(c.ch, wide ? 2 : 1);
             if (wide && text[0] == L'?') wide = false;
             int k = 1;
-            for (char32_t m : c.marks)
+            for (char32_t m : marks_of(c))
                 if (m != 0 && terminal_mark(m) && text[0] != L'?')
                     text[k++] = static_cast<wchar_t>(m);
         }
@@ -788,8 +788,9 @@ std::string out;              // the bytes of the update being made
 int term_attr = -1;           // the attribute the terminal draws in; -1: not known
 int term_x = -1, term_y = -1; // the terminal's cursor (0-based); -1: not known
 const Cell unknown_cell{0xFFFFFFFF};
-// A cell cleared to the end of its row: it shows the background only.
-const char32_t cleared = 0xFFFFFFFE;
+// The marks of a cell cleared to the end of its row: it shows the background
+// only. No entry of the table of marks is this one.
+const std::uint16_t cleared = 0xFFFF;
 std::vector<Cell> look; // the row being painted, each cell in the attribute it is written in
 
 constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
@@ -894,7 +895,7 @@ void put_attr(unsigned char a) {
 }
 
 bool is_blank(const Cell& c) {
-    return c.ch == U' ' && c.marks[0] == 0 && c.marks[1] == 0;
+    return c.ch == U' ' && c.marks == 0;
 }
 
 // The terminal's cells from..to-1 of row y can be written again as they
@@ -905,8 +906,7 @@ bool rewritable(int y, int from, int to) {
     const Cell* shown = row_of(shadow, y);
     for (int x = from; x < to; x++) {
         const Cell& c = shown[x];
-        if (c.ch < 0x20 || c.ch > 0x7E || c.marks[0] != 0 || c.marks[1] != 0 || c.attr != term_attr)
-            return false;
+        if (c.ch < 0x20 || c.ch > 0x7E || c.marks != 0 || c.attr != term_attr) return false;
     }
     return true;
 }
@@ -1048,10 +1048,10 @@ void move_to(int x, int y) {
 // same, or a blank that does not blink stands where the row was cleared in
 // its background.
 inline bool looks_same(const Cell& a, const Cell& b) {
-    if (b.marks[1] == cleared)
+    if (b.marks == cleared)
         return a == b ||
                (is_blank(a) && (a.attr & 0x80) == 0 && (a.attr & 0x70) == (b.attr & 0x70));
-    return a.ch == b.ch && a.attr == b.attr && a.marks[0] == b.marks[0] && a.marks[1] == b.marks[1];
+    return a == b;
 }
 
 // Writes the cell at x of row y (a wide character with its right half);
@@ -1061,8 +1061,7 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     // Most cells are a plain ASCII character that follows the one written
     // before it, in the same attribute, short of the right margin.
     if (x == term_x && y == term_y && c.attr == term_attr && c.ch >= 0x20 && c.ch < 0x7F &&
-        c.marks[0] == 0 && c.marks[1] == 0 && x + 1 < COLS && x + 1 < width &&
-        row[x + 1].ch != wide_right) {
+        c.marks == 0 && x + 1 < COLS && x + 1 < width && row[x + 1].ch != wide_right) {
         out += static_cast<char>(c.ch);
         shown[x] = c;
         return term_x = x + 1;
@@ -1083,7 +1082,7 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     put_attr(c.attr);
     append_utf8(out, text);
     if (c.ch != wide_right && text != U'?')
-        for (char32_t m : c.marks)
+        for (char32_t m : marks_of(c))
             if (m != 0 && terminal_mark(m)) append_utf8(out, m);
     std::copy(row + x, row + x + covers, shown + x);
     term_x =
@@ -1136,7 +1135,7 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
         move_to(first, y);
         put_attr(fill);
         out += paint.el;
-        std::fill(shown + first, shown + width, Cell{U' ', fill, {0, cleared}});
+        std::fill(shown + first, shown + width, Cell{U' ', fill, cleared});
     }
     int written = first; // cells before this one are final
     for (int x = first; x < to;) {

@@ -165,12 +165,10 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
             // Marks after the first two are not drawn; the bytes stay.
             auto lead = static_cast<unsigned char>(line.text[i]);
             int32_t j = i + (lead < 0x80 ? 1 : console::utf8_length(lead));
-            for (int m = 0; m < 2 && j < i + c.bytes; m++) {
-                char32_t mark = 0;
-                int n = console::utf8_decode(line.text + j, line.len - j, mark);
-                cell.marks[m] = mark;
-                j += n;
-            }
+            console::MarkPair marks{};
+            for (int m = 0; m < 2 && j < i + c.bytes; m++)
+                j += console::utf8_decode(line.text + j, line.len - j, marks[m]);
+            cell.marks = console::mark_entry(marks);
             dest[x] = cell;
             if (cells == 2) dest[x + 1] = console::Cell{console::wide_right, colour};
         }

@@ -128,7 +128,7 @@ void echo_reply(int x, const std::string& line, int attr) {
         if (code >= 128)
             console::utf8_decode(line.data() + c.at, static_cast<int32_t>(line.size() - c.at),
                                  code);
-        console::Cell cell{code, static_cast<unsigned char>(attr), {0, 0}};
+        console::Cell cell{code, static_cast<unsigned char>(attr)};
         console::puttext(col, y, col, y, &cell);
         if (c.width == 2) {
             cell.ch = console::wide_right;

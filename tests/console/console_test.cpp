@@ -164,6 +164,24 @@ TEST_F(ConsoleTest, ChangedRowsFollowWritesAndMoves) {
     EXPECT_EQ(changed(), "000011");
 }
 
+// A cell holds its combining marks as an entry of a table shared by every
+// cell: equal marks are one entry, so cells compare by their entries.
+TEST_F(ConsoleTest, CombiningMarksAreEntriesOfOneTable) {
+    EXPECT_EQ(console::mark_entry({0, 0}), 0);
+    const std::uint16_t acute = console::mark_entry({0x301, 0});
+    const std::uint16_t both = console::mark_entry({0x301, 0x323});
+    EXPECT_NE(acute, 0);
+    EXPECT_NE(both, acute);
+    EXPECT_EQ(console::mark_entry({0x301, 0}), acute);
+    EXPECT_EQ(console::marks_of(Cell{'e', 0x07, both}), (console::MarkPair{0x301, 0x323}));
+    EXPECT_EQ(console::cell_text(Cell{'e', 0x07, acute}), "e\u0301");
+    // A full table takes no more pairs: their cells show without marks.
+    for (char32_t m = 0x10000; console::mark_pairs.size() < 0xFFFE; m++)
+        console::mark_entry({m, 0});
+    EXPECT_EQ(console::mark_entry({0x302, 0}), 0);
+    EXPECT_EQ(console::mark_entry({0x301, 0}), acute);
+}
+
 TEST_F(ConsoleTest, WindowResetsTheCursorAndRejectsEmptyRectangles) {
     console::window(1, 2, 80, 24);
     console::gotoxy(5, 5);
