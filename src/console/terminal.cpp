@@ -1096,29 +1096,39 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
     Cell* shown = row_of(shadow, y);
     Cell* before = row_of(painted, y);
-    if (!unknown && std::equal(cells_row + from, cells_row + to, before + from)) return;
+    // The look of each cell, and whether any changed since it was painted.
     look.resize(static_cast<size_t>(width));
+    bool unchanged = !unknown;
+    unsigned char attr = 0;
     for (int x = 0; x < to; x++) {
-        const Cell& c = cells_row[x];
-        if (x >= from) before[x] = c;
+        const Cell c = cells_row[x];
+        if (x >= from) {
+            unchanged = unchanged && c == before[x];
+            before[x] = c;
+        }
         look[x] = c;
-        if (x > 0) look[x].attr = shown_attr(c, look[x - 1].attr);
+        attr = look[x].attr = x > 0 ? shown_attr(c, attr) : c.attr;
     }
+    if (unchanged) return;
     const Cell* row = look.data();
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
-    int first = from;
-    while (first < to && looks_same(row[first], shown[first]))
-        first++;
-    if (first == to) return;
-    // A wide character is written from its left half.
-    if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) first--;
-    // Clearing the row from `first` pays when fewer cells are left to write
-    // after it (those that show something) than have changed: a clear costs
-    // about as much as a few cells.
-    int changed = 0, showing = 0;
-    for (int x = first; x < to; x++) {
-        changed += !looks_same(row[x], shown[x]);
+    // From the first cell whose look changed: how many changed, and how many
+    // show something. Clearing the row from there pays when fewer cells are
+    // left to write after it (those that show something) than have changed:
+    // a clear costs about as much as a few cells.
+    int first = -1, changed = 0, showing = 0;
+    for (int x = from; x < to; x++) {
+        const bool differs = !looks_same(row[x], shown[x]);
+        if (first < 0 && !differs) continue;
+        if (first < 0) first = x;
+        changed += differs;
         showing += !is_blank(row[x]);
+    }
+    if (first < 0) return;
+    // A wide character is written from its left half.
+    if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) {
+        first--;
+        showing += !is_blank(row[first]);
     }
     if (to == width && paint.bce && !paint.el.empty() && (unknown || changed >= showing + 4)) {
         unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
