@@ -49,7 +49,6 @@ namespace {
 constexpr int escape_delay_ms = 25;
 // Wake-up interval of the key wait, so that a termination signal is seen
 // even if the read is restarted.
-constexpr int poll_ms = 200;
 // Longest escape sequence kept; anything longer is no key.
 constexpr size_t max_sequence = 64;
 // How long a paste may pause before what has come counts as all of it.
@@ -116,7 +115,6 @@ std::string paste_text; // the text of the paste read last
 std::string input;      // bytes read from the terminal in one go, decoded from input_at on
 size_t input_at = 0;
 constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
-bool reads_timed = false;            // a read with nothing to take returns after poll_ms
 bool line_feed_only = false;         // the driver writes a line feed as it is, no carriage return
 // When input last came, if it was a key or two. Within input_quiet of
 // that, once all of it is decoded, no more is looked for: the next key
@@ -128,6 +126,9 @@ bool input_came_small = false;
 constexpr std::chrono::microseconds input_quiet{1000};
 constexpr ssize_t small_read = 32;
 
+sigset_t held_signals; // the signals acted on between keys, held back but in the key wait
+sigset_t wait_mask;    // the signal mask in the key wait
+sigset_t start_mask;   // the signal mask before start()
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
 volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
@@ -211,14 +212,15 @@ void learn_key_strings() {
     std::sort(key_strings.begin(), key_strings.end());
 }
 
-// Reads what the terminal has sent, waiting up to timeout_ms for it; false
-// when nothing came (or a signal came first).
+// Reads what the terminal has sent, waiting up to timeout_ms for it (for
+// ever when it is negative); false when nothing came, or a signal came
+// first. The signals the editor acts on are held back but while it waits
+// here, so one that comes just before the wait ends it at once, and the
+// editor never wakes up by itself while nothing happens.
 bool fill_input(int timeout_ms) {
-    // The key wait is the read itself when the terminal times it.
-    if (timeout_ms != poll_ms || !reads_timed) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, timeout_ms) <= 0) return false;
-    }
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    if (::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask) <= 0) return false;
     char buf[input_chunk];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) return false;
@@ -360,6 +362,10 @@ int read_utf8(int lead) {
     if (terminate_hook) terminate_hook(sig);
     stop();
     std::signal(sig, SIG_DFL);
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, sig);
+    sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
     std::raise(sig);
     std::_Exit(128 + sig);
 }
@@ -441,25 +447,22 @@ void terminal_modes(bool on) {
     write_terminal(on ? paste_on : paste_off);
 }
 
-// A read with nothing to take returns after poll_ms (in tenths of a
-// second), so the key wait needs no poll before it and a signal that came
-// just before the read is still seen soon. Output the driver would not
-// change anyway (no line feed turned into a carriage return and line feed,
-// no tabs expanded) goes out unprocessed, without a look at each byte. Curses
-// keeps the mode as its own, to put back after a stop.
-void time_reads() {
+// A read takes what has come and never waits: the key wait is the poll
+// before it. Output the driver would not change anyway (no line feed turned
+// into a carriage return and line feed, no tabs expanded) goes out
+// unprocessed, without a look at each byte. Curses keeps the mode as its
+// own, to put back after a stop.
+void set_modes() {
     struct termios t {};
-    reads_timed = false;
     line_feed_only = false;
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
     t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = static_cast<cc_t>(poll_ms / 100);
+    t.c_cc[VTIME] = 0;
     const tcflag_t changes = ONLCR | OCRNL | ONOCR | ONLRET | TABDLY;
     if ((t.c_oflag & changes) == 0) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
     line_feed_only = (t.c_oflag & OPOST) == 0 || (t.c_oflag & ONLCR) == 0;
     def_prog_mode();
-    reads_timed = true;
 }
 
 // SIGTSTP: the terminal goes back to the mode it had before the editor
@@ -476,10 +479,17 @@ void suspend() {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &ours);
+    // The stop and the continue are taken now, not held back to the key wait.
+    sigset_t stop_and_go;
+    sigemptyset(&stop_and_go);
+    sigaddset(&stop_and_go, SIGTSTP);
+    sigaddset(&stop_and_go, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &stop_and_go, nullptr);
     raise(SIGTSTP);
     // In an orphaned process group (no job-control shell above it, as under
     // `sh -c`) the kernel drops a stop by SIGTSTP; SIGSTOP always stops.
     if (!pending_continue) raise(SIGSTOP);
+    sigprocmask(SIG_BLOCK, &stop_and_go, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
@@ -519,7 +529,7 @@ int next_key() {
             pending_resize = 0;
             take_terminal_size();
         }
-        c = next_input(poll_ms);
+        c = next_input(-1);
         // A vanished terminal ends the editor as its hang-up would.
         if (c == ERR && input_gone()) pending_signal = SIGHUP;
         // A resize that came just before the key is taken first.
@@ -586,9 +596,24 @@ void install_signals() {
         install(sig, on_fatal_signal);
     for (int sig : signals_job)
         install(sig, on_job_signal);
+    // A termination, a stop, a continue or a resize is acted on between
+    // keys: it is held back while a key is worked on and taken in the wait.
+    sigemptyset(&held_signals);
+    for (int sig : signals_terminate)
+        sigaddset(&held_signals, sig);
+    for (int sig : signals_job)
+        sigaddset(&held_signals, sig);
+    sigprocmask(SIG_BLOCK, &held_signals, &start_mask);
+    wait_mask = start_mask;
+    for (int sig : signals_terminate)
+        sigdelset(&wait_mask, sig);
+    for (int sig : signals_job)
+        sigdelset(&wait_mask, sig);
 }
 
 void restore_signals() {
+    // What came meanwhile reaches our handlers, before the old ones return.
+    sigprocmask(SIG_SETMASK, &start_mask, nullptr);
     int i = 0;
     for (int sig : signals_terminate)
         sigaction(sig, &old_actions[i++], nullptr);
@@ -1358,7 +1383,7 @@ bool start() {
     // once, so a long load shows the editor's blank screen, not the shell's.
     endwin();
     reset_prog_mode();
-    time_reads();
+    set_modes();
     doupdate();
     is_active = true;
     // The cell screen takes the terminal's size when the program can lay
