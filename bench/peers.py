@@ -5,9 +5,10 @@ Each editor runs as a whole program on a pseudo-terminal of 80x25 over the
 same corpus (Debian's Emacs Lisp and Guile sources concatenated, or a
 generated LISP corpus when they are absent). Measured, as the terminal sees
 it: the time until the first screen shows the file's first line, the peak
-memory, the CPU to leave, and for 300 PgDn and 3,000 Down written at once,
-and for Down, PgDn and typing (a letter into the middle of a line) one key
-at a time, the CPU and the bytes written to the terminal per key. Keys one
+memory, the CPU to leave, the CPU used while waiting for a key, and for 300
+PgDn and 3,000 Down written at once, and for Down, PgDn and typing (a
+letter into the middle of a line) one key at a time, the CPU and the bytes
+written to the terminal per key. Keys one
 at a time go to every editor in turn, a key to each before the next key:
 the CPU a key then costs depends on how the machine wakes a program that
 waits, and that drifts over minutes, so each editor meets the same drift.
@@ -281,6 +282,9 @@ def big_file(argv, quit_keys, path, cwd):
         s.kill()
 
 
+IDLE_SECONDS = 5  # how long an editor waits for a key, its file shown
+
+
 def per_key(s, keys, count, one_at_a_time):
     """CPU (µs) and bytes per key for count keys, at once or one by one."""
     s.settle()
@@ -301,6 +305,10 @@ def keys_file(argv, quit_keys, path, cwd):
     try:
         s.wait_for(MARKER)
         r = {}
+        s.settle()
+        cpu, t = s.cpu_ns(), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        r["idle_us"] = (s.cpu_ns() - cpu) / 1e3 / (time.monotonic() - t)
         r["pgdn_burst_us"], r["pgdn_burst_bytes"] = per_key(s, PGDN, 300, False)
         r["down_burst_us"], r["down_burst_bytes"] = per_key(s, DOWN, 3000, False)
         # Pages without line numbers on either side: Tessaly shows them by
@@ -392,6 +400,7 @@ METRICS = [
     ("peak_mb", "peak memory, big file (MB)"),
     ("leave_cpu_ms", "CPU to leave, big file (ms)"),
     ("leave_wall_ms", "time to leave, big file (ms)"),
+    ("idle_us", "waiting for a key: CPU a second (µs)"),
     ("pgdn_burst_us", "300 PgDn at once: CPU a key (µs)"),
     ("pgdn_burst_bytes", "300 PgDn at once: bytes a key"),
     ("down_burst_us", "3,000 Down at once: CPU a key (µs)"),
@@ -419,7 +428,7 @@ def print_table(results, names, big_mb, mid_mb, kind, keys_only=False):
     head = ["work"] + names + ["tessaly / best peer"]
     rows = []
     for key, label in METRICS:
-        if keys_only and not key.startswith(("pgdn", "down", "type")):
+        if keys_only and not key.startswith(("pgdn", "down", "type", "idle")):
             continue
         vals = [results.get(n, {}).get(key) for n in names]
         peer_vals = [(v, n) for v, n in zip(vals, names) if n != "tessaly" and v is not None]
