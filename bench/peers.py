@@ -9,11 +9,13 @@ memory, the CPU to leave, the CPU used while waiting for a key, and for 300
 PgDn and 3,000 Down written at once, and for Down, PgDn and typing (a
 letter into the middle of a line) one key at a time, the CPU and the bytes
 written to the terminal per key. Keys one
-at a time go to every editor in turn, a key to each before the next key:
-the CPU a key then costs depends on how the machine wakes a program that
-waits, and that drifts over minutes, so each editor meets the same drift.
-Each figure is the median of the runs; the last column is Tessaly's figure
-over the best peer's.
+at a time go to every editor in turn, a key to each before the next key,
+in an order shuffled for each key: the CPU a key then costs depends on how
+the machine wakes a program that waits, and that drifts over minutes, so
+each editor meets the same drift.
+Every editor runs on one CPU and the benchmark on another. Each figure is
+the median of the runs; the last column is Tessaly's figure over the best
+peer's.
 
     python3 bench/peers.py build/tessaly [--runs 3] [--editors vim,mg]
 
@@ -146,6 +148,8 @@ class Session:
         pid, fd = pty.fork()
         if pid == 0:
             try:
+                if EDITOR_CPU is not None:
+                    os.sched_setaffinity(0, {EDITOR_CPU})
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
                 os.chdir(cwd)
                 os.execvpe(argv[0], argv, env)
@@ -283,6 +287,11 @@ def big_file(argv, quit_keys, path, cwd):
 
 
 IDLE_SECONDS = 5  # how long an editor waits for a key, its file shown
+# Every editor runs on one CPU and this program on another (None: wherever
+# the system puts them). Where a program runs changes what a key costs it
+# by a third and more from one start to the next; on the same CPU, beside
+# the same driver, the editors meet the same machine.
+EDITOR_CPU = None
 
 
 def per_key(s, keys, count, one_at_a_time):
@@ -331,13 +340,19 @@ def keys_file(argv, quit_keys, path, cwd):
 
 def in_turn(sessions, keys, count):
     """CPU (µs) and bytes per key for each session, count keys one at a
-    time, each key to every session in turn."""
+    time, each key to every session in turn. The order of the turn is
+    shuffled for each key: an editor that follows one that used much CPU
+    finds less of its memory in the caches, so none always follows the
+    same one."""
     for s in sessions:
         s.settle()
     cpu = [s.cpu_ns() for s in sessions]
     out = [s.output for s in sessions]
+    rng = random.Random(count)
+    order = list(sessions)
     for _ in range(count):
-        for s in sessions:
+        rng.shuffle(order)
+        for s in order:
             s.write(keys)
             s.answer()
     for s in sessions:
@@ -457,7 +472,14 @@ def main():
                     help="only the key workloads on the middle-sized file")
     ap.add_argument("--dir", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                   "..", "build", "bench-peers"))
+    ap.add_argument("--no-pin", action="store_true",
+                    help="let the system place the editors and this program on its CPUs")
     args = ap.parse_args()
+    cpus = sorted(os.sched_getaffinity(0))
+    if not args.no_pin and len(cpus) >= 2:
+        global EDITOR_CPU
+        EDITOR_CPU = cpus[-1]
+        os.sched_setaffinity(0, {cpus[-2]})
 
     tessaly = os.path.abspath(args.tessaly)
     global tessaly_argv0
