@@ -86,10 +86,7 @@ struct Rows {
     std::vector<int> place; // place[y]: the row of `cells` that holds row y
 };
 
-Rows shadow; // the cells as last handed to curses
-// The cells as they were when last painted (the shadow holds them as the
-// terminal shows them): a row equal to its copy here is not looked at again.
-Rows painted;
+Rows shadow;             // the cells as last handed to curses, or as the terminal shows them
 bool repaint_all = true; // the next flush rewrites every cell
 std::vector<char> stale; // per row: the curses row no longer matches its shadow
 
@@ -644,9 +641,8 @@ bool rows_fit(const Rows& r) {
 // Moves rows top..bottom (0-based, inclusive) of the shadow by shift rows
 // (up when positive); the rows left behind are stale.
 void shift_shadow(int top, int bottom, int shift) {
-    for (Rows* r : {&shadow, &painted}) {
-        if (!rows_fit(*r)) continue;
-        const auto at = [r](int y) { return r->place.begin() + y; };
+    if (rows_fit(shadow)) {
+        const auto at = [](int y) { return shadow.place.begin() + y; };
         // The rows left behind take the places of those scrolled away.
         if (shift > 0)
             std::rotate(at(top), at(top + shift), at(bottom + 1));
@@ -1079,6 +1075,14 @@ inline bool looks_same(const Cell& a, const Cell& b) {
     return a == b;
 }
 
+// A cell would show as the terminal shows s: alike, or a blank that does not
+// blink where one of the same background shows.
+bool shows_as(const Cell& c, const Cell& s) {
+    if (looks_same(c, s)) return true;
+    return is_blank(c) && s.ch == U' ' && (s.marks == 0 || s.marks == cleared) &&
+           ((c.attr | s.attr) & 0x80) == 0 && (c.attr & 0x70) == (s.attr & 0x70);
+}
+
 // Writes the cell at x of row y (a wide character with its right half);
 // returns the column after it.
 int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
@@ -1120,21 +1124,14 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
 void paint_row(int y, int from, int to, int width, bool unknown) {
     const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
     Cell* shown = row_of(shadow, y);
-    Cell* before = row_of(painted, y);
-    // The look of each cell, and whether any changed since it was painted.
+    // The look of each cell: the attribute it is written in.
     look.resize(static_cast<size_t>(width));
-    bool unchanged = !unknown;
     unsigned char attr = 0;
     for (int x = 0; x < to; x++) {
         const Cell c = cells_row[x];
-        if (x >= from) {
-            unchanged = unchanged && c == before[x];
-            before[x] = c;
-        }
         look[x] = c;
         attr = look[x].attr = x > 0 ? shown_attr(c, attr) : c.attr;
     }
-    if (unchanged) return;
     const Cell* row = look.data();
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
     // From the first cell whose look changed: how many changed, and how many
@@ -1236,8 +1233,7 @@ void paint_band(int from, int to, int width, int height) {
         if (stale[static_cast<size_t>(y)]) break;
         if (!changed_rows[static_cast<size_t>(y)]) continue;
         const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
-        const Cell* was = row_of(painted, y);
-        const auto d = std::mismatch(now + from, now + to, was + from);
+        const auto d = std::mismatch(now + from, now + to, row_of(shadow, y) + from, shows_as);
         if (d.first != now + to && d.first->attr == term_attr) {
             start = y;
             break;
@@ -1252,10 +1248,6 @@ void paint_band(int from, int to, int width, int height) {
 }
 
 void paint_flush(int width, int height) {
-    if (!rows_fit(painted)) {
-        reset_rows(painted, unknown_cell);
-        repaint_all = true;
-    }
     if (repaint_all) {
         row_moves.clear();
         out += paint.sgr0;
@@ -1284,7 +1276,7 @@ void paint_flush(int width, int height) {
         const auto at = static_cast<size_t>(y);
         if (!repaint_all && !stale[at] && !changed_rows[at]) continue;
         const Cell* now = &cells[at * static_cast<size_t>(console::cols())];
-        if (repaint_all || stale[at] || !std::equal(now, now + split, row_of(painted, y)))
+        if (repaint_all || stale[at] || !std::equal(now, now + split, row_of(shadow, y), shows_as))
             rows_changed++;
     }
     if (rows_changed < 2) split = 0;
