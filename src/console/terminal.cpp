@@ -123,9 +123,8 @@ bool input_came_small = false;
 constexpr std::chrono::microseconds input_quiet{1000};
 constexpr ssize_t small_read = 32;
 
-sigset_t held_signals; // the signals acted on between keys, held back but in the key wait
-sigset_t wait_mask;    // the signal mask in the key wait
-sigset_t start_mask;   // the signal mask before start()
+sigset_t wait_mask;                         // the signal mask in the key wait
+sigset_t start_mask;                        // the signal mask before start()
 volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted on
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
 volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
@@ -595,12 +594,13 @@ void install_signals() {
         install(sig, on_job_signal);
     // A termination, a stop, a continue or a resize is acted on between
     // keys: it is held back while a key is worked on and taken in the wait.
-    sigemptyset(&held_signals);
+    sigset_t held;
+    sigemptyset(&held);
     for (int sig : signals_terminate)
-        sigaddset(&held_signals, sig);
+        sigaddset(&held, sig);
     for (int sig : signals_job)
-        sigaddset(&held_signals, sig);
-    sigprocmask(SIG_BLOCK, &held_signals, &start_mask);
+        sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &start_mask);
     wait_mask = start_mask;
     for (int sig : signals_terminate)
         sigdelset(&wait_mask, sig);
