@@ -8,11 +8,10 @@ it: the time until the first screen shows the file's first line, the peak
 memory, the CPU to leave, the CPU used while waiting for a key, and for 300
 PgDn and 3,000 Down written at once, and for Down, PgDn and typing (a
 letter into the middle of a line) one key at a time, the CPU and the bytes
-written to the terminal per key. Keys one
-at a time go to every editor in turn, a key to each before the next key,
-in an order shuffled for each key: the CPU a key then costs depends on how
-the machine wakes a program that waits, and that drifts over minutes, so
-each editor meets the same drift.
+written to the terminal per key. Keys one at a time go to every editor in
+turn, a key to each before the next key, in an order shuffled for each key:
+the CPU a key then costs depends on how the machine wakes a program that
+waits, and that drifts over minutes, so each editor meets the same drift.
 Every editor runs on one CPU and the benchmark on another. Each figure is
 the median of the runs; the last column is Tessaly's figure over the best
 peer's.
@@ -294,16 +293,11 @@ IDLE_SECONDS = 5  # how long an editor waits for a key, its file shown
 EDITOR_CPU = None
 
 
-def per_key(s, keys, count, one_at_a_time):
-    """CPU (µs) and bytes per key for count keys, at once or one by one."""
+def at_once(s, keys, count):
+    """CPU (µs) and bytes per key for count keys written at once."""
     s.settle()
     cpu, out = s.cpu_ns(), s.output
-    if one_at_a_time:
-        for _ in range(count):
-            s.write(keys)
-            s.answer()
-    else:
-        s.write(keys * count)
+    s.write(keys * count)
     s.settle()
     return (s.cpu_ns() - cpu) / 1e3 / count, (s.output - out) / count
 
@@ -318,20 +312,20 @@ def keys_file(argv, quit_keys, path, cwd):
         cpu, t = s.cpu_ns(), time.monotonic()
         time.sleep(IDLE_SECONDS)
         r["idle_us"] = (s.cpu_ns() - cpu) / 1e3 / (time.monotonic() - t)
-        r["pgdn_burst_us"], r["pgdn_burst_bytes"] = per_key(s, PGDN, 300, False)
-        r["down_burst_us"], r["down_burst_bytes"] = per_key(s, DOWN, 3000, False)
+        r["pgdn_burst_us"], r["pgdn_burst_bytes"] = at_once(s, PGDN, 300)
+        r["down_burst_us"], r["down_burst_bytes"] = at_once(s, DOWN, 3000)
         # Pages without line numbers on either side: Tessaly shows them by
         # default, and F6 takes them away; no peer shows them by default.
         if argv[0] == tessaly_argv0:
             s.write(F6)
             s.settle()
-        _, r["pgdn_plain_bytes"] = per_key(s, PGDN, 50, True)
+        _, r["pgdn_plain_bytes"] = in_turn([s], PGDN, 50)[0]
         # And pages with line numbers on every side that can show them.
         numbers_on = F6 if argv[0] == tessaly_argv0 else NUMBERS_ON.get(argv[0])
         if numbers_on:
             s.write(numbers_on)
             s.settle()
-            _, r["pgdn_numbered_bytes"] = per_key(s, PGDN, 50, True)
+            _, r["pgdn_numbered_bytes"] = in_turn([s], PGDN, 50)[0]
         s.quit(quit_keys)
         return r
     finally:
@@ -389,24 +383,23 @@ def keys_in_turn(editors, path, work):
         for (name, _), (cpu, out) in zip(sessions, got):
             results[name][us], results[name][nbytes] = cpu, out
 
-    sessions = open_all(lambda argv: DOWN * ROWS)
-    try:
-        measure(sessions, DOWN, 100, "down_one_us", "down_one_bytes")
-        measure(sessions, PGDN, 50, "pgdn_one_us", "pgdn_one_bytes")
-    except (TimeoutError, RuntimeError, OSError) as e:
-        print(f"keys one at a time: {e}", file=sys.stderr)
-    finally:
-        for _, s in sessions:
-            s.kill()
-    sessions = open_all(lambda argv: INSERT_MODE.get(argv[0], b"") +
-                        RIGHT * (len(FIRST_LINE) // 2))
-    try:
-        measure(sessions, b"x", 40, "type_one_us", "type_one_bytes")
-    except (TimeoutError, RuntimeError, OSError) as e:
-        print(f"typing one at a time: {e}", file=sys.stderr)
-    finally:
-        for _, s in sessions:
-            s.kill()
+    phases = (
+        (lambda argv: DOWN * ROWS,
+         ((DOWN, 100, "down_one_us", "down_one_bytes"),
+          (PGDN, 50, "pgdn_one_us", "pgdn_one_bytes"))),
+        (lambda argv: INSERT_MODE.get(argv[0], b"") + RIGHT * (len(FIRST_LINE) // 2),
+         ((b"x", 40, "type_one_us", "type_one_bytes"),)),
+    )
+    for prepare, workloads in phases:
+        sessions = open_all(prepare)
+        try:
+            for workload in workloads:
+                measure(sessions, *workload)
+        except (TimeoutError, RuntimeError, OSError) as e:
+            print(f"keys one at a time: {e}", file=sys.stderr)
+        finally:
+            for _, s in sessions:
+                s.kill()
     return results
 
 
@@ -505,6 +498,11 @@ def main():
     # Each editor starts in an empty directory of its own, so backup, swap
     # or history files land there and not beside the corpus.
     samples = {}
+
+    def add_samples(name, got):
+        for k, v in got.items():
+            samples.setdefault(name, {}).setdefault(k, []).append(v)
+
     for run in range(args.runs):
         for name, argv, quit_keys in editors:
             cwd = os.path.join(work, "cwd-" + name)
@@ -518,12 +516,10 @@ def main():
                     got.update(workload(argv, quit_keys, path, cwd))
                 except (TimeoutError, RuntimeError, OSError) as e:
                     print(f"{name}: {workload.__name__}: {e}", file=sys.stderr)
-            for k, v in got.items():
-                samples.setdefault(name, {}).setdefault(k, []).append(v)
+            add_samples(name, got)
             print(f"run {run + 1}/{args.runs}: {name} done", file=sys.stderr)
         for name, got in keys_in_turn(editors, mid, work).items():
-            for k, v in got.items():
-                samples.setdefault(name, {}).setdefault(k, []).append(v)
+            add_samples(name, got)
         print(f"run {run + 1}/{args.runs}: keys one at a time done", file=sys.stderr)
     results = {n: {k: statistics.median(v) for k, v in m.items()} for n, m in samples.items()}
     print_table(results, [e[0] for e in editors], args.big_mb, args.mid_mb, kind,

@@ -48,9 +48,6 @@ bool on_screen(int x, int y) {
     return x >= 1 && x <= width && y >= 1 && y <= height;
 }
 
-} // namespace
-
-namespace {
 // Where each pair of marks lies in mark_pairs, by both marks.
 std::unordered_map<std::uint64_t, std::uint16_t> mark_index;
 // The entries above this one are kept out of the table: the terminal marks

@@ -15,7 +15,6 @@
 #include "store/lines.h"
 
 #include <algorithm>
-#include <charconv>
 
 int text_rows = console::screen_rows - 2;
 int right_edge = console::screen_cols;
@@ -143,15 +142,11 @@ void mark_cut(Cut cut, int width) {
 // is as wide as the document's largest number needs; a number is cut there
 // all the same, so none stands in the text.
 void put_number(int32_t number) {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    const int len = static_cast<int>(end - digits);
-    int room = gutter_width;
-    for (int pad = gutter_width - 2 - len; pad > 0 && room > 0; pad--, room--)
-        console::putch(' ');
-    for (int i = 0; i < len && room > 0; i++, room--)
-        console::putch(digits[i]);
-    if (room > 0) console::putch(':');
+    char text[32]; // the gutter is at most 11 wide: ten digits and the colon
+    char* end = padded_number(text, number, gutter_width - 2, false);
+    *end++ = ':';
+    for (const char* c = text; c < end && c < text + gutter_width; c++)
+        console::putch(*c);
 }
 
 // The cells of the block's bytes in the line take the block colour.

@@ -45,18 +45,6 @@ void draw_field(int col, int row, std::string_view text, int width) {
     console::puttext(col, row, col + width - 1, row, cell_row);
 }
 
-// Writes n in at least `width` places, padded with blanks before it, or
-// after it when `to_left`; returns the end.
-char* padded_number(char* at, int32_t n, int width, bool to_left) {
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    const int pad = std::max(width - static_cast<int>(end - digits), 0);
-    if (!to_left) at = std::fill_n(at, pad, ' ');
-    at = std::copy(digits, end, at);
-    if (to_left) at = std::fill_n(at, pad, ' ');
-    return at;
-}
-
 // Runs a drawing step with depth colouring forced on, so the bars keep
 // their colour when colouring is off.
 template <typename F> void with_colour(F draw) {
@@ -71,6 +59,16 @@ int mode_row() {
 }
 
 } // namespace
+
+char* padded_number(char* at, int32_t n, int width, bool to_left) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const int pad = std::max(width - static_cast<int>(end - digits), 0);
+    if (!to_left) at = std::fill_n(at, pad, ' ');
+    at = std::copy(digits, end, at);
+    if (to_left) at = std::fill_n(at, pad, ' ');
+    return at;
+}
 
 void mark_all_dirty() {
     dirty_status_bar = dirty_position = dirty_name = dirty_insert = dirty_modified = 1;

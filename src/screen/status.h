@@ -1,6 +1,7 @@
 // The status line (row 1) and the mode line (last row), drawn field by field.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Refresh flags: 1 = the field must be redrawn.
@@ -17,3 +18,8 @@ void update_status();   // draws the flagged status-line fields
 void update_mode_bar(); // draws the flagged mode-line fields
 
 void status_reset();
+
+// Writes n at `at` in at least `width` places, padded with blanks before it,
+// or after it when `to_left`; returns the end. `at` has room for width or 11
+// characters, whichever is more.
+char* padded_number(char* at, int32_t n, int width, bool to_left);
