@@ -97,7 +97,7 @@ void window(int left, int top, int right, int bottom) {
 
 void clrscr() {
     for (int y = win_top; y <= win_bottom; y++)
-        std::fill_n(&cell_at(win_left, y), win_right - win_left + 1, Cell{' ', attr});
+        fill_cells(&cell_at(win_left, y), win_right - win_left + 1, make_cell(U' ', attr));
     cur_x = 1;
     cur_y = 1;
 }
@@ -105,8 +105,9 @@ void clrscr() {
 void clreol() {
     int y = win_top + cur_y - 1;
     if (y > win_bottom) return;
-    for (int x = win_left + cur_x - 1; x <= win_right; x++)
-        cell_at(x, y) = Cell{' ', attr};
+    const int from = win_left + cur_x - 1;
+    if (from <= win_right)
+        fill_cells(&cell_at(from, y), win_right - from + 1, make_cell(U' ', attr));
 }
 
 void textattr(int a) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -27,15 +30,34 @@ constexpr int max_rows = 1024;
 // control code), a PC attribute byte (background * 16 + foreground, bit 7
 // blinks), and up to two combining marks drawn with the character, as their
 // entry in mark_pairs (0: none). A wide character fills its cell and the
-// next, which holds wide_right. Eight bytes, so a screen of them is copied
-// and compared quickly.
+// next, which holds wide_right. Eight bytes with no padding, so a screen of
+// them is copied quickly, and two compare as one 64-bit number.
 struct Cell {
     char32_t ch = U' ';
     unsigned char attr = 0x07;
+    unsigned char spare = 0; // always 0
     std::uint16_t marks = 0;
-    bool operator==(const Cell&) const = default;
+    friend bool operator==(const Cell& a, const Cell& b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    }
 };
 static_assert(sizeof(Cell) == 8);
+
+// The cell of a character in an attribute, with no marks, made whole: it is
+// stored as one 64-bit number, not field by field.
+inline Cell make_cell(char32_t ch, unsigned char attr) {
+    if constexpr (std::endian::native == std::endian::little)
+        return std::bit_cast<Cell>(std::uint64_t{ch} | std::uint64_t{attr} << 32);
+    else
+        return Cell{ch, attr};
+}
+
+// n cells from `at` become the cell c.
+inline void fill_cells(Cell* at, std::ptrdiff_t n, Cell c) {
+    const auto bits = std::bit_cast<std::uint64_t>(c);
+    for (std::ptrdiff_t i = 0; i < n; i++)
+        std::memcpy(static_cast<void*>(at + i), &bits, sizeof bits);
+}
 
 using MarkPair = std::array<char32_t, 2>; // combining marks, 0 where there is none
 // Every pair of combining marks a cell has held since start; entry 0 is none.

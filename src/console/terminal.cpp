@@ -1069,10 +1069,9 @@ void move_to(int x, int y) {
 // same, or a blank that does not blink stands where the row was cleared in
 // its background.
 inline bool looks_same(const Cell& a, const Cell& b) {
-    if (b.marks == cleared)
-        return a == b ||
-               (is_blank(a) && (a.attr & 0x80) == 0 && (a.attr & 0x70) == (b.attr & 0x70));
-    return a == b;
+    if (a == b) return true;
+    return b.marks == cleared && is_blank(a) && (a.attr & 0x80) == 0 &&
+           (a.attr & 0x70) == (b.attr & 0x70);
 }
 
 // A cell would show as the terminal shows s: alike, or a blank that does not
@@ -1117,6 +1116,63 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     term_x =
         x + covers < COLS ? x + covers : -1; // at the right margin: where it wraps is not known
     return x + covers;
+}
+
+// A cell that goes out as its one byte where the terminal's cursor stands,
+// after its attribute: a plain ASCII character short of the right margin.
+inline bool goes_as_byte(const Cell* row, int x, int end) {
+    const Cell& c = row[x];
+    return x < end && c.ch >= 0x20 && c.ch < 0x7F && c.marks == 0 && row[x + 1].ch != wide_right;
+}
+
+// Writes the run of cells of row y from x, where the terminal's cursor
+// stands, that go out as their bytes after their attributes; a stretch of
+// fewer than four cells that already look alike between two of them is
+// written over, not moved across. The bytes go into the update in stretches
+// of one attribute. Returns the column after the run.
+int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width) {
+    const int end = std::min(width, COLS) - 1;
+    // The run goes up to the last differing cell before four alike ones,
+    // the end of the row, or a differing cell that is written another way.
+    int last = x, at = x + 1;
+    bool stretch_plain = true; // the alike cells after `last` go out as bytes
+    bool stopped = false;      // at a differing cell
+    for (; at < to; at++) {
+        if (looks_same(row[at], shown[at])) {
+            if (at - last == 4) break;
+            stretch_plain = stretch_plain && goes_as_byte(row, at, end);
+            continue;
+        }
+        if (!stretch_plain || shown[at].ch == wide_right || !goes_as_byte(row, at, end)) {
+            stopped = true;
+            break;
+        }
+        last = at;
+    }
+    // Before the differing cell it stops at, the alike cells are written
+    // over: those that go out as bytes with the run.
+    int stop = last + 1;
+    if (stopped)
+        while (stop < at && goes_as_byte(row, stop, end))
+            stop++;
+    // Each stretch of one attribute goes out after it.
+    for (int i = x; i < stop;) {
+        put_attr(row[i].attr);
+        int j = i + 1;
+        while (j < stop && row[j].attr == row[i].attr)
+            j++;
+        const size_t base = out.size();
+        out.resize(base + static_cast<size_t>(j - i));
+        char* bytes = out.data() + base;
+        for (; i < j; i++)
+            *bytes++ = static_cast<char>(row[i].ch);
+    }
+    std::copy(row + x, row + stop, shown + x);
+    term_x = stop;
+    if (stopped)
+        for (int left = at - stop; left > 0; left--)
+            stop = put_cell(row, shown, stop, y, width);
+    return stop;
 }
 
 // Brings cells from..to-1 of row y of the terminal (of a row `width` cells
@@ -1167,12 +1223,17 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
         move_to(first, y);
         put_attr(fill);
         out += paint.el;
-        std::fill(shown + first, shown + width, Cell{U' ', fill, cleared});
+        std::fill(shown + first, shown + width, Cell{.ch = U' ', .attr = fill, .marks = cleared});
     }
     int written = first; // cells before this one are final
     for (int x = first; x < to;) {
         if (looks_same(row[x], shown[x])) {
             x++;
+            continue;
+        }
+        if (x == term_x && y == term_y && shown[x].ch != wide_right &&
+            goes_as_byte(row, x, std::min(width, COLS) - 1)) {
+            x = written = put_plain_run(row, shown, x, y, to, width);
             continue;
         }
         int at = x;

@@ -133,14 +133,21 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
     Place p = walk<Bound::columns>(line, left.n);
     Cut cut{left.n > 0 && line.len > 0, false};
     int32_t i = p.index.n, column = p.column.n;
+    // Neighbouring bytes mostly have one code: its colour is looked up once.
+    int code = -1;
+    unsigned char code_attr = colour_text;
     while (i < line.len) {
         if (column >= right) {
             cut.right = true;
             break;
         }
         if (column >= left.n && plain_at(line, i)) {
+            if (line.codes && line.codes[i] != code) {
+                code = line.codes[i];
+                code_attr = code_colour(line.codes[i]);
+            }
             dest[column - left.n] =
-                console::Cell{static_cast<unsigned char>(line.text[i]), colour_at(line, i)};
+                console::make_cell(static_cast<unsigned char>(line.text[i]), code_attr);
             i++;
             column++;
             continue;
@@ -175,7 +182,10 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
         i += c.bytes;
         column += cells;
     }
-    if (column < right) std::fill(dest + std::max(column - left.n, 0), dest + width, blank);
+    if (column < right) {
+        const int32_t from = std::max(column - left.n, 0);
+        console::fill_cells(dest + from, width - from, blank);
+    }
     return cut;
 }
 

@@ -130,7 +130,6 @@ void scroll_up_one() {
     int32_t n = row_number[0];
     step_up(n);
     build_rows(n);
-    if (!rows_wait()) console::clrscr();
     redraw_rows();
 }
 
@@ -200,7 +199,6 @@ void move_cursor(int dx, int dy) {
 }
 
 void scroll_rows(int32_t count) {
-    if (!rows_wait()) console::clrscr();
     if (count < 0) {
         const int32_t before = row_number[0];
         for (int32_t i = 0; i < -count; i++)

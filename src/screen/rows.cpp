@@ -194,7 +194,6 @@ int draw_row(int32_t number) {
 }
 
 void refresh_view() {
-    if (!rows_wait()) console::clrscr();
     build_rows(top_number());
     redraw_rows();
     place_cursor();

@@ -173,8 +173,9 @@ TEST_F(ConsoleTest, CombiningMarksAreEntriesOfOneTable) {
     EXPECT_NE(acute, 0);
     EXPECT_NE(both, acute);
     EXPECT_EQ(console::mark_entry({0x301, 0}), acute);
-    EXPECT_EQ(console::marks_of(Cell{'e', 0x07, both}), (console::MarkPair{0x301, 0x323}));
-    EXPECT_EQ(console::cell_text(Cell{'e', 0x07, acute}), "e\u0301");
+    EXPECT_EQ(console::marks_of(Cell{.ch = 'e', .attr = 0x07, .marks = both}),
+              (console::MarkPair{0x301, 0x323}));
+    EXPECT_EQ(console::cell_text(Cell{.ch = 'e', .attr = 0x07, .marks = acute}), "e\u0301");
     // A full table takes no more pairs: their cells show without marks.
     for (char32_t m = 0x10000; console::mark_pairs.size() < 0xFFFE; m++)
         console::mark_entry({m, 0});
