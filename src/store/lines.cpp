@@ -472,6 +472,10 @@ int split_lines(int32_t most) {
     split.rest = p;
     split.waits = p < end;
     crlf_file = split.crlf && split.breaks ? 1 : 0;
+    // The window opens on the first lines, and the first changes are made
+    // there most often: once every line is made, the table's gap moves to
+    // them, with the rest of the load, rather than on the first change.
+    if (!split.waits) move_gap(0);
     return restored;
 }
 
