@@ -1082,14 +1082,21 @@ bool shows_as(const Cell& c, const Cell& s) {
            ((c.attr | s.attr) & 0x80) == 0 && (c.attr & 0x70) == (s.attr & 0x70);
 }
 
+// A cell that goes out as its one byte where the terminal's cursor stands,
+// after its attribute: a plain ASCII character short of the right margin.
+inline bool goes_as_byte(const Cell* row, int x, int end) {
+    const Cell& c = row[x];
+    return x < end && c.ch >= 0x20 && c.ch < 0x7F && c.marks == 0 && row[x + 1].ch != wide_right;
+}
+
 // Writes the cell at x of row y (a wide character with its right half);
 // returns the column after it.
 int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     const Cell& c = row[x];
     // Most cells are a plain ASCII character that follows the one written
-    // before it, in the same attribute, short of the right margin.
-    if (x == term_x && y == term_y && c.attr == term_attr && c.ch >= 0x20 && c.ch < 0x7F &&
-        c.marks == 0 && x + 1 < COLS && x + 1 < width && row[x + 1].ch != wide_right) {
+    // before it, in the same attribute.
+    if (x == term_x && y == term_y && c.attr == term_attr &&
+        goes_as_byte(row, x, std::min(width, COLS) - 1)) {
         out += static_cast<char>(c.ch);
         shown[x] = c;
         return term_x = x + 1;
@@ -1116,13 +1123,6 @@ int put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     term_x =
         x + covers < COLS ? x + covers : -1; // at the right margin: where it wraps is not known
     return x + covers;
-}
-
-// A cell that goes out as its one byte where the terminal's cursor stands,
-// after its attribute: a plain ASCII character short of the right margin.
-inline bool goes_as_byte(const Cell* row, int x, int end) {
-    const Cell& c = row[x];
-    return x < end && c.ch >= 0x20 && c.ch < 0x7F && c.marks == 0 && row[x + 1].ch != wide_right;
 }
 
 // Writes the run of cells of row y from x, where the terminal's cursor
