@@ -812,7 +812,9 @@ const Cell unknown_cell{0xFFFFFFFF};
 // The marks of a cell cleared to the end of its row: it shows the background
 // only. No entry of the table of marks is this one.
 const std::uint16_t cleared = 0xFFFF;
-std::vector<Cell> look; // the row being painted, each cell in the attribute it is written in
+std::vector<Cell> look;  // the row being painted, each cell in the attribute it is written in
+std::vector<char> alike; // per cell of the row being painted: the terminal shows its look
+int plain_end = 0;       // the cells of the row being painted before this one go out as bytes
 
 constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
 
@@ -1085,8 +1087,10 @@ bool shows_as(const Cell& c, const Cell& s) {
 // A cell that goes out as its one byte where the terminal's cursor stands,
 // after its attribute: a plain ASCII character short of the right margin.
 inline bool goes_as_byte(const Cell* row, int x, int end) {
+    if (x < plain_end) return true;
+    if (x >= end) return false;
     const Cell& c = row[x];
-    return x < end && c.ch >= 0x20 && c.ch < 0x7F && c.marks == 0 && row[x + 1].ch != wide_right;
+    return c.ch >= 0x20 && c.ch < 0x7F && c.marks == 0 && row[x + 1].ch != wide_right;
 }
 
 // Writes the cell at x of row y (a wide character with its right half);
@@ -1138,7 +1142,7 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
     bool stretch_plain = true; // the alike cells after `last` go out as bytes
     bool stopped = false;      // at a differing cell
     for (; at < to; at++) {
-        if (looks_same(row[at], shown[at])) {
+        if (alike[static_cast<size_t>(at)]) {
             if (at - last == 4) break;
             stretch_plain = stretch_plain && goes_as_byte(row, at, end);
             continue;
@@ -1157,15 +1161,16 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
             stop++;
     // Each stretch of one attribute goes out after it.
     for (int i = x; i < stop;) {
-        put_attr(row[i].attr);
-        int j = i + 1;
-        while (j < stop && row[j].attr == row[i].attr)
-            j++;
+        const unsigned char attr = row[i].attr;
+        put_attr(attr);
         const size_t base = out.size();
-        out.resize(base + static_cast<size_t>(j - i));
-        char* bytes = out.data() + base;
-        for (; i < j; i++)
-            *bytes++ = static_cast<char>(row[i].ch);
+        out.resize(base + static_cast<size_t>(stop - i));
+        char* const bytes = out.data() + base;
+        char* at_byte = bytes;
+        do
+            *at_byte++ = static_cast<char>(row[i++].ch);
+        while (i < stop && row[i].attr == attr);
+        out.resize(base + static_cast<size_t>(at_byte - bytes));
     }
     std::copy(row + x, row + stop, shown + x);
     term_x = stop;
@@ -1182,27 +1187,62 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     Cell* shown = row_of(shadow, y);
     // The look of each cell: the attribute it is written in.
     look.resize(static_cast<size_t>(width));
-    unsigned char attr = 0;
-    for (int x = 0; x < to; x++) {
-        const Cell c = cells_row[x];
-        look[x] = c;
-        attr = look[x].attr = x > 0 ? shown_attr(c, attr) : c.attr;
-    }
-    const Cell* row = look.data();
+    alike.resize(static_cast<size_t>(width));
+    Cell* row = look.data();
+    char* shows = alike.data();
+    // Cells are worked on as the 64-bit numbers they are stored as.
+    static_assert(std::endian::native == std::endian::little);
+    const auto bits = [](const Cell* c) {
+        std::uint64_t v;
+        std::memcpy(&v, static_cast<const void*>(c), sizeof v);
+        return v;
+    };
+    constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32;
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
+    // A plain ASCII character, with no marks, is 0x20 to 0x7E here.
+    std::uint64_t widest = 0; // the largest cell less 0x20, without its attribute
+    constexpr std::uint64_t blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
+    // The attribute of the cell before, in place; before the first cell, one
+    // that no cell's blank takes.
+    std::uint64_t attr = blink;
+    // The look of cell x: a blank that does not blink, after a cell of its
+    // background, takes that cell's attribute.
+    const auto look_at = [&](int x) {
+        const std::uint64_t v = bits(cells_row + x), text = v & char_and_marks, a = v & attr_bits;
+        const bool takes = text == U' ' && (((a ^ attr) | (a & blink)) & background_and_blink) == 0;
+        attr = takes ? attr : a;
+        widest = std::max(widest, text - 0x20);
+        const std::uint64_t cell = text | attr;
+        std::memcpy(static_cast<void*>(row + x), &cell, sizeof cell);
+        return cell;
+    };
+    // Whether the terminal shows the look c where it shows s: the same, or a
+    // blank that does not blink where the row was cleared in its background.
+    const auto shows_look = [blink](std::uint64_t c, std::uint64_t s) {
+        return c == s || ((s >> 48) == cleared && (c & char_and_marks) == U' ' &&
+                          (((c ^ s) >> 32) & 0x70) == 0 && (c & blink) == 0);
+    };
+    for (int x = 0; x < from; x++)
+        look_at(x);
     // From the first cell whose look changed: how many changed, and how many
     // show something. Clearing the row from there pays when fewer cells are
     // left to write after it (those that show something) than have changed:
     // a clear costs about as much as a few cells.
-    int first = -1, changed = 0, showing = 0;
-    for (int x = from; x < to; x++) {
-        const bool differs = !looks_same(row[x], shown[x]);
-        if (first < 0 && !differs) continue;
-        if (first < 0) first = x;
-        changed += differs;
-        showing += !is_blank(row[x]);
+    int first = from;
+    for (; first < to; first++)
+        if (!(shows[first] = shows_look(look_at(first), bits(shown + first)))) break;
+    if (first == to) return;
+    int changed = 1, showing = (bits(row + first) & char_and_marks) != U' ';
+    for (int x = first + 1; x < to; x++) {
+        const std::uint64_t c = look_at(x);
+        const bool same = shows_look(c, bits(shown + x));
+        shows[x] = same;
+        changed += !same;
+        showing += (c & char_and_marks) != U' ';
     }
-    if (first < 0) return;
+    // In a row of plain ASCII characters, each cell short of the right
+    // margin and of the last goes out as its byte.
+    plain_end = widest < 0x5F ? std::min(to, std::min(width, COLS)) - 1 : 0;
     // A wide character is written from its left half.
     if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) {
         first--;
@@ -1224,10 +1264,14 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
         put_attr(fill);
         out += paint.el;
         std::fill(shown + first, shown + width, Cell{.ch = U' ', .attr = fill, .marks = cleared});
+        for (int x = first; x < to; x++)
+            alike[static_cast<size_t>(x)] = looks_same(row[x], shown[x]);
     }
+    // Cells from the one being written on keep their flags in `alike`: a
+    // write changes the terminal's copy only of the cells it passes.
     int written = first; // cells before this one are final
     for (int x = first; x < to;) {
-        if (looks_same(row[x], shown[x])) {
+        if (alike[static_cast<size_t>(x)]) {
             x++;
             continue;
         }
@@ -1243,12 +1287,13 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
         // A short stretch of cells that show alike is written over rather
         // than moved across.
         int same = 0;
-        while (x + same < to && same < 4 && looks_same(row[x + same], shown[x + same]))
+        while (x + same < to && same < 4 && alike[static_cast<size_t>(x + same)])
             same++;
         if (same < 4 && x + same < to)
             while (same-- > 0)
                 x = written = put_cell(row, shown, x, y, width);
     }
+    plain_end = 0;
 }
 
 // Rows top..bottom (0-based) move by shift rows (up when positive) by the
