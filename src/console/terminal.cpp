@@ -1200,18 +1200,21 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32;
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
     // A plain ASCII character, with no marks, is 0x20 to 0x7E here.
-    std::uint64_t widest = 0; // the largest cell less 0x20, without its attribute
+    bool odd = false; // a cell that is not a plain ASCII character
     constexpr std::uint64_t blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
     // The attribute of the cell before, in place; before the first cell, one
     // that no cell's blank takes.
     std::uint64_t attr = blink;
     // The look of cell x: a blank that does not blink, after a cell of its
-    // background, takes that cell's attribute.
+    // background, takes that cell's attribute. Which cells are blank follows
+    // no pattern a branch could foresee, so the choice is made by masks.
     const auto look_at = [&](int x) {
         const std::uint64_t v = bits(cells_row + x), text = v & char_and_marks, a = v & attr_bits;
-        const bool takes = text == U' ' && (((a ^ attr) | (a & blink)) & background_and_blink) == 0;
-        attr = takes ? attr : a;
-        widest = std::max(widest, text - 0x20);
+        // 0 for a blank of the background before it, neither blinking
+        const std::uint64_t apart =
+            (text ^ U' ') | (((a ^ attr) | (a & blink)) & background_and_blink);
+        attr = apart == 0 ? attr : a;
+        odd |= text - 0x20 >= 0x5F;
         const std::uint64_t cell = text | attr;
         std::memcpy(static_cast<void*>(row + x), &cell, sizeof cell);
         return cell;
@@ -1219,8 +1222,14 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     // Whether the terminal shows the look c where it shows s: the same, or a
     // blank that does not blink where the row was cleared in its background.
     const auto shows_look = [blink](std::uint64_t c, std::uint64_t s) {
-        return c == s || ((s >> 48) == cleared && (c & char_and_marks) == U' ' &&
-                          (((c ^ s) >> 32) & 0x70) == 0 && (c & blink) == 0);
+        const std::uint64_t apart = c ^ s;
+        // 0 where s is cleared and c a blank of its background that does not
+        // blink (the foreground and a blink of s do not count)
+        constexpr std::uint64_t cleared_marks = std::uint64_t{cleared} << 48,
+                                uncounted = 0x8Full << 32;
+        const std::uint64_t apart_from_cleared =
+            ((apart ^ cleared_marks) & ~uncounted) | (c & blink);
+        return std::min(apart, apart_from_cleared) == 0;
     };
     for (int x = 0; x < from; x++)
         look_at(x);
@@ -1242,7 +1251,7 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     }
     // In a row of plain ASCII characters, each cell short of the right
     // margin and of the last goes out as its byte.
-    plain_end = widest < 0x5F ? std::min(to, std::min(width, COLS)) - 1 : 0;
+    plain_end = odd ? 0 : std::min(to, std::min(width, COLS)) - 1;
     // A wide character is written from its left half.
     if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) {
         first--;
