@@ -17,6 +17,9 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -118,10 +121,78 @@ bool line_feed_only = false;         // the driver writes a line feed as it is, 
 // typed by hand comes much later, and a draw that a key waiting would have
 // spared costs less than looking each time. After a larger read more is
 // looked for at once: keys written together may come in several reads.
-std::chrono::steady_clock::time_point input_came;
 bool input_came_small = false;
 constexpr std::chrono::microseconds input_quiet{1000};
 constexpr ssize_t small_read = 32;
+
+// The clock input_came is read from. A first read of the kernel's time
+// pages after other programs ran costs microseconds, a good part of a key;
+// where the kernel keeps its time by the processor's counter (x86), that
+// counter is read instead, at the rate it ran from start to a key that came
+// some milliseconds later. Until then, and elsewhere, the steady clock is.
+struct InputClock {
+    bool counter = false;          // the processor's counter keeps time here
+    std::uint64_t start_count = 0; // the counter at start
+    std::chrono::steady_clock::time_point start_time;
+    std::uint64_t quiet_counts = 0; // input_quiet in counts of it; 0 until learnt
+};
+InputClock input_clock;
+std::uint64_t input_came = 0; // when input last came, in counts or in steady-clock nanoseconds
+
+std::uint64_t read_counter() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
+
+std::uint64_t steady_nanoseconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void start_input_clock() {
+    input_clock = InputClock{};
+#if defined(__x86_64__) || defined(__i386__)
+    char source[16] = {};
+    if (FILE* f =
+            std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r")) {
+        input_clock.counter =
+            std::fgets(source, sizeof source, f) && std::strcmp(source, "tsc\n") == 0;
+        std::fclose(f);
+    }
+#endif
+    input_clock.start_count = read_counter();
+    input_clock.start_time = std::chrono::steady_clock::now();
+}
+
+// The time now on the input clock; learns the counter's rate once enough
+// time has passed since start.
+std::uint64_t input_clock_now() {
+    if (input_clock.quiet_counts > 0) return read_counter();
+    if (input_clock.counter) {
+        const std::uint64_t count = read_counter();
+        const auto passed = std::chrono::steady_clock::now() - input_clock.start_time;
+        if (passed >= std::chrono::milliseconds(20) && count > input_clock.start_count) {
+            const double per_quiet = static_cast<double>(count - input_clock.start_count) *
+                                     std::chrono::duration<double>(input_quiet) /
+                                     std::chrono::duration<double>(passed);
+            input_clock.quiet_counts =
+                std::max<std::uint64_t>(1, static_cast<std::uint64_t>(per_quiet));
+            return count;
+        }
+    }
+    return steady_nanoseconds();
+}
+
+// Less than input_quiet has passed since input came.
+bool input_came_lately() {
+    if (input_clock.quiet_counts > 0) return read_counter() - input_came < input_clock.quiet_counts;
+    const auto quiet_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(input_quiet).count();
+    return steady_nanoseconds() - input_came < static_cast<std::uint64_t>(quiet_ns);
+}
 
 sigset_t wait_mask;                         // the signal mask in the key wait
 sigset_t start_mask;                        // the signal mask before start()
@@ -221,7 +292,7 @@ bool fill_input(int timeout_ms) {
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) return false;
     input_came_small = n <= small_read;
-    if (input_came_small) input_came = std::chrono::steady_clock::now();
+    if (input_came_small) input_came = input_clock_now();
     if (input_at == input.size()) {
         input.clear();
         input_at = 0;
@@ -1410,6 +1481,7 @@ bool start() {
     if (is_active) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) return false;
+    start_input_clock();
     // Only the character type: curses needs it for wide output, and the
     // rest of the program keeps the C locale's classes and numbers.
     std::setlocale(LC_CTYPE, "");
@@ -1579,8 +1651,7 @@ void rows_moved(int top, int bottom, int dest_top) {
 bool input_waiting() {
     if (pending_scan >= 0 || pushed_back >= 0) return true;
     if (input_at < input.size()) return true;
-    if (input_came_small && std::chrono::steady_clock::now() - input_came < input_quiet)
-        return false;
+    if (input_came_small && input_came_lately()) return false;
     return fill_input(0);
 }
 
