@@ -367,13 +367,13 @@ int decode_report_or_key(const std::string& seq) {
 
 // The key of the terminal's own sequence seq (unknown when it lists none),
 // and whether it lists a longer one that begins with seq.
-int listed_key(const std::string& seq, bool& longer) {
-    auto it =
-        std::lower_bound(key_strings.begin(), key_strings.end(), seq,
-                         [](const auto& entry, const std::string& s) { return entry.first < s; });
+int listed_key(std::string_view seq, bool& longer) {
+    auto it = std::lower_bound(
+        key_strings.begin(), key_strings.end(), seq,
+        [](const auto& entry, std::string_view s) { return std::string_view(entry.first) < s; });
     int key = keys::unknown;
     if (it != key_strings.end() && it->first == seq) key = (it++)->second;
-    longer = it != key_strings.end() && it->first.compare(0, seq.size(), seq) == 0;
+    longer = it != key_strings.end() && std::string_view(it->first).starts_with(seq);
     return key;
 }
 
@@ -382,6 +382,25 @@ int listed_key(const std::string& seq, bool& longer) {
 // stray characters behind. A sequence terminfo lists for the terminal is
 // its key; the others are decoded by their form.
 int read_escape_sequence() {
+    // A whole sequence that came with the Esc and that the terminal lists,
+    // with none longer that begins with it, is that key at once: taken a
+    // byte at a time it would end the same, since every shorter start of a
+    // listed sequence has a longer one listed.
+    if (pushed_back < 0 && input_at < input.size()) {
+        char came[max_sequence];
+        came[0] = '\x1b';
+        const size_t n = std::min(input.size() - input_at, max_sequence - 1);
+        std::memcpy(came + 1, input.data() + input_at, n);
+        const int end = keys::sequence_end(std::string_view(came, n + 1));
+        bool longer = false;
+        const int listed =
+            end > 2 ? listed_key(std::string_view(came, static_cast<size_t>(end)), longer)
+                    : keys::unknown;
+        if (listed != keys::unknown && !longer) {
+            input_at += static_cast<size_t>(end - 1);
+            return listed;
+        }
+    }
     std::string seq(1, '\x1b');
     for (;;) {
         // An Esc in front of a key's own sequence is that key with Alt.
