@@ -1231,7 +1231,20 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
     int last = x, at = x + 1;
     bool stretch_plain = true; // the alike cells after `last` go out as bytes
     bool stopped = false;      // at a differing cell
-    for (; at < to; at++) {
+    bool four_alike = false;   // the run ended before four alike cells
+    // Where every cell goes out as its byte, only four alike cells end the
+    // run, or a cell where the terminal shows the right half of a wide one.
+    for (; at < plain_end; at++) {
+        const bool same = alike[static_cast<size_t>(at)];
+        if (!same & (shown[at].ch == wide_right)) break;
+        const int keep = -static_cast<int>(same); // last stays at an alike cell
+        last = (last & keep) | (at & ~keep);
+        if (at - last == 4) {
+            four_alike = true;
+            break;
+        }
+    }
+    for (; !four_alike && at < to; at++) {
         if (alike[static_cast<size_t>(at)]) {
             if (at - last == 4) break;
             stretch_plain = stretch_plain && goes_as_byte(row, at, end);
@@ -1253,14 +1266,9 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
     for (int i = x; i < stop;) {
         const unsigned char attr = row[i].attr;
         put_attr(attr);
-        const size_t base = out.size();
-        out.resize(base + static_cast<size_t>(stop - i));
-        char* const bytes = out.data() + base;
-        char* at_byte = bytes;
         do
-            *at_byte++ = static_cast<char>(row[i++].ch);
+            out += static_cast<char>(row[i++].ch);
         while (i < stop && row[i].attr == attr);
-        out.resize(base + static_cast<size_t>(at_byte - bytes));
     }
     std::copy(row + x, row + stop, shown + x);
     term_x = stop;
