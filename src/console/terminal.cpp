@@ -902,6 +902,9 @@ const Cell unknown_cell{0xFFFFFFFF};
 // The marks of a cell cleared to the end of its row: it shows the background
 // only. No entry of the table of marks is this one.
 const std::uint16_t cleared = 0xFFFF;
+// Parts of a cell taken as the 64-bit number it is stored as.
+constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32,
+                        blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
 std::vector<Cell> look;  // the row being painted, each cell in the attribute it is written in
 std::vector<char> alike; // per cell of the row being painted: the terminal shows its look
 int plain_end = 0;       // the cells of the row being painted before this one go out as bytes
@@ -1295,11 +1298,9 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
         std::memcpy(&v, static_cast<const void*>(c), sizeof v);
         return v;
     };
-    constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32;
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
     // A plain ASCII character, with no marks, is 0x20 to 0x7E here.
     bool odd = false; // a cell that is not a plain ASCII character
-    constexpr std::uint64_t blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
     // The attribute of the cell before, in place; before the first cell, one
     // that no cell's blank takes.
     std::uint64_t attr = blink;
@@ -1319,7 +1320,7 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     };
     // Whether the terminal shows the look c where it shows s: the same, or a
     // blank that does not blink where the row was cleared in its background.
-    const auto shows_look = [blink](std::uint64_t c, std::uint64_t s) {
+    const auto shows_look = [](std::uint64_t c, std::uint64_t s) {
         const std::uint64_t apart = c ^ s;
         // 0 where s is cleared and c a blank of its background that does not
         // blink (the foreground and a blink of s do not count)
