@@ -386,16 +386,13 @@ int read_escape_sequence() {
     // with none longer that begins with it, is that key at once: taken a
     // byte at a time it would end the same, since every shorter start of a
     // listed sequence has a longer one listed.
-    if (pushed_back < 0 && input_at < input.size()) {
-        char came[max_sequence];
-        came[0] = '\x1b';
-        const size_t n = std::min(input.size() - input_at, max_sequence - 1);
-        std::memcpy(came + 1, input.data() + input_at, n);
-        const int end = keys::sequence_end(std::string_view(came, n + 1));
+    if (pushed_back < 0 && input_at > 0 && input_at < input.size() &&
+        input[input_at - 1] == '\x1b') {
+        const std::string_view came = std::string_view(input).substr(input_at - 1, max_sequence);
+        const int end = keys::sequence_end(came);
         bool longer = false;
         const int listed =
-            end > 2 ? listed_key(std::string_view(came, static_cast<size_t>(end)), longer)
-                    : keys::unknown;
+            end > 2 ? listed_key(came.substr(0, static_cast<size_t>(end)), longer) : keys::unknown;
         if (listed != keys::unknown && !longer) {
             input_at += static_cast<size_t>(end - 1);
             return listed;
@@ -782,14 +779,30 @@ void apply_row_moves() {
     row_moves.clear();
 }
 
+// A cell as the 64-bit number it is stored as, and the parts of that number.
+static_assert(std::endian::native == std::endian::little);
+inline std::uint64_t cell_bits(const Cell& c) {
+    return std::bit_cast<std::uint64_t>(c);
+}
+constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32,
+                        blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
+
 // A blank shows nothing but its background, so it is drawn in the colours
 // of the cell before it when their backgrounds agree and neither blinks
 // (some terminals show blinking as a bright background): the terminal is
-// then told to change colours less often, on nearly every row.
+// then told to change colours less often, on nearly every row. The
+// attributes stand in place in cells' numbers; which cells are blank follows
+// no pattern a branch could foresee, so the choice is made by masks.
+inline std::uint64_t drawn_attr(std::uint64_t cell, std::uint64_t before) {
+    const std::uint64_t a = cell & attr_bits;
+    // 0 for a blank of the background before it, neither blinking
+    const std::uint64_t apart = (static_cast<std::uint32_t>(cell) ^ U' ') |
+                                (((a ^ before) | (a & blink)) & background_and_blink);
+    return apart == 0 ? before : a;
+}
+
 unsigned char shown_attr(const Cell& c, unsigned char before) {
-    bool same_look =
-        c.ch == ' ' && ((c.attr | before) & 0x80) == 0 && (c.attr & 0x70) == (before & 0x70);
-    return same_look ? before : c.attr;
+    return static_cast<unsigned char>(drawn_attr(cell_bits(c), std::uint64_t{before} << 32) >> 32);
 }
 
 // A wide character is handed over once and covers its two cells; a half
@@ -902,9 +915,6 @@ const Cell unknown_cell{0xFFFFFFFF};
 // The marks of a cell cleared to the end of its row: it shows the background
 // only. No entry of the table of marks is this one.
 const std::uint16_t cleared = 0xFFFF;
-// Parts of a cell taken as the 64-bit number it is stored as.
-constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32,
-                        blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
 std::vector<Cell> look;  // the row being painted, each cell in the attribute it is written in
 std::vector<char> alike; // per cell of the row being painted: the terminal shows its look
 int plain_end = 0;       // the cells of the row being painted before this one go out as bytes
@@ -1163,10 +1173,18 @@ void move_to(int x, int y) {
 // A cell to be written and one the terminal shows look alike: they are the
 // same, or a blank that does not blink stands where the row was cleared in
 // its background.
+inline bool bits_look_same(std::uint64_t c, std::uint64_t s) {
+    // 0 where s is a cleared cell and c a blank of its background that does
+    // not blink (the foreground of either and a blink of s do not count)
+    constexpr std::uint64_t cleared_blank = U' ' | std::uint64_t{cleared} << 48;
+    const std::uint64_t apart_from_cleared = ((s & ~attr_bits) ^ cleared_blank) |
+                                             ((c & ~attr_bits) ^ U' ') | ((c ^ s) & 0x70ull << 32) |
+                                             (c & blink);
+    return std::min(c ^ s, apart_from_cleared) == 0;
+}
+
 inline bool looks_same(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return b.marks == cleared && is_blank(a) && (a.attr & 0x80) == 0 &&
-           (a.attr & 0x70) == (b.attr & 0x70);
+    return bits_look_same(cell_bits(a), cell_bits(b));
 }
 
 // A cell would show as the terminal shows s: alike, or a blank that does not
@@ -1291,44 +1309,20 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     alike.resize(static_cast<size_t>(width));
     Cell* row = look.data();
     char* shows = alike.data();
-    // Cells are worked on as the 64-bit numbers they are stored as.
-    static_assert(std::endian::native == std::endian::little);
-    const auto bits = [](const Cell* c) {
-        std::uint64_t v;
-        std::memcpy(&v, static_cast<const void*>(c), sizeof v);
-        return v;
-    };
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
     // A plain ASCII character, with no marks, is 0x20 to 0x7E here.
     bool odd = false; // a cell that is not a plain ASCII character
     // The attribute of the cell before, in place; before the first cell, one
     // that no cell's blank takes.
     std::uint64_t attr = blink;
-    // The look of cell x: a blank that does not blink, after a cell of its
-    // background, takes that cell's attribute. Which cells are blank follows
-    // no pattern a branch could foresee, so the choice is made by masks.
+    // The look of cell x: the attribute it is drawn in.
     const auto look_at = [&](int x) {
-        const std::uint64_t v = bits(cells_row + x), text = v & char_and_marks, a = v & attr_bits;
-        // 0 for a blank of the background before it, neither blinking
-        const std::uint64_t apart =
-            (text ^ U' ') | (((a ^ attr) | (a & blink)) & background_and_blink);
-        attr = apart == 0 ? attr : a;
+        const std::uint64_t v = cell_bits(cells_row[x]), text = v & char_and_marks;
+        attr = drawn_attr(v, attr);
         odd |= text - 0x20 >= 0x5F;
         const std::uint64_t cell = text | attr;
-        std::memcpy(static_cast<void*>(row + x), &cell, sizeof cell);
+        row[x] = std::bit_cast<Cell>(cell);
         return cell;
-    };
-    // Whether the terminal shows the look c where it shows s: the same, or a
-    // blank that does not blink where the row was cleared in its background.
-    const auto shows_look = [](std::uint64_t c, std::uint64_t s) {
-        const std::uint64_t apart = c ^ s;
-        // 0 where s is cleared and c a blank of its background that does not
-        // blink (the foreground and a blink of s do not count)
-        constexpr std::uint64_t cleared_marks = std::uint64_t{cleared} << 48,
-                                uncounted = 0x8Full << 32;
-        const std::uint64_t apart_from_cleared =
-            ((apart ^ cleared_marks) & ~uncounted) | (c & blink);
-        return std::min(apart, apart_from_cleared) == 0;
     };
     for (int x = 0; x < from; x++)
         look_at(x);
@@ -1338,12 +1332,12 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     // a clear costs about as much as a few cells.
     int first = from;
     for (; first < to; first++)
-        if (!(shows[first] = shows_look(look_at(first), bits(shown + first)))) break;
+        if (!(shows[first] = bits_look_same(look_at(first), cell_bits(shown[first])))) break;
     if (first == to) return;
-    int changed = 1, showing = (bits(row + first) & char_and_marks) != U' ';
+    int changed = 1, showing = (cell_bits(row[first]) & char_and_marks) != U' ';
     for (int x = first + 1; x < to; x++) {
         const std::uint64_t c = look_at(x);
-        const bool same = shows_look(c, bits(shown + x));
+        const bool same = bits_look_same(c, cell_bits(shown[x]));
         shows[x] = same;
         changed += !same;
         showing += (c & char_and_marks) != U' ';

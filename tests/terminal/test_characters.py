@@ -6,7 +6,7 @@ import os
 import unicodedata
 
 from run_terminal_tests import check, check_terminal_restored, wait_file
-from test_editor import Editor
+from test_editor import Editor, foreground_at
 
 
 def display_expand(line, tab=8):
@@ -94,3 +94,18 @@ def test_leaving_turns_bracketed_paste_off(ctx):
     ctx.tmux.run("paste-buffer", "-p", "-b", "after", "-t", e.session.name)
     screen = e.session.wait_screen("XYZZY")
     check("200~" not in screen, "still in bracketed-paste mode:\n%s" % screen)
+
+
+def test_a_space_with_a_mark_takes_the_colour_before_it(ctx):
+    # A space carrying a combining mark counts as a blank: after a
+    # parenthesis it is drawn in the parenthesis's colours, and so is its
+    # mark, as in the row drawn whole and in the row painted cell by cell.
+    path = os.path.join(ctx.workdir, "mark.lsp")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("(a) \u0301b\n")
+    e = Editor(ctx, path)
+    coloured = e.session.screen(colours=True)
+    row = next(i for i, line in enumerate(e.rows(), 1) if "(a)" in line)
+    check(foreground_at(coloured, row, " \u0301") == foreground_at(coloured, row, ")"),
+          "the marked space is not in the parenthesis's colour: %r" % coloured.split("\n")[row - 1])
+
