@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/looks.h"
 #include "console/utf8.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -779,28 +780,6 @@ void apply_row_moves() {
     row_moves.clear();
 }
 
-// A cell as the 64-bit number it is stored as, and the parts of that number.
-static_assert(std::endian::native == std::endian::little);
-inline std::uint64_t cell_bits(const Cell& c) {
-    return std::bit_cast<std::uint64_t>(c);
-}
-constexpr std::uint64_t char_and_marks = 0xFFFF'0000'FFFF'FFFF, attr_bits = 0xFFull << 32,
-                        blink = 0x80ull << 32, background_and_blink = 0xF0ull << 32;
-
-// A blank shows nothing but its background, so it is drawn in the colours
-// of the cell before it when their backgrounds agree and neither blinks
-// (some terminals show blinking as a bright background): the terminal is
-// then told to change colours less often, on nearly every row. The
-// attributes stand in place in cells' numbers; which cells are blank follows
-// no pattern a branch could foresee, so the choice is made by masks.
-inline std::uint64_t drawn_attr(std::uint64_t cell, std::uint64_t before) {
-    const std::uint64_t a = cell & attr_bits;
-    // 0 for a blank of the background before it, neither blinking
-    const std::uint64_t apart = (static_cast<std::uint32_t>(cell) ^ U' ') |
-                                (((a ^ before) | (a & blink)) & background_and_blink);
-    return apart == 0 ? before : a;
-}
-
 unsigned char shown_attr(const Cell& c, unsigned char before) {
     return static_cast<unsigned char>(drawn_attr(cell_bits(c), std::uint64_t{before} << 32) >> 32);
 }
@@ -912,12 +891,10 @@ std::string out;              // the bytes of the update being made
 int term_attr = -1;           // the attribute the terminal draws in; -1: not known
 int term_x = -1, term_y = -1; // the terminal's cursor (0-based); -1: not known
 const Cell unknown_cell{0xFFFFFFFF};
-// The marks of a cell cleared to the end of its row: it shows the background
-// only. No entry of the table of marks is this one.
-const std::uint16_t cleared = 0xFFFF;
-std::vector<Cell> look;  // the row being painted, each cell in the attribute it is written in
-std::vector<char> alike; // per cell of the row being painted: the terminal shows its look
-int plain_end = 0;       // the cells of the row being painted before this one go out as bytes
+std::vector<Cell> look;      // the row being painted, each cell in the attribute it is written in
+std::vector<char> alike;     // per cell of the row being painted: the terminal shows its look
+int plain_end = 0;           // the cells of the row being painted before this one go out as bytes
+bool row_shows_wide = false; // the terminal may show the right half of a wide character in it
 
 constexpr int mode_blink = 1, mode_bold = 2, mode_reverse = 4;
 
@@ -1170,19 +1147,6 @@ void move_to(int x, int y) {
     term_y = y;
 }
 
-// A cell to be written and one the terminal shows look alike: they are the
-// same, or a blank that does not blink stands where the row was cleared in
-// its background.
-inline bool bits_look_same(std::uint64_t c, std::uint64_t s) {
-    // 0 where s is a cleared cell and c a blank of its background that does
-    // not blink (the foreground of either and a blink of s do not count)
-    constexpr std::uint64_t cleared_blank = U' ' | std::uint64_t{cleared} << 48;
-    const std::uint64_t apart_from_cleared = ((s & ~attr_bits) ^ cleared_blank) |
-                                             ((c & ~attr_bits) ^ U' ') | ((c ^ s) & 0x70ull << 32) |
-                                             (c & blink);
-    return std::min(c ^ s, apart_from_cleared) == 0;
-}
-
 inline bool looks_same(const Cell& a, const Cell& b) {
     return bits_look_same(cell_bits(a), cell_bits(b));
 }
@@ -1255,15 +1219,19 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
     bool four_alike = false;   // the run ended before four alike cells
     // Where every cell goes out as its byte, only four alike cells end the
     // run, or a cell where the terminal shows the right half of a wide one.
-    for (; at < plain_end; at++) {
-        const bool same = alike[static_cast<size_t>(at)];
-        if (!same & (shown[at].ch == wide_right)) break;
-        const int keep = -static_cast<int>(same); // last stays at an alike cell
-        last = (last & keep) | (at & ~keep);
-        if (at - last == 4) {
-            four_alike = true;
-            break;
+    if (row_shows_wide) {
+        for (; at < plain_end; at++) {
+            const bool same = alike[static_cast<size_t>(at)];
+            if (!same & (shown[at].ch == wide_right)) break;
+            if (!same) last = at;
+            if (at - last == 4) {
+                four_alike = true;
+                break;
+            }
         }
+    } else {
+        at = four_alike_end(alike.data(), at, plain_end, last);
+        four_alike = at < plain_end;
     }
     for (; !four_alike && at < to; at++) {
         if (alike[static_cast<size_t>(at)]) {
@@ -1310,41 +1278,17 @@ void paint_row(int y, int from, int to, int width, bool unknown) {
     Cell* row = look.data();
     char* shows = alike.data();
     if (unknown) std::fill(shown + from, shown + to, unknown_cell);
-    // A plain ASCII character, with no marks, is 0x20 to 0x7E here.
-    bool odd = false; // a cell that is not a plain ASCII character
-    // The attribute of the cell before, in place; before the first cell, one
-    // that no cell's blank takes.
-    std::uint64_t attr = blink;
-    // The look of cell x: the attribute it is drawn in.
-    const auto look_at = [&](int x) {
-        const std::uint64_t v = cell_bits(cells_row[x]), text = v & char_and_marks;
-        attr = drawn_attr(v, attr);
-        odd |= text - 0x20 >= 0x5F;
-        const std::uint64_t cell = text | attr;
-        row[x] = std::bit_cast<Cell>(cell);
-        return cell;
-    };
-    for (int x = 0; x < from; x++)
-        look_at(x);
     // From the first cell whose look changed: how many changed, and how many
     // show something. Clearing the row from there pays when fewer cells are
     // left to write after it (those that show something) than have changed:
     // a clear costs about as much as a few cells.
-    int first = from;
-    for (; first < to; first++)
-        if (!(shows[first] = bits_look_same(look_at(first), cell_bits(shown[first])))) break;
+    const RowLook found = look_row(cells_row, shown, from, to, row, shows);
+    int first = found.first, changed = found.changed, showing = found.showing;
     if (first == to) return;
-    int changed = 1, showing = (cell_bits(row[first]) & char_and_marks) != U' ';
-    for (int x = first + 1; x < to; x++) {
-        const std::uint64_t c = look_at(x);
-        const bool same = bits_look_same(c, cell_bits(shown[x]));
-        shows[x] = same;
-        changed += !same;
-        showing += (c & char_and_marks) != U' ';
-    }
     // In a row of plain ASCII characters, each cell short of the right
     // margin and of the last goes out as its byte.
-    plain_end = odd ? 0 : std::min(to, std::min(width, COLS)) - 1;
+    plain_end = found.plain ? std::min(to, std::min(width, COLS)) - 1 : 0;
+    row_shows_wide = found.shown_wide;
     // A wide character is written from its left half.
     if (first > from && (row[first].ch == wide_right || shown[first].ch == wide_right)) {
         first--;
