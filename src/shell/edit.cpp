@@ -8,6 +8,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "shell/message.h"
+#include "shell/nesting.h"
 #include "store/chars.h"
 #include "store/document.h"
 #include "store/lines.h"
@@ -226,7 +227,7 @@ void toggle_insert() {
 
 void redraw_edit_line() {
     clear_from_edit();
-    draw_row(cursor_number());
+    draw_line_after_key(cursor_number());
 }
 
 void edit_reset() {

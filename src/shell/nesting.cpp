@@ -29,6 +29,8 @@ int pair_waits = 0;
 // Where the cursor stood after the last key (line 0: no row was shown).
 int32_t last_number = 0;
 int last_index = 0;
+// A line whose row is drawn when the key's analysis is done (0: none).
+int32_t line_to_draw = 0;
 
 bool is_bracket(char c) {
     const char* set = current_syntax == syntax_classic ? "()" : "()[]{}";
@@ -40,6 +42,7 @@ void redraw_lines(int32_t first, int32_t last) {
     const int keep = cur_row;
     for (int i = 0; i < rows_shown; i++) {
         if (row_number[i] < first || row_number[i] > last) continue;
+        if (row_number[i] == line_to_draw) line_to_draw = 0;
         cur_row = i + 1;
         draw_row(row_number[i]);
     }
@@ -110,6 +113,8 @@ void after_key() {
         doc_change_clear();
     }
     if (rows_shown > 0) analyse_through(bottom_number(), step_bytes);
+    if (line_to_draw != 0) redraw_lines(line_to_draw, line_to_draw);
+    line_to_draw = 0;
     // The highlight follows the cursor and the text; a key that moved
     // nothing leaves the screen as it was.
     const int32_t at = rows_shown > 0 ? cursor_number() : 0;
@@ -120,6 +125,15 @@ void after_key() {
 
 bool analysis_waits() {
     return reanalysis_pending() || analysis_front() != 0;
+}
+
+void draw_line_after_key(int32_t number) {
+    if (current_syntax == syntax_classic) {
+        redraw_lines(number, number);
+        return;
+    }
+    if (line_to_draw != 0 && line_to_draw != number) redraw_lines(line_to_draw, line_to_draw);
+    line_to_draw = number;
 }
 
 void analyse_some() {
@@ -182,4 +196,5 @@ void nesting_reset() {
     pair_waits = 0;
     last_number = 0;
     last_index = 0;
+    line_to_draw = 0;
 }

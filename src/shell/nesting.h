@@ -3,11 +3,17 @@
 // the commands Ctrl-Q [, Ctrl-Q ] and Ctrl-Q P.
 #pragma once
 
+#include <cstdint>
+
 // After every command: the analysis again from what the command changed (at
 // least through the window, which is redrawn when its colours changed), the
 // pair under the cursor highlighted when the cursor or the text moved, and a
 // note of Ctrl-Q P cleared.
 void after_key();
+// Draws the row of line `number` when the key's analysis is done. In the
+// dialects an edited line is lexed again then, and drawn from its new codes:
+// once, not twice. In the classic syntax it is drawn at once.
+void draw_line_after_key(int32_t number);
 // A new document is shown: in the dialects the pair under the cursor is
 // highlighted; in the classic syntax nothing is until the cursor moves or
 // the text changes.
