@@ -172,6 +172,23 @@ TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
     }
 }
 
+// The cursor stays at its text column after an edit of a line the filter
+// hides, whose row shows only its number.
+TEST_F(Nesting, AnEditOnAHiddenLineLeavesTheCursorInItsText) {
+    for (const char* leaf : {"doc.el", "doc.lsp"}) {
+        SCOPED_TRACE(leaf);
+        reset();
+        open_text("(a\n) x (b\n c)\n(d)\n", leaf); // line 2 leaves the depth as it was
+        run_keys({0, F8});
+        ASSERT_FALSE(line_visible(line_at(2)));
+        cursor_at(2, 3);
+        run_keys({BACKSPACE});
+        ASSERT_FALSE(line_visible(line_at(2)));
+        EXPECT_EQ(console::cursor_column(), gutter + cursor_col());
+        EXPECT_EQ(console::cursor_row(), cursor_row() + 1);
+    }
+}
+
 TEST_F(Nesting, CtrlQPGoesToTheFirstProblemAndNamesIt) {
     struct Case {
         const char* leaf;
