@@ -2,14 +2,19 @@
 
 #include "analysis/analyse.h"
 #include "analysis/dialect.h"
+#include "analysis/kinds.h"
 #include "analysis/syntax.h"
 #include "store/lines.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 LexPass pass; // reused, so its level tables keep their room
+// The generation of the kinds table the pass's tables were made in; one
+// more than any yet before the pass first starts.
+uint32_t pass_kinds = UINT32_MAX;
 
 } // namespace
 
@@ -20,7 +25,13 @@ void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsign
         std::memset(out, 0, static_cast<std::size_t>(len));
         return;
     }
-    pass.start(syntax, state);
+    // Equal states lex every following line the same: a line that begins in
+    // the state the pass has reached (the line after the last one drawn,
+    // mostly) goes on with it, and its tables are not made again.
+    if (pass_kinds != kinds_generation() || pass.syntax != syntax || !(pass.carry == state)) {
+        pass.start(syntax, state);
+        pass_kinds = kinds_generation();
+    }
     pass.line(line_text(line), len, out);
 }
 

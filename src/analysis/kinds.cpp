@@ -12,6 +12,7 @@ struct Node {
 std::vector<Node> nodes(2, Node{0, 0}); // node 0: no stack; node 1: nothing open
 // Open addressing from (parent, opener) to node; 0 marks a free slot.
 std::vector<uint32_t> slots(1024, 0);
+uint32_t generation = 0; // the number of kinds_reset so far
 
 uint64_t key_of(uint32_t parent, unsigned char opener) {
     return (static_cast<uint64_t>(parent) << 8) | opener;
@@ -61,4 +62,9 @@ unsigned char kind_top(uint32_t node) {
 void kinds_reset() {
     nodes.assign(2, Node{0, 0});
     slots.assign(1024, 0);
+    generation++;
+}
+
+uint32_t kinds_generation() {
+    return generation;
 }

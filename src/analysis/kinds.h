@@ -15,3 +15,5 @@ uint32_t kind_parent(uint32_t node);
 unsigned char kind_top(uint32_t node); // the opener byte; 0 for the root
 // Forgets every node; only when no line state refers to one any more.
 void kinds_reset();
+// Counts kinds_reset: a node number means nothing from one count to the next.
+uint32_t kinds_generation();
