@@ -83,6 +83,32 @@ TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
     }
 }
 
+// Lines lexed one after the other, as rows are drawn, show what each lexed
+// from its own state shows.
+TEST(Codes, LinesInTurnShowWhatEachShowsAlone) {
+    const char* pieces[] = {"(",  ")",  "[",  "]", "{",  "}",  "\"",
+                            "#|", "|#", "#;", ";", "\n", "a ", "#_"};
+    for (int syntax : {syntax_scheme, syntax_clojure, syntax_elisp, syntax_cl, syntax_classic}) {
+        SCOPED_TRACE(syntax_word(syntax));
+        std::mt19937 rng(77 + syntax);
+        for (int doc_number = 0; doc_number < 3; doc_number++) {
+            reset();
+            forced_syntax = syntax;
+            std::string doc;
+            for (int i = 0; i < 400; i++)
+                doc += pieces[rng() % std::size(pieces)];
+            open_text(doc + "\n", "doc.txt");
+            std::vector<std::vector<unsigned char>> forward,
+                backward(static_cast<size_t>(line_count));
+            for (const Line* l = line_at(1); l != nullptr; l = next_line(l))
+                forward.push_back(codes_of(l));
+            for (int32_t n = line_count; n >= 1; n--)
+                backward[static_cast<size_t>(n - 1)] = codes_of(line_at(n));
+            ASSERT_EQ(forward, backward) << "document " << doc_number;
+        }
+    }
+}
+
 // A document whose strings and block comments run over many lines, so the
 // front of a pass in slices stops inside them.
 std::string spanning_document(int forms) {
