@@ -12,8 +12,8 @@
 namespace {
 
 LexPass pass; // reused, so its level tables keep their room
-// The generation of the kinds table the pass's tables were made in; one
-// more than any yet before the pass first starts.
+// The generation of the kinds table the pass's tables were made in (none
+// before the pass first starts).
 uint32_t pass_kinds = UINT32_MAX;
 
 } // namespace
