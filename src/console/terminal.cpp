@@ -1216,23 +1216,15 @@ int put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, int width)
     int last = x, at = x + 1;
     bool stretch_plain = true; // the alike cells after `last` go out as bytes
     bool stopped = false;      // at a differing cell
-    bool four_alike = false;   // the run ended before four alike cells
     // Where every cell goes out as its byte, only four alike cells end the
-    // run, or a cell where the terminal shows the right half of a wide one.
-    if (row_shows_wide) {
-        for (; at < plain_end; at++) {
-            const bool same = alike[static_cast<size_t>(at)];
-            if (!same & (shown[at].ch == wide_right)) break;
-            if (!same) last = at;
-            if (at - last == 4) {
-                four_alike = true;
-                break;
-            }
-        }
-    } else {
-        at = four_alike_end(alike.data(), at, plain_end, last);
-        four_alike = at < plain_end;
-    }
+    // run, or a differing cell where the terminal shows the right half of a
+    // wide one, which is written another way.
+    int plain_stop = plain_end;
+    if (row_shows_wide)
+        for (int i = at; i < plain_stop; i++)
+            if (!alike[static_cast<size_t>(i)] && shown[i].ch == wide_right) plain_stop = i;
+    at = four_alike_end(alike.data(), at, plain_stop, last);
+    const bool four_alike = at < plain_stop; // the run ended before four alike cells
     for (; !four_alike && at < to; at++) {
         if (alike[static_cast<size_t>(at)]) {
             if (at - last == 4) break;
