@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/looks.h"
 #include "console/utf8.h"
+#include "console/wait.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -201,6 +202,7 @@ volatile sig_atomic_t pending_signal = 0;   // termination signal not yet acted 
 volatile sig_atomic_t pending_stop = 0;     // SIGTSTP arrived: give the terminal back and stop
 volatile sig_atomic_t pending_continue = 0; // SIGCONT arrived: take the terminal again
 volatile sig_atomic_t pending_resize = 0;   // SIGWINCH arrived: the terminal changed size
+volatile sig_atomic_t signal_came = 0;      // one of those came since the key wait last looked
 bool mouse_on = false;                      // the terminal was asked for mouse reports
 std::string clear_bytes;                    // the terminal's clear-screen string, for after leaving
 char reset_bytes[256]; // written by the crash handler: attributes, cursor, screen
@@ -282,15 +284,22 @@ void learn_key_strings() {
 
 // Reads what the terminal has sent, waiting up to timeout_ms for it (for
 // ever when it is negative); false when nothing came, or a signal came
-// first. The signals the editor acts on are held back but while it waits
-// here, so one that comes just before the wait ends it at once, and the
-// editor never wakes up by itself while nothing happens.
+// first. A signal the editor acts on that comes just before the wait ends
+// it at once, and the editor never wakes up by itself while nothing
+// happens. The wait for ever is one read, where the read can be ended so;
+// otherwise, and for a wait with a limit, the signals are held back but
+// while the editor waits in ppoll, and it reads only what has come.
 bool fill_input(int timeout_ms) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    if (::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask) <= 0) return false;
     char buf[input_chunk];
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    ssize_t n;
+    if (wait_in_read && timeout_ms < 0) {
+        n = wait_read(STDIN_FILENO, buf, sizeof buf, &signal_came);
+    } else {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+        if (::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask) <= 0) return false;
+        n = ::read(STDIN_FILENO, buf, sizeof buf);
+    }
     if (n <= 0) return false;
     input_came_small = n <= small_read;
     if (input_came_small) input_came = input_clock_now();
@@ -531,16 +540,16 @@ void terminal_modes(bool on) {
     write_terminal(on ? paste_on : paste_off);
 }
 
-// A read takes what has come and never waits: the key wait is the poll
-// before it. Output the driver would not change anyway (no line feed turned
-// into a carriage return and line feed, no tabs expanded) goes out
-// unprocessed, without a look at each byte. Curses keeps the mode as its
-// own, to put back after a stop.
+// A read after a poll takes what has come and never waits; the key wait,
+// where it is a read, waits for the first byte. Output the driver would
+// not change anyway (no line feed turned into a carriage return and line
+// feed, no tabs expanded) goes out unprocessed, without a look at each
+// byte. Curses keeps the mode as its own, to put back after a stop.
 void set_modes() {
     struct termios t {};
     line_feed_only = false;
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
-    t.c_cc[VMIN] = 0;
+    t.c_cc[VMIN] = wait_in_read ? 1 : 0;
     t.c_cc[VTIME] = 0;
     const tcflag_t changes = ONLCR | OCRNL | ONOCR | ONLRET | TABDLY;
     if ((t.c_oflag & changes) == 0) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -573,7 +582,7 @@ void suspend() {
     // In an orphaned process group (no job-control shell above it, as under
     // `sh -c`) the kernel drops a stop by SIGTSTP; SIGSTOP always stops.
     if (!pending_continue) raise(SIGSTOP);
-    sigprocmask(SIG_BLOCK, &stop_and_go, nullptr);
+    if (!wait_in_read) sigprocmask(SIG_BLOCK, &stop_and_go, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
@@ -601,6 +610,7 @@ void resume() {
 int next_key() {
     int c;
     for (;;) {
+        signal_came = 0;
         if (pending_signal) die_by_signal(pending_signal);
         // A signal that ends the editor while it was stopped wins over
         // taking the terminal again.
@@ -639,17 +649,21 @@ void append_reset(const char* capability) {
     reset_length += n;
 }
 
-void on_terminate_signal(int sig) {
+void on_terminate_signal(int sig, siginfo_t*, void* context) {
     pending_signal = sig;
+    signal_came = 1;
+    signal_in_wait(context);
 }
 
-void on_job_signal(int sig) {
+void on_job_signal(int sig, siginfo_t*, void* context) {
     if (sig == SIGTSTP)
         pending_stop = 1;
     else if (sig == SIGCONT)
         pending_continue = 1;
     else
         pending_resize = 1;
+    signal_came = 1;
+    signal_in_wait(context);
 }
 
 // A crash: put the terminal back with async-signal-safe calls only, then
@@ -666,29 +680,37 @@ void on_fatal_signal(int sig) {
 }
 
 void install_signals() {
+    // A termination, a stop, a continue or a resize is acted on between
+    // keys: its handler notes it, and the key wait wakes up for it. Where
+    // the wait is a read, the handler ends that read, so every other call
+    // goes on after a handler (SA_RESTART) and nothing is held back.
+    // Elsewhere the signals are held back while a key is worked on and
+    // taken in the wait, whose ppoll they end (no SA_RESTART).
     int i = 0;
-    auto install = [&](int sig, void (*handler)(int)) {
+    auto install = [&](int sig, void (*noted)(int, siginfo_t*, void*)) {
         struct sigaction sa {};
-        sa.sa_handler = handler;
+        sa.sa_sigaction = noted;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0; // no SA_RESTART: the key wait wakes up
+        sa.sa_flags = SA_SIGINFO | (wait_in_read ? SA_RESTART : 0);
         sigaction(sig, &sa, &old_actions[i++]);
     };
     for (int sig : signals_terminate)
         install(sig, on_terminate_signal);
-    for (int sig : signals_fatal)
-        install(sig, on_fatal_signal);
+    for (int sig : signals_fatal) {
+        struct sigaction sa {};
+        sa.sa_handler = on_fatal_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, &old_actions[i++]);
+    }
     for (int sig : signals_job)
         install(sig, on_job_signal);
-    // A termination, a stop, a continue or a resize is acted on between
-    // keys: it is held back while a key is worked on and taken in the wait.
     sigset_t held;
     sigemptyset(&held);
     for (int sig : signals_terminate)
         sigaddset(&held, sig);
     for (int sig : signals_job)
         sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &start_mask);
+    sigprocmask(wait_in_read ? SIG_UNBLOCK : SIG_BLOCK, &held, &start_mask);
     wait_mask = start_mask;
     for (int sig : signals_terminate)
         sigdelset(&wait_mask, sig);
