@@ -1,5 +1,8 @@
 #include "store/alloc.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 long alloc_fail_at = 0;
@@ -17,6 +20,19 @@ void* mem_alloc(std::size_t n) {
 void mem_free(void* p) {
     if (p != nullptr) alloc_live--;
     std::free(p);
+}
+
+void mem_hint_huge(void* block, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (at + huge - 1) & ~(huge - 1), to = (at + n) & ~(huge - 1);
+    if (block != nullptr && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)n;
+#endif
 }
 
 void alloc_reset() {

@@ -9,6 +9,12 @@
 void* mem_alloc(std::size_t n);
 // Releases a block from mem_alloc; null is ignored.
 void mem_free(void* p);
+// Asks for the whole 2 MB pages inside a large block of n bytes from
+// mem_alloc to be backed by huge pages, where the system offers them: a
+// table that fills bit by bit then takes fewer page faults, and leaving
+// releases a few pages in place of thousands. Only a hint; nothing changes
+// where it is not taken.
+void mem_hint_huge(void* block, std::size_t n);
 
 // Test control: alloc_calls counts the calls since the last alloc_reset;
 // when alloc_fail_at is N > 0, the call that brings alloc_calls to N fails

@@ -495,6 +495,11 @@ bool reserve_load(std::size_t lines, std::size_t size) {
         mem_free(lg);
         return false;
     }
+    // The table is filled as the lines are made, most of it after the first
+    // screen. The file's bytes are not hinted: they are all read before
+    // that screen, and a system that hands free memory back to its host
+    // (as virtual machines do) makes a huge page's first use slow.
+    mem_hint_huge(table, (lines + spare) * sizeof(Line));
     mem_free(slots);
     slots = table;
     cap = gap_len = static_cast<int32_t>(lines + spare);
