@@ -35,6 +35,20 @@ void mem_hint_huge(void* block, std::size_t n) {
 #endif
 }
 
+void mem_hint_filled(void* block, std::size_t n) {
+#ifdef __linux__
+    constexpr int populate_write = 23; // MADV_POPULATE_WRITE, Linux 5.14 on
+    constexpr std::uintptr_t page = 4096;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (at + page - 1) & ~(page - 1), to = (at + n) & ~(page - 1);
+    if (block != nullptr && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, populate_write);
+#else
+    (void)block;
+    (void)n;
+#endif
+}
+
 void alloc_reset() {
     alloc_fail_at = 0;
     alloc_calls = 0;

@@ -15,6 +15,10 @@ void mem_free(void* p);
 // releases a few pages in place of thousands. Only a hint; nothing changes
 // where it is not taken.
 void mem_hint_huge(void* block, std::size_t n);
+// Has the pages of a large block of n bytes from mem_alloc, which is about
+// to be written whole, made at once, where the system can: one call in
+// place of a page fault every 4 KB. Only a hint, as above.
+void mem_hint_filled(void* block, std::size_t n);
 
 // Test control: alloc_calls counts the calls since the last alloc_reset;
 // when alloc_fail_at is N > 0, the call that brings alloc_calls to N fails

@@ -344,9 +344,14 @@ static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want) {
     return true;
 }
 
-// Reads a regular file whole. On a read error after some bytes, those bytes
-// are kept and the result is unreadable.
-static ReadResult read_whole(const std::string& name, FileBytes& fb) {
+// Reads a regular file whole, and counts its line feeds into `breaks`. On a
+// read error after some bytes, those bytes are kept and the result is
+// unreadable. The bytes come in pieces a cache holds, each counted while it
+// is still there: counting the whole file after the read took it from
+// memory again.
+static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t& breaks) {
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    breaks = 0;
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -361,18 +366,22 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb) {
     // One byte beyond the stated size, so the end is seen without a regrowth.
     if (!grow_bytes(fb, room, static_cast<std::size_t>(st.st_size) + 1))
         result = ReadResult::no_memory;
+    else
+        mem_hint_filled(fb.data, static_cast<std::size_t>(st.st_size));
     while (result == ReadResult::ok) {
         if (fb.size == room && !grow_bytes(fb, room, room * 2)) {
             result = ReadResult::no_memory;
             break;
         }
-        ssize_t got = ::read(fd, fb.data + fb.size, room - fb.size);
+        ssize_t got = ::read(fd, fb.data + fb.size, std::min(room - fb.size, piece));
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
             result = ReadResult::unreadable;
             break;
         }
+        const char* came = fb.data + fb.size;
+        breaks += static_cast<std::size_t>(std::count(came, came + got, '\n'));
         fb.size += static_cast<std::size_t>(got);
     }
     ::close(fd);
@@ -525,16 +534,15 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     struct stat st;
     const bool too_big = !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                          static_cast<uint64_t>(st.st_size) >= (uint64_t{1} << 32);
+    std::size_t breaks = 0;
     ReadResult read = name.empty() ? ReadResult::missing
                       : too_big    ? ReadResult::no_memory
-                                   : read_whole(name, fb);
+                                   : read_whole(name, fb, breaks);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
     if (memory_ok && fb.size > 0) {
         // The file's bytes become the lines' text where they lie; every
         // slot is had before the first line is made.
-        const std::size_t breaks =
-            static_cast<std::size_t>(std::count(fb.data, fb.data + fb.size, '\n'));
         const std::size_t lines = breaks + (fb.data[fb.size - 1] != '\n' ? 1 : 0);
         memory_ok = lines <= INT32_MAX && reserve_load(lines, fb.size);
         if (memory_ok) {
@@ -573,7 +581,8 @@ bool load_waits() {
 }
 
 ReadResult read_text(const std::string& name, FileBytes& fb) {
-    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb);
+    std::size_t breaks = 0;
+    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, breaks);
     if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
     // Every line feed follows a carriage return: the pairs become '\n'.
     std::size_t kept = 0;
