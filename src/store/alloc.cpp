@@ -22,13 +22,27 @@ void mem_free(void* p) {
     std::free(p);
 }
 
+namespace {
+
+// Gives the advice to the whole pages of `unit` bytes inside the block.
+void advise(void* block, std::size_t n, std::uintptr_t unit, int advice) {
+#ifdef __linux__
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (at + unit - 1) & ~(unit - 1), to = (at + n) & ~(unit - 1);
+    if (block != nullptr && to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
+#else
+    (void)block;
+    (void)n;
+    (void)unit;
+    (void)advice;
+#endif
+}
+
+} // namespace
+
 void mem_hint_huge(void* block, std::size_t n) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t from = (at + huge - 1) & ~(huge - 1), to = (at + n) & ~(huge - 1);
-    if (block != nullptr && to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    advise(block, n, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)n;
@@ -36,17 +50,8 @@ void mem_hint_huge(void* block, std::size_t n) {
 }
 
 void mem_hint_filled(void* block, std::size_t n) {
-#ifdef __linux__
     constexpr int populate_write = 23; // MADV_POPULATE_WRITE, Linux 5.14 on
-    constexpr std::uintptr_t page = 4096;
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t from = (at + page - 1) & ~(page - 1), to = (at + n) & ~(page - 1);
-    if (block != nullptr && to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, populate_write);
-#else
-    (void)block;
-    (void)n;
-#endif
+    advise(block, n, 4096, populate_write);
 }
 
 void alloc_reset() {
