@@ -286,9 +286,9 @@ void learn_key_strings() {
 // ever when it is negative); false when nothing came, or a signal came
 // first. A signal the editor acts on that comes just before the wait ends
 // it at once, and the editor never wakes up by itself while nothing
-// happens. The wait for ever is one read, where the read can be ended so;
-// otherwise, and for a wait with a limit, the signals are held back but
-// while the editor waits in ppoll, and it reads only what has come.
+// happens. The wait for ever is one read, where a signal can end the read
+// so (see install_signals); otherwise, and for a wait with a limit, the
+// editor waits in ppoll, which a signal ends, and reads only what has come.
 bool fill_input(int timeout_ms) {
     char buf[input_chunk];
     ssize_t n;

@@ -344,14 +344,14 @@ static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want) {
     return true;
 }
 
-// Reads a regular file whole, and counts its line feeds into `breaks`. On a
-// read error after some bytes, those bytes are kept and the result is
-// unreadable. The bytes come in pieces a cache holds, each counted while it
-// is still there: counting the whole file after the read took it from
-// memory again.
-static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t& breaks) {
+// Reads a regular file whole, and counts its line feeds into *breaks unless
+// that is null. On a read error after some bytes, those bytes are kept and
+// the result is unreadable. The bytes come in pieces a cache holds, each
+// counted while it is still there: counting the whole file after the read
+// took it from memory again.
+static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t* breaks) {
     constexpr std::size_t piece = std::size_t{1} << 20;
-    breaks = 0;
+    if (breaks != nullptr) *breaks = 0;
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -381,7 +381,8 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t
             break;
         }
         const char* came = fb.data + fb.size;
-        breaks += static_cast<std::size_t>(std::count(came, came + got, '\n'));
+        if (breaks != nullptr)
+            *breaks += static_cast<std::size_t>(std::count(came, came + got, '\n'));
         fb.size += static_cast<std::size_t>(got);
     }
     ::close(fd);
@@ -537,7 +538,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     std::size_t breaks = 0;
     ReadResult read = name.empty() ? ReadResult::missing
                       : too_big    ? ReadResult::no_memory
-                                   : read_whole(name, fb, breaks);
+                                   : read_whole(name, fb, &breaks);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
     if (memory_ok && fb.size > 0) {
@@ -581,8 +582,7 @@ bool load_waits() {
 }
 
 ReadResult read_text(const std::string& name, FileBytes& fb) {
-    std::size_t breaks = 0;
-    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, breaks);
+    ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, nullptr);
     if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
     // Every line feed follows a carriage return: the pairs become '\n'.
     std::size_t kept = 0;
