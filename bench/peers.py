@@ -14,9 +14,10 @@ the CPU a key then costs depends on how the machine wakes a program that
 waits, and that drifts over minutes, so each editor meets the same drift.
 Every editor runs on one CPU and the benchmark on another. Each figure is
 the median of the runs; the last column is Tessaly's figure over the best
-peer's.
+peer's. `--before OLD` runs a build from before a change beside the one
+measured, in the same run, with a ratio column of its own.
 
-    python3 bench/peers.py build/tessaly [--runs 3] [--editors vim,mg]
+    python3 bench/peers.py build/tessaly [--runs 3] [--editors vim,mg] [--before OLD]
 
 This is a benchmark: it takes minutes and is no part of `make test`.
 """
@@ -48,7 +49,7 @@ DOWN = b"\x1bOB"  # the keypad-mode cursor key every peer reads
 PGDN = b"\x1b[6~"
 RIGHT = b"\x1bOC"
 F6 = b"\x1b[17~"
-tessaly_argv0 = None  # the tessaly binary as given, set by main
+tessaly_binaries = set()  # the tessaly binaries as given (and the one before a change), set by main
 # What an editor (by its command) needs before it types the letters it is
 # given; the others type at once.
 INSERT_MODE = {"vim": b"i", "kak": b"i"}
@@ -58,12 +59,15 @@ NUMBERS_ON = {"vim": b":set number\r", "nano": b"\x1bn",
               "kak": b":add-highlighter global/ number-lines\r"}
 
 
-def peers(tessaly):
+def peers(tessaly, before=None):
     """Name, command line (the file goes last) and the keys that leave, none
     of them a lone Esc, which an editor holds back to tell it from a key's
-    sequence."""
-    return [
-        ("tessaly", [tessaly], b"\x1bx"),  # Alt-X
+    sequence. With `before`, a build of Tessaly from before a change runs
+    beside the one measured."""
+    own = [("tessaly", [tessaly], b"\x1bx")]  # Alt-X
+    if before:
+        own.append(("tessaly-before", [before], b"\x1bx"))
+    return own + [
         # Defaults as a user without a vimrc gets them; no swap or viminfo file.
         ("vim", ["vim", "-u", "DEFAULTS", "-i", "NONE", "-n"], b":qa!\r"),
         ("mg", ["mg", "-n"], b"\x18\x03"),
@@ -316,12 +320,12 @@ def keys_file(argv, quit_keys, path, cwd):
         r["down_burst_us"], r["down_burst_bytes"] = at_once(s, DOWN, 3000)
         # Pages without line numbers on either side: Tessaly shows them by
         # default, and F6 takes them away; no peer shows them by default.
-        if argv[0] == tessaly_argv0:
+        if argv[0] in tessaly_binaries:
             s.write(F6)
             s.settle()
         _, r["pgdn_plain_bytes"] = in_turn([s], PGDN, 50)[0]
         # And pages with line numbers on every side that can show them.
-        numbers_on = F6 if argv[0] == tessaly_argv0 else NUMBERS_ON.get(argv[0])
+        numbers_on = F6 if argv[0] in tessaly_binaries else NUMBERS_ON.get(argv[0])
         if numbers_on:
             s.write(numbers_on)
             s.settle()
@@ -433,19 +437,24 @@ def fmt(v):
 def print_table(results, names, big_mb, mid_mb, kind, keys_only=False):
     print(f"\nCorpus: {kind}; big file {big_mb} MB, key workloads on {mid_mb} MB; "
           f"{COLS}x{ROWS} pty, TERM={TERM}; medians.\n")
-    head = ["work"] + names + ["tessaly / best peer"]
+    own_names = [n for n in names if n.startswith("tessaly")]
+    head = ["work"] + names + [f"{n} / best peer" for n in own_names]
     rows = []
     for key, label in METRICS:
         if keys_only and not key.startswith(("pgdn", "down", "type", "idle")):
             continue
         vals = [results.get(n, {}).get(key) for n in names]
-        peer_vals = [(v, n) for v, n in zip(vals, names) if n != "tessaly" and v is not None]
-        own = results.get("tessaly", {}).get(key)
-        ratio = "-"
-        if peer_vals and own is not None:
-            best, who = min(peer_vals)
-            ratio = f"{own / best:.2f}x ({who})" if best > 0 else f"- ({who} 0)"
-        rows.append([label] + [fmt(v) for v in vals] + [ratio])
+        peer_vals = [(v, n) for v, n in zip(vals, names)
+                     if not n.startswith("tessaly") and v is not None]
+        ratios = []
+        for n in own_names:
+            own = results.get(n, {}).get(key)
+            ratio = "-"
+            if peer_vals and own is not None:
+                best, who = min(peer_vals)
+                ratio = f"{own / best:.2f}x ({who})" if best > 0 else f"- ({who} 0)"
+            ratios.append(ratio)
+        rows.append([label] + [fmt(v) for v in vals] + ratios)
     widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
     print(line(head))
@@ -457,6 +466,7 @@ def print_table(results, names, big_mb, mid_mb, kind, keys_only=False):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("tessaly", help="the tessaly binary")
+    ap.add_argument("--before", help="a build of tessaly from before a change, measured beside it")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--editors", help="comma-separated subset of tessaly,vim,mg,nano,kakoune")
     ap.add_argument("--big-mb", type=int, default=100)
@@ -475,12 +485,12 @@ def main():
         os.sched_setaffinity(0, {cpus[-2]})
 
     tessaly = os.path.abspath(args.tessaly)
-    global tessaly_argv0
-    tessaly_argv0 = tessaly
+    before = os.path.abspath(args.before) if args.before else None
+    tessaly_binaries.update(b for b in (tessaly, before) if b)
     wanted = args.editors.split(",") if args.editors else None
     editors = []
-    for name, argv, quit_keys in peers(tessaly):
-        if wanted and name not in wanted:
+    for name, argv, quit_keys in peers(tessaly, before):
+        if wanted and name not in wanted and not (name == "tessaly-before" and "tessaly" in wanted):
             continue
         if shutil.which(argv[0]) is None:
             print(f"{name}: not installed, skipped", file=sys.stderr)
