@@ -6,9 +6,14 @@
 // Every state of the text has a serial: the serial of the last record done,
 // or the base serial before the first one. The saved state is remembered by
 // its serial; -1 once no undo or redo can reach it any more.
+//
+// A record also keeps the block's marks as they were before it and after
+// it, so that undo puts back the block a step moved, copied or deleted, and
+// redo the block the step left.
 #include "store/history.h"
 
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/lines.h"
 
 #include <cstring>
@@ -18,6 +23,22 @@ std::size_t history_limit = history_limit_default;
 std::size_t history_bytes = 0;
 
 namespace {
+
+struct Marks {
+    BlockMark start, end;
+};
+
+Marks marks_now() {
+    return Marks{block_start, block_end};
+}
+
+bool same(const BlockMark& a, const BlockMark& b) {
+    return a.number == b.number && a.index == b.index;
+}
+
+bool same(const Marks& a, const Marks& b) {
+    return same(a.start, b.start) && same(a.end, b.end);
+}
 
 struct Record {
     Record* prev = nullptr;
@@ -32,6 +53,8 @@ struct Record {
     // structure changes when they differ.
     std::size_t removed_breaks = 0, inserted_breaks = 0;
     bool changes_structure() const { return removed_breaks != inserted_breaks; }
+    // The marks before the edit, and after the edit or the command that made it.
+    Marks marks_before, marks_after;
 
     char* inserted_bytes() { return reinterpret_cast<char*>(this + 1); }
     char* removed_bytes() { return inserted_bytes() + inserted_room; }
@@ -192,6 +215,8 @@ int apply_step(Record* first, Record* last, bool backward) {
 } // namespace
 
 void history_close_step() {
+    // The command that made the step may have set the marks after its edits.
+    if (step_open && current != nullptr) current->marks_after = marks_now();
     step_open = 0;
 }
 
@@ -246,11 +271,18 @@ int history_undo(DocPos& where) {
     while (!first->step_start && first->prev != nullptr)
         first = first->prev;
     Record* last = current;
+    if (step_open) last->marks_after = marks_now();
+    // Marks set anew since the step follow its undoing as they follow any edit.
+    const bool restore = same(marks_now(), last->marks_after);
     int result = apply_step(first, last, true);
     step_open = 0;
     if (result != DOC_DONE) return result;
     current = first->prev;
     where = DocPos{first->number, first->index};
+    if (restore) {
+        block_start = first->marks_before.start;
+        block_end = first->marks_before.end;
+    }
     return DOC_DONE;
 }
 
@@ -260,11 +292,16 @@ int history_redo(DocPos& where) {
     Record* last = first;
     while (last->next != nullptr && !last->next->step_start)
         last = last->next;
+    const bool restore = same(marks_now(), first->marks_before);
     int result = apply_step(first, last, false);
     step_open = 0;
     if (result != DOC_DONE) return result;
     current = last;
     where = doc_advance(DocPos{last->number, last->index}, last->inserted);
+    if (restore) {
+        block_start = last->marks_after.start;
+        block_end = last->marks_after.end;
+    }
     return DOC_DONE;
 }
 
@@ -299,6 +336,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         r->removed = c->removed;
         r->step_start = c->step_start;
         r->removed_breaks = c->removed_breaks;
+        r->marks_before = c->marks_before;
         pending = r;
         grows = true;
         return DOC_DONE;
@@ -310,6 +348,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
     add_removed_breaks = breaks_in(r->removed_bytes(), remove);
     r->number = at.number;
     r->index = at.index;
+    r->marks_before = marks_now();
     pending = r;
     return DOC_DONE;
 }
@@ -350,6 +389,7 @@ void history_commit() {
     r->removed_breaks += add_removed_breaks;
     r->inserted_breaks += add_inserted_breaks;
     r->serial = next_serial++;
+    r->marks_after = marks_now();
     step_open = 1;
     pending = nullptr;
     grows = in_place = false;

@@ -91,6 +91,7 @@ TEST_F(Blocks, CopyMoveAndDeleteAreEachOneStep) {
         open_text(c.doc);
         const std::string before = document_text();
         mark(c.from_row, c.from, c.to_row, c.to);
+        const std::string marked = block_text();
         cursor_at(c.cursor_row, c.cursor);
         run_keys({ctrl('K'), c.key});
         EXPECT_EQ(document_text(), c.after);
@@ -99,10 +100,39 @@ TEST_F(Blocks, CopyMoveAndDeleteAreEachOneStep) {
         check_list();
         run_keys({ctrl('U')});
         EXPECT_EQ(document_text(), before);
+        EXPECT_EQ(block_text(), marked) << "undo brings the block back";
         run_keys({ctrl('Q'), 'u'});
         EXPECT_EQ(document_text(), c.after);
+        EXPECT_EQ(block_text(), c.block_after) << "redo brings the block the command left";
         check_list();
     }
+}
+
+TEST_F(Blocks, UndoAndRedoOfAMoveKeepTheBlockOnTheMovedLines) {
+    open_text("(a1)\n(a2)\n(a3)\n(a4)\n(a5)\n(a6)\n(a7)\n");
+    run_keys({0, DOWN, ctrl('K'), 'b', 0, DOWN, 0, DOWN, ctrl('K'), 'k'});
+    run_keys({0, DOWN, 0, DOWN, 0, DOWN, ctrl('K'), 'v'});
+    EXPECT_EQ(block_text(), "(a2)\n(a3)\n");
+    run_keys({ctrl('U')});
+    EXPECT_EQ(block_start.number, 2);
+    EXPECT_EQ(block_end.number, 4);
+    run_keys({ctrl('Q'), 'u'});
+    EXPECT_EQ(document_text(), "(a1)\n(a4)\n(a5)\n(a6)\n(a2)\n(a3)\n(a7)");
+    EXPECT_EQ(block_start.number, 5);
+    EXPECT_EQ(block_end.number, 7);
+    run_keys({ctrl('U'), ctrl('K'), 'y'});
+    EXPECT_EQ(document_text(), "(a1)\n(a4)\n(a5)\n(a6)\n(a7)");
+}
+
+TEST_F(Blocks, MarksSetAfterAStepFollowItsUndo) {
+    open_text("ab\ncd\nef\n");
+    mark(1, 0, 1, 1);
+    cursor_at(3, 0);
+    run_keys({ctrl('K'), 'c'});
+    mark(2, 0, 2, 2);
+    run_keys({ctrl('U')});
+    EXPECT_EQ(document_text(), "ab\ncd\nef");
+    EXPECT_EQ(block_text(), "cd");
 }
 
 TEST_F(Blocks, MarksFollowEditsBeforeThem) {
