@@ -50,14 +50,17 @@ void show_match(const Match& found) {
 
 namespace {
 
-// Where a repeat starts: the cursor, or, while the cursor stays where a match
-// in a line without a row left it, that match (`past` characters after its
-// start), so that a repeat neither skips nor finds again what lies between.
-Match repeat_start(int32_t past) {
-    const Match& m = rowless_match.at;
+// The end of the last replacement, with the cursor position it left.
+RowlessMatch replaced_end;
+
+// Where a repeat starts: the cursor, or, while the cursor stays where `kept`
+// left it, the place kept (`past` characters after it), so that a repeat
+// neither skips nor finds again what lies between.
+Match repeat_start(const RowlessMatch& kept, int32_t past) {
+    const Match& m = kept.at;
     const Line* line = line_at(m.number);
-    if (line != nullptr && cursor_number() == rowless_match.cursor_number &&
-        col_index == rowless_match.cursor_index && m.index <= line_len(line))
+    if (line != nullptr && cursor_number() == kept.cursor_number &&
+        col_index == kept.cursor_index && m.index <= line_len(line))
         return Match{m.number, m.index + past};
     return Match{cursor_number(), col_index + past};
 }
@@ -85,6 +88,10 @@ int replace_from(const Match& from) {
     }
     mark_modified();
     redraw_rows();
+    // A repeat goes on after the replacement, which may itself hold a match.
+    replaced_end =
+        RowlessMatch{Match{found.number, found.index + static_cast<int32_t>(replace_text.size())},
+                     cursor_number(), col_index};
     last_search_kind = 2;
     return 0;
 }
@@ -107,14 +114,15 @@ int find_command() {
 int replace_command() {
     prompt_line(" Search for: ", search_text);
     prompt_line(" Replace with: ", replace_text);
+    replaced_end = RowlessMatch{};
     if (search_text.empty()) return -1;
     return replace_from(Match{cursor_number(), col_index});
 }
 
 int repeat_last() {
     Match found;
-    if (last_search_kind == 1) return find_and_show(repeat_start(1), found);
-    if (last_search_kind == 2) return replace_from(repeat_start(0));
+    if (last_search_kind == 1) return find_and_show(repeat_start(rowless_match, 1), found);
+    if (last_search_kind == 2) return replace_from(repeat_start(replaced_end, 0));
     return -1;
 }
 
@@ -123,4 +131,5 @@ void search_reset() {
     replace_text.clear();
     last_search_kind = 0;
     rowless_match = RowlessMatch{};
+    replaced_end = RowlessMatch{};
 }

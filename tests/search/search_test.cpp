@@ -257,7 +257,7 @@ TEST_F(Search, UnderCompressTheReplacementGoesIntoTheHiddenFoundLine) {
     check_list();
 }
 
-TEST_F(Search, ReplaceFooByFoobarAndRepeatGivesFoobarbar) {
+TEST_F(Search, ARepeatedReplaceGoesOnAfterTheReplacement) {
     open_text("(x foo y)\n(foo)\n");
     run_keys({0, RIGHT});
     quick('a', {"FOO", "foobar"});
@@ -268,20 +268,39 @@ TEST_F(Search, ReplaceFooByFoobarAndRepeatGivesFoobarbar) {
     EXPECT_EQ(row_span(1, 43, 1), "*");
     EXPECT_EQ(row_span(2, 7, 12), "(x foobar y)");
     run_keys({ctrl('L')});
-    EXPECT_EQ(text_of(1), "(x foobarbar y)");
-    EXPECT_EQ(row_span(2, 7, 15), "(x foobarbar y)");
-    EXPECT_EQ(text_of(2), "(foo)");
+    EXPECT_EQ(text_of(1), "(x foobar y)");
+    EXPECT_EQ(text_of(2), "(foobar)");
+    EXPECT_EQ(row_span(3, 7, 8), "(foobar)");
     check_list();
 }
 
-TEST_F(Search, ReplaceFooByFooRepeatedStaysInPlace) {
+TEST_F(Search, ARepeatNeverMatchesTheReplacementItself) {
+    open_text("(defmacro noreturn (x)\n  (noreturn x))\n");
+    quick('a', {"noreturn", "my-noreturn"});
+    run_keys({ctrl('L'), ctrl('L')});
+    EXPECT_EQ(text_of(1), "(defmacro my-noreturn (x)");
+    EXPECT_EQ(text_of(2), "  (my-noreturn x))");
+    EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
+    check_list();
+}
+
+TEST_F(Search, ReplaceFooByFooRepeatedGoesOn) {
     open_text("Foo Foo\n");
     quick('a', {"Foo", "foo"});
     EXPECT_EQ(text_of(1), "foo Foo");
-    run_keys({ctrl('L'), ctrl('L')});
-    EXPECT_EQ(text_of(1), "foo Foo"); // the match under the cursor, again and again
-    EXPECT_EQ(cur_col, 1);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(text_of(1), "foo foo");
+    EXPECT_EQ(cur_col, 5);
     check_list();
+}
+
+TEST_F(Search, ARepeatedReplaceStartsAtTheCursorOnceItMoved) {
+    open_text("(foo)\n");
+    quick('a', {"o", "oo"});
+    EXPECT_EQ(text_of(1), "(fooo)");
+    run_keys({0, HOME, ctrl('L')});
+    EXPECT_EQ(text_of(1), "(foooo)");
+    EXPECT_EQ(cur_col, 3);
 }
 
 TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
@@ -340,7 +359,10 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
 }
 
 TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
-    open_text(std::string(600, 'x') + "foo\n(next)\n");
+    std::string line = std::string(600, 'x');
+    for (int i = 0; i < 11; i++)
+        line += "foo";
+    open_text(line + "\n(next)\n");
     const std::string longer = "foo" + std::string(60, 'y');
     run_keys({0, END});
     quick('s', {}); // Ctrl-Q S: back to column 1
@@ -348,13 +370,13 @@ TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
     for (int i = 0; i < 10; i++)
         console::push_keys({ctrl('L')});
     run_keys({});
-    EXPECT_EQ(line_len(line_at(1)), 600 + 11 * 60 + 3);
-    std::string expected = std::string(600, 'x') + "foo";
+    EXPECT_EQ(line_len(line_at(1)), 600 + 11 * 63);
+    std::string expected = std::string(600, 'x');
     for (int i = 0; i < 11; i++)
-        expected += std::string(60, 'y');
+        expected += longer;
     EXPECT_EQ(text_of(1), expected);
     EXPECT_EQ(text_of(2), "(next)");
-    EXPECT_EQ(cur_col, 601);
+    EXPECT_EQ(cur_col, 601 + 10 * 63);
     check_list();
 }
 

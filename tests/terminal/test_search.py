@@ -57,9 +57,13 @@ def test_replace_and_repeat(ctx):
     check(rows[13].startswith("  13: (defvar *cash-x* 0)"), "line 13: %r" % rows[13])
     check(rows[0][42] == "*", "no modified mark: %r" % rows[0])
     check(rows[0].startswith("  13:9 "), "cursor not on the replacement: %r" % rows[0])
-    # The repeat searches from the first character of the replacement.
-    e.keys("C-l", wait_for="*cash-x-x*")
-    check(e.rows()[13].startswith("  13: (defvar *cash-x-x* 0)"), "line 13: %r" % e.rows()[13])
+    # The repeat goes on after the replacement: line 72, below the window,
+    # comes to the top row.
+    e.keys("C-l", wait_for="(incf *cash-x*")
+    rows = e.rows()
+    check(rows[1].startswith("  72:   (incf *cash-x* amount))"), "line 72: %r" % rows[1])
+    check(rows[0].startswith("  72:9 "), "cursor not on the replacement: %r" % rows[0])
+    check("*cash-x-x*" not in e.session.screen(), "the replacement was matched again")
 
 
 def test_mark_all_in_white_until_f5(ctx):
