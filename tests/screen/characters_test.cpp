@@ -55,9 +55,9 @@ TEST_F(Characters, LeftAndRightStepOverWholeCharactersAndTabs) {
     run_keys({0, END});
     EXPECT_EQ(col_index, 11);
     EXPECT_EQ(cur_col, 14);
-    run_keys({ctrl('A')}); // word left lands on z, a whole character
-    EXPECT_EQ(col_index, 10);
-    EXPECT_EQ(cur_col, 13);
+    run_keys({ctrl('A')}); // word left lands on lambda: its letters make one word
+    EXPECT_EQ(col_index, 2);
+    EXPECT_EQ(cur_col, 9);
     EXPECT_EQ(row_span(2, 7, 14), "a       \u03BB\u6F22e\u0301z ");
 }
 
@@ -98,7 +98,7 @@ TEST_F(Characters, DeletionTakesWholeCharacters) {
          "e\xCC\x81z",
          1,
          2},
-        {"Ctrl-T from lambda", {0, RIGHT, 0, RIGHT, ctrl('T')}, "a\te\xCC\x81z", 2, 9},
+        {"Ctrl-T from lambda", {0, RIGHT, 0, RIGHT, ctrl('T')}, "a\t", 2, 9},
         {"Ctrl-Q Y from the wide character",
          {0, END, 0, LEFT, 0, LEFT, 0, LEFT, ctrl('Q'), 'y'},
          "a\t\xCE\xBB",

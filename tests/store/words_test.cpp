@@ -43,6 +43,45 @@ TEST(WordSpan, Table) {
     }
 }
 
+TEST(WordCode, LettersMarksAndDigitsOfEveryScript) {
+    const struct {
+        char32_t code;
+        bool word;
+    } cases[] = {
+        {U'a', true},    {U'Z', true},    {U'7', true},     {U'_', false},   {U'-', false},
+        {U'"', false},   {0xE9, true},    {0x3BB, true},    {0x301, true},   {0xE31, true},
+        {0x4E2D, true},  {0x20000, true}, {0x663, true},    {0xFF10, true},  {0xA0, false},
+        {0xAB, false},   {0xD7, false},   {0x2192, false},  {0x3000, false}, {0x3001, false},
+        {0xFF08, false}, {0x2160, false}, {0x1F600, false}, {0xFEFF, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_word_code(c.code), c.word) << std::hex << static_cast<uint32_t>(c.code);
+}
+
+TEST(WordSpan, CharactersBeyondAscii) {
+    const SpanCase cases[] = {
+        {"\xCE\xBB\xC3\xA9-\xE4\xB8\xAD", 0, 8, 5}, // lambda e-acute - CJK
+        {"na\xC3\xAFve caf", 0, 10, 7},
+        {"e\xCC\x81 x", 0, 5, 4}, // a mark goes with its letter
+        {"ab\xFF"
+         "cd",
+         0, 5, 3}, // an invalid byte separates words
+        {"a\xE2\x86\x92"
+         "b",
+         0, 5, 4}, // so does an arrow
+        {"x na\xC3\xAFve", 8, -8, -6},
+        {"x \xE4\xB8\xAD\xE6\x96\x87", 8, -8, -6},
+        {"ab\xFF"
+         "cd",
+         5, -5, -2},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from) + " count " +
+                     std::to_string(c.count));
+        EXPECT_EQ(word_span(c.text + c.from, c.count), c.result);
+    }
+}
+
 TEST(BlankSpan, Table) {
     const SpanCase cases[] = {
         {"(defun foo (x)", 0, 13, 7},  {"(defun foo (x)", 7, 6, 4}, {"(defun foo (x)", 11, 2, 3},
@@ -105,6 +144,61 @@ TEST_F(Words, MotionTable) {
         EXPECT_EQ(cur_col, c.col_after);
         EXPECT_EQ(col_index, c.col_after - 1);
         EXPECT_EQ(saved, 1);
+    }
+}
+
+// Two blanks, a parenthesis, lambda, e-acute, a hyphen, two wide CJK
+// characters, a blank and a string of accented words.
+const char* const accented = "  (\xCE\xBB\xC3\xA9-\xE4\xB8\xAD\xE6\x96\x87 \"na\xC3\xAFve "
+                             "caf\xC3\xA9\"\n";
+
+TEST_F(Words, WordsOfLettersBeyondAsciiAreWholeWords) {
+    const struct {
+        const char* name;
+        int32_t from; // byte index
+        int key;
+        int32_t index_after;
+        int col_after;
+    } cases[] = {
+        {"right from the start to lambda", 0, ctrl('F'), 3, 4},
+        {"right from lambda to the CJK word", 3, ctrl('F'), 8, 7},
+        {"right from the CJK word into the string", 8, ctrl('F'), 16, 13},
+        {"right over the i with diaeresis", 16, ctrl('F'), 23, 19},
+        {"right past the last word", 23, ctrl('F'), 29, 24},
+        {"left from the end to cafe", 29, ctrl('A'), 23, 19},
+        {"left to naive", 23, ctrl('A'), 16, 13},
+        {"left to the CJK word", 16, ctrl('A'), 8, 7},
+        {"left from inside the CJK word", 11, ctrl('A'), 8, 7},
+        {"left to lambda", 8, ctrl('A'), 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        open_text(accented);
+        cursor_at(1, c.from);
+        run_keys({c.key});
+        EXPECT_EQ(col_index, c.index_after);
+        EXPECT_EQ(cur_col, c.col_after);
+    }
+}
+
+TEST_F(Words, CtrlTDeletesAWordBeyondAsciiUpToTheNext) {
+    const struct {
+        int32_t from;
+        const char* left;
+    } cases[] = {
+        {3, "  (\xE4\xB8\xAD\xE6\x96\x87 \"na\xC3\xAFve caf\xC3\xA9\""},
+        {8, "  (\xCE\xBB\xC3\xA9-na\xC3\xAFve caf\xC3\xA9\""}, // as after an ASCII word
+        {16, "  (\xCE\xBB\xC3\xA9-\xE4\xB8\xAD\xE6\x96\x87 \"caf\xC3\xA9\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        reset();
+        open_text(accented);
+        cursor_at(1, c.from);
+        run_keys({ctrl('T')});
+        EXPECT_EQ(document_text(), c.left);
+        EXPECT_EQ(col_index, c.from);
     }
 }
 
