@@ -117,7 +117,7 @@ std::vector<ReplyChar> reply_chars(const std::string& line) {
 }
 
 // Draws the reply from column x of the message row, as far as it stays left
-// of the last column, in attribute attr, blanking one cell after it; the
+// of the last column, in attribute attr, blanking two cells after it; the
 // cursor is left after it.
 void echo_reply(int x, const std::string& line, int attr) {
     int y = message_row();
@@ -136,14 +136,12 @@ void echo_reply(int x, const std::string& line, int attr) {
         }
         col += c.width;
     }
+    // The blanks cover the character a Backspace took away, both cells of
+    // a wide one.
+    const console::Cell blank{U' ', static_cast<unsigned char>(attr)};
+    for (int k = col; k < std::min(col + 2, console::cols()); k++)
+        console::puttext(k, y, k, y, &blank);
     console::gotoxy(col, y);
-    if (col < console::cols()) {
-        int saved_attr = console::get_attr();
-        console::textattr(attr);
-        console::putch(' ');
-        console::textattr(saved_attr);
-        console::gotoxy(col, y);
-    }
 }
 
 // Whether one more character of `width` cells fits the reply starting at x.

@@ -79,6 +79,20 @@ TEST_F(Message, BackspaceErasesTheLastCharacterFromTheScreen) {
     EXPECT_EQ(s.cursor_y, 25);
 }
 
+TEST_F(Message, BackspaceOverAWideCharacterErasesBothItsCells) {
+    Stopped s = stop_when_keys_run_out({}, [] {
+        console::push_text("a\xe6\x97\xa5\xe6\x9c\xac");
+        console::push_keys({BACKSPACE});
+        std::string reply;
+        prompt_line(" Search for: ", reply);
+    });
+    ASSERT_TRUE(s.ran_out);
+    // Every cell after the reply is a blank: no half of the wide character
+    // erased is left, which a terminal would show as a stray character.
+    EXPECT_EQ(s.rows[24], " Search for: a\xe6\x97\xa5" + std::string(64, ' '));
+    EXPECT_EQ(s.cursor_x, 17);
+}
+
 TEST_F(Message, ReplyHoldsAtMost63Characters) {
     std::string all;
     for (int i = 0; i < 90; i++)

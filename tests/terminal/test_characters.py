@@ -1,8 +1,10 @@
 """UTF-8 text, tabs and pastes in a real terminal: what tmux shows of a file
 with tabs and wide characters, typed characters outside ASCII, a bracketed
-paste, and the paste mode given back on leaving."""
+paste, the paste mode given back on leaving, and a wide character erased from
+a prompt."""
 
 import os
+import time
 import unicodedata
 
 from run_terminal_tests import check, check_terminal_restored, wait_file
@@ -109,3 +111,18 @@ def test_a_space_with_a_mark_takes_the_colour_before_it(ctx):
     check(foreground_at(coloured, row, " \u0301") == foreground_at(coloured, row, ")"),
           "the marked space is not in the parenthesis's colour: %r" % coloured.split("\n")[row - 1])
 
+
+
+def test_backspace_over_a_wide_character_in_a_prompt(ctx):
+    e = Editor(ctx, os.path.join(ctx.workdir, "prompt.lsp"))
+    e.keys("C-q", "f", wait_for="Search for:")
+    e.session.literal("a\u65e5\u672c")
+    e.session.wait_screen(" Search for: a\u65e5\u672c")
+    e.keys("BSpace")
+    # The reply's row is redrawn over both cells of the character taken away.
+    deadline = time.monotonic() + 5
+    while "\u672c" in e.session.screen() and time.monotonic() < deadline:
+        time.sleep(0.02)
+    row = e.session.screen().split("\n")[24]
+    check(row.rstrip() == " Search for: a\u65e5", "the prompt row: %r" % row)
+    e.keys("Enter", wait_for="Search string not found")
