@@ -342,9 +342,6 @@ bool start_terminal() {
 void end_terminal() {
     term::stop();
 }
-bool terminal_active() {
-    return term::active();
-}
 bool takes_utf8() {
     return !term::active() || term::takes_utf8();
 }

@@ -203,7 +203,6 @@ bool start_terminal();
 // Gives the terminal back in its normal mode. Safe to call more than once and
 // when the terminal was never started.
 void end_terminal();
-bool terminal_active();
 // True when what the terminal shows is UTF-8 (always on the memory backend):
 // then the cells' characters outside ASCII show as themselves, else as '?'.
 bool takes_utf8();

@@ -57,8 +57,3 @@ int32_t MatchScan::next(int32_t p) {
 int32_t match_lowered(const char* text, int32_t len, const std::string& pattern) {
     return MatchScan(text, len, pattern).next(0);
 }
-
-int32_t match_in_text(const char* text, int32_t len, std::string& pattern) {
-    lower_pattern(pattern);
-    return match_lowered(text, len, pattern);
-}

@@ -40,6 +40,3 @@ struct MatchScan {
     NextByte lower;
     NextByte upper;
 };
-
-// lower_pattern, then match_lowered.
-int32_t match_in_text(const char* text, int32_t len, std::string& pattern);

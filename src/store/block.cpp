@@ -13,12 +13,6 @@ bool before(const BlockMark& a, const BlockMark& b) {
     return a.number < b.number || (a.number == b.number && a.index < b.index);
 }
 
-void follow(BlockMark& mark, const DocChange& change) {
-    if (mark.number == 0 || change.number == 0 || mark.number <= change.number) return;
-    mark.number += change.added;
-    if (mark.number < change.number) mark.number = change.number;
-}
-
 } // namespace
 
 void block_set_start(int32_t number, int32_t index) {
@@ -63,11 +57,6 @@ DocPos block_pos(const BlockMark& mark) {
     if (line == nullptr) return DocPos{};
     const int32_t len = line_len(line);
     return DocPos{mark.number, mark.index < len ? mark.index : len};
-}
-
-void block_follow(const DocChange& change) {
-    follow(block_start, change);
-    follow(block_end, change);
 }
 
 void block_reset() {

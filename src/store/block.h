@@ -33,7 +33,5 @@ int block_shown();
 bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to);
 // A mark as a position, its index cut to the line's end.
 DocPos block_pos(const BlockMark& mark);
-// Moves the marks with lines added or removed above them by a change.
-void block_follow(const DocChange& change);
 
 void block_reset();

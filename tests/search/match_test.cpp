@@ -7,6 +7,12 @@
 
 namespace {
 
+// The pattern as a search takes it, then the match.
+int32_t match_in_text(const char* text, int32_t len, std::string& pattern) {
+    lower_pattern(pattern);
+    return match_lowered(text, len, pattern);
+}
+
 struct MatchCase {
     std::string text;
     std::string pattern;

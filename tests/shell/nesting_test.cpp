@@ -184,7 +184,7 @@ TEST_F(Nesting, AnEditOnAHiddenLineLeavesTheCursorInItsText) {
         cursor_at(2, 3);
         run_keys({BACKSPACE});
         ASSERT_FALSE(line_visible(line_at(2)));
-        EXPECT_EQ(console::cursor_column(), gutter + cursor_col());
+        EXPECT_EQ(console::cursor_column(), gutter + cur_col);
         EXPECT_EQ(console::cursor_row(), cursor_row() + 1);
     }
 }
