@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!broken.empty()) fault(broken);
     if (!ended) undo_everything(loaded);
+    if (ended) remove_emergency_copies();
     reset_editor();
     return 0;
 }

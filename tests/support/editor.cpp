@@ -11,6 +11,7 @@
 #include "shell/startup.h"
 #include "store/lines.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,15 +23,10 @@ namespace testing_support {
 
 namespace {
 
-fs::path temp_dir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    fs::path root = fs::temp_directory_path() / ("tessaly-tests-" + std::to_string(getpid()));
-    // A folder of an earlier run that had the same process id would leave
-    // its files in the way of this run's: it goes when this run first needs one.
-    // It goes again when the run ends.
+// The run's own scratch folder. A folder of an earlier run that had the same
+// process id would leave its files in the way of this run's: it goes when
+// this run first needs one. It goes again when the run ends.
+const fs::path& run_dir() {
     struct Cleanup {
         fs::path path;
         ~Cleanup() {
@@ -38,14 +34,27 @@ fs::path temp_dir() {
             fs::remove_all(path, ignored);
         }
     };
-    static bool fresh = false;
-    if (!fresh) {
+    static const Cleanup cleanup{[] {
+        fs::path root = fs::temp_directory_path() / ("tessaly-tests-" + std::to_string(getpid()));
         std::error_code ignored;
         fs::remove_all(root, ignored);
-        fresh = true;
-    }
-    static Cleanup cleanup{root};
-    fs::path dir = root / name;
+        fs::create_directories(root / "home");
+        return root;
+    }()};
+    return cleanup.path;
+}
+
+// The home directory, where an emergency copy goes when the document's own
+// directory takes no new file, is a folder of the run's: no test writes to
+// the real one.
+[[maybe_unused]] const bool home_in_run_dir = setenv("HOME", (run_dir() / "home").c_str(), 1) == 0;
+
+fs::path temp_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    fs::path dir = run_dir() / name;
     fs::create_directories(dir);
     return dir;
 }

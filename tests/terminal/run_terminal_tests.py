@@ -394,6 +394,10 @@ def main(argv):
 
     tmux = Tmux()
     workdir = tempfile.mkdtemp(prefix="tessaly-term-")
+    # The editor's emergency copy falls back to the home directory: here it
+    # is a folder of the run's own, as it is for the programs tmux starts.
+    os.environ["HOME"] = os.path.join(workdir, "home")
+    os.mkdir(os.environ["HOME"])
     passed = failed = 0
     try:
         for name, fn in tests:
