@@ -41,9 +41,8 @@ bool cut_number(std::string_view& name, int32_t& number) {
 // Reads "NAME:N" or "NAME:N:C" when no file of the whole name exists. A
 // name that exists is taken before one that does not: "a:1:2" opens "a:1"
 // at line 2 when "a:1" exists, else "a" at line 1, column 2. Returns false
-// when the argument carries no place.
-bool split_place(const char* arg, CommandLine& cl) {
-    if (path_exists(arg)) return false;
+// when the text carries no place.
+bool split_whole(std::string_view arg, CommandLine& cl) {
     std::string_view one = arg, two;
     int32_t last = 0, before = 0;
     if (!cut_number(one, last)) return false;
@@ -59,6 +58,55 @@ bool split_place(const char* arg, CommandLine& cl) {
         cl.column = 0;
     }
     return true;
+}
+
+// The place a message such as "NAME:N:C: what" begins with: its text up
+// to the colon after the first ":N", or after the ":C" that follows it; ""
+// when there is none.
+std::string_view leading_place(std::string_view arg) {
+    for (size_t colon = arg.find(':', 1); colon != std::string_view::npos;
+         colon = arg.find(':', colon + 1)) {
+        size_t end = colon + 1;
+        while (end < arg.size() && arg[end] >= '0' && arg[end] <= '9')
+            end++;
+        if (end == colon + 1 || end == arg.size() || arg[end] != ':') continue;
+        // ":N:" found; a column may follow it, with its own colon or at the end.
+        size_t column = end + 1;
+        while (column < arg.size() && arg[column] >= '0' && arg[column] <= '9')
+            column++;
+        if (column > end + 1 && (column == arg.size() || arg[column] == ':')) end = column;
+        return arg.substr(0, end);
+    }
+    return {};
+}
+
+// The name with its place, when no file of the whole name exists: "NAME:N"
+// and "NAME:N:C", or either followed by a colon and anything (the colon
+// that --check, compilers and grep -n print after a place, and what they
+// print after it). Among the texts before a colon, the last that names a
+// file that exists, alone or with its place, is taken; else the first place.
+// Returns false when the argument carries no place.
+bool split_place(const char* arg, CommandLine& cl) {
+    if (path_exists(arg)) return false;
+    if (split_whole(arg, cl)) return true;
+    const std::string_view whole = arg;
+    bool found = false;
+    for (size_t colon = whole.find(':', 1); colon != std::string_view::npos;
+         colon = whole.find(':', colon + 1)) {
+        const std::string_view before = whole.substr(0, colon);
+        CommandLine read;
+        if (path_exists(std::string(before).c_str()))
+            read.file = std::string(before);
+        else if (!split_whole(before, read) || !path_exists(read.file->c_str()))
+            continue;
+        cl.file = read.file;
+        cl.line = read.line;
+        cl.column = read.column;
+        found = true;
+    }
+    if (found) return true;
+    const std::string_view place = leading_place(whole);
+    return !place.empty() && split_whole(place, cl);
 }
 
 } // namespace

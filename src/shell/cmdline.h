@@ -22,7 +22,8 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. "+N" gives the line;
 // "NAME:N" and "NAME:N:C" give the line and column when no file of the whole
-// name exists; the first name is the file, further names are ignored (but
+// name exists, and so does either with a colon and anything after it (as
+// messages print places: "NAME:N:C: what"); the first name is the file, further names are ignored (but
 // kept in `names`); "--" ends the options. The last place given wins.
 // "--syntax NAME" (or "--syntax=NAME") takes one of classic, elisp, cl,
 // scheme, clojure.

@@ -17,6 +17,7 @@ CommandLine parse(std::vector<std::string> args) {
 
 TEST(CommandLine, FileAndPlace) {
     std::string colon_file = write_temp("odd:12", "");
+    std::string colon_file_colon = write_temp("odd:3:", "");
     std::string missing = temp_path("gone.el");
     const struct {
         std::vector<std::string> args;
@@ -36,7 +37,17 @@ TEST(CommandLine, FileAndPlace) {
         {{colon_file + ":5"}, colon_file.c_str(), 5, 0}, // the longest name that exists
         {{colon_file + ":5:6"}, colon_file.c_str(), 5, 6},
         {{"f.el:x"}, "f.el:x", 0, 0}, // not a number: part of the name
-        {{"f.el:3:x"}, "f.el:3:x", 0, 0},
+        // A colon after the place, and what follows it, as --check, compilers
+        // and grep -n print them.
+        {{"f.el:7:3:"}, "f.el", 7, 3},
+        {{"f.el:7:"}, "f.el", 7, 0},
+        {{"f.el:3:5: wrong closer ')' for '['"}, "f.el", 3, 5},
+        {{"f.el:3:x"}, "f.el", 3, 0},
+        {{"f.el:12:(defun f (x) 1:2)"}, "f.el", 12, 0},
+        {{"d:x/f.el:4:2:"}, "d:x/f.el", 4, 2},
+        {{colon_file + ":5:6:"}, colon_file.c_str(), 5, 6},
+        {{colon_file + ":"}, colon_file.c_str(), 0, 0},
+        {{colon_file_colon}, colon_file_colon.c_str(), 0, 0}, // the whole name exists
         {{"a:1:2:3"}, "a:1", 2, 3},
         {{":5"}, ":5", 0, 0},
         {{"f.el:"}, "f.el:", 0, 0},

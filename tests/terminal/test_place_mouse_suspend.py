@@ -78,12 +78,15 @@ def test_check_output_can_be_followed(ctx):
     path = os.path.join(ctx.workdir, "surplus.el")
     with open(path, "w", encoding="utf-8") as f:
         f.write("(a)\n\t(\u03bb))\n")
-    r = subprocess.run([ctx.tessaly, "--check", path], capture_output=True, text=True)
-    place = r.stdout.split(": ", 1)[0]
-    check(place == path + ":2:12", "--check said %r" % r.stdout)
+    r = subprocess.run([ctx.tessaly, "--check", "surplus.el"], capture_output=True, text=True,
+                       cwd=ctx.workdir)
+    place = r.stdout.split(" ", 1)[0]
+    check(place == "surplus.el:2:12:", "--check said %r" % r.stdout)
     # The surplus parenthesis after the tab and the lambda: display column 12.
+    # The place is opened as it was printed, with the colon after it.
     e = Editor(ctx, place)
-    check(status(e).startswith("   2:12 "), "status: %r" % status(e))
+    check(status(e).startswith("   2:12 ") and status(e).rstrip().endswith(" surplus.el"),
+          "status: %r" % status(e))
 
 
 def test_line_past_the_end_is_the_last_line(ctx):
