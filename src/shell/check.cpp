@@ -2,6 +2,7 @@
 
 #include "analysis/nesting.h"
 #include "analysis/syntax.h"
+#include "shell/escape.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,7 +72,8 @@ int check_files(const std::vector<std::string>& files, int syntax) {
     std::string text;
     for (const std::string& name : files) {
         if (!read_whole(name, text)) {
-            std::fprintf(stderr, "tessaly: %s: %s\n", name.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
+                         std::strerror(errno));
             status = 2;
             continue;
         }
@@ -88,7 +90,7 @@ int check_files(const std::vector<std::string>& files, int syntax) {
         std::size_t at = 0;
         for (int32_t k = 1; k < p.number; k++)
             at = text.find('\n', at) + 1;
-        std::printf("%s:%d:%d: %s\n", name.c_str(), static_cast<int>(p.number),
+        std::printf("%s:%d:%d: %s\n", escape_controls(name).c_str(), static_cast<int>(p.number),
                     static_cast<int>(message_column(text.data() + at, p.index)),
                     problem_text(p).c_str());
         if (status == 0) status = 1;

@@ -2,6 +2,7 @@
 #include "shell/emergency.h"
 
 #include "console/console.h"
+#include "shell/escape.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "store/lines.h"
@@ -90,22 +91,13 @@ std::string emergency_save(std::string& why) {
     return path;
 }
 
-// A name as it may be shown on the terminal: control bytes of a file name
-// must not reach it as control sequences.
-static std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    return out;
-}
-
 std::string emergency_notice() {
     if (saved) return "";
     std::string why;
     std::string path = emergency_save(why);
     return path.empty()
-               ? "tessaly: the unsaved changes could not be saved: " + printable(why) + "\n"
-               : "tessaly: unsaved changes saved to " + printable(path) + "\n";
+               ? "tessaly: the unsaved changes could not be saved: " + escape_controls(why) + "\n"
+               : "tessaly: unsaved changes saved to " + escape_controls(path) + "\n";
 }
 
 void emergency_exit(int sig) {

@@ -6,6 +6,7 @@
 #include "shell/check.h"
 #include "shell/cmdline.h"
 #include "shell/emergency.h"
+#include "shell/escape.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -40,7 +41,8 @@ static void print_usage(FILE* out) {
 int main(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv);
     if (!cl.error.empty()) {
-        std::fprintf(stderr, "tessaly: %s (try tessaly --help)\n", cl.error.c_str());
+        std::fprintf(stderr, "tessaly: %s (try tessaly --help)\n",
+                     escape_controls(cl.error).c_str());
         return 2;
     }
     if (cl.help) {

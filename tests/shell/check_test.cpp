@@ -46,6 +46,22 @@ TEST(Check, AFileThatCannotBeReadIsStatus2) {
     EXPECT_EQ(r.err, "tessaly: " + temp_path("none.el") + ": No such file or directory\n");
 }
 
+// A name's control bytes never reach the terminal: on standard output and
+// on standard error alike they are written out.
+TEST(Check, ControlBytesOfANameAreEscaped) {
+    const std::string hostile = "\x1b]0;title\x07\x1b[2J\x1b]52;c;aGk=\x07\x9b"
+                                "31m";
+    const std::string escaped = "\\e]0;title\\a\\e[2J\\e]52;c;aGk=\\a\\x9b31m";
+    const std::string bad = write_temp(hostile + ".el", ")\n");
+    Checked r = check({bad, temp_path(hostile + "-none.el")});
+    EXPECT_EQ(r.status, 2);
+    const std::string dir = temp_path("");
+    EXPECT_EQ(r.out, dir + escaped + ".el:1:1: surplus closer ')'\n");
+    EXPECT_EQ(r.err, "tessaly: " + dir + escaped + "-none.el: No such file or directory\n");
+    for (unsigned char c : r.out + r.err)
+        EXPECT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n') << "a raw byte " << int(c);
+}
+
 TEST(Check, ColumnsCountCharactersWithTabStopsOfEight) {
     EXPECT_EQ(message_column("abc", 0), 1);
     EXPECT_EQ(message_column("abc", 2), 3);

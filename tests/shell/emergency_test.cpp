@@ -187,15 +187,19 @@ TEST_F(Emergency, AFatalErrorKeepsUnsavedChanges) {
     }
 }
 
-TEST_F(Emergency, TheNoticeShowsControlBytesOfTheNameAsQuestionMarks) {
-    std::string doc = write_temp("evil\x1b]0;x\x07.lsp", "(a)\n");
+TEST_F(Emergency, TheNoticeShowsControlBytesOfTheNameEscaped) {
+    std::string doc = write_temp("evil\x1b]0;x\x07\x9b"
+                                 "31m.lsp",
+                                 "(a)\n");
     open_path(doc.c_str());
     run_text("z");
     std::string said;
     hang_up(SIGHUP, said);
     EXPECT_EQ(read_file(doc + ".save"), "z(a)\n");
-    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
-    EXPECT_NE(said.find("evil?]0;x?.lsp.save"), std::string::npos) << said;
+    for (unsigned char c : said)
+        EXPECT_TRUE((c >= 0x20 && c < 0x7F) || c == '\n')
+            << "a raw byte " << int(c) << ": " << said;
+    EXPECT_NE(said.find("evil\\e]0;x\\a\\x9b31m.lsp.save"), std::string::npos) << said;
 }
 
 } // namespace
