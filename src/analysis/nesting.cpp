@@ -22,38 +22,61 @@ ProblemFinder::ProblemFinder(int syntax) {
     pass.brackets = &brackets;
 }
 
-bool ProblemFinder::line(const char* text, int32_t n) {
+void ProblemFinder::line(const char* text, int32_t n) {
     number++;
     attr.resize(static_cast<std::size_t>(n) + 1);
     pass.line(text, n, attr.data());
     for (const Bracket& b : brackets) {
-        if (!b.open && b.bad) {
-            found = Problem{b.closes == '\0' ? problem_surplus : problem_wrong, number, b.index,
-                            b.ch, b.closes};
-            return true;
+        if (b.open) {
+            if (open.empty()) outer = Problem{problem_unclosed, number, b.index, b.ch, 0};
+            open.push_back(b.ch);
+            continue;
         }
-        if (b.open && b.level == 1) outer = Problem{problem_unclosed, number, b.index, b.ch, 0};
+        if (open.empty()) {
+            ready.push_back(Problem{problem_surplus, number, b.index, b.ch, 0});
+            continue;
+        }
+        const char opener = open.back();
+        open.pop_back();
+        if (opener_of(b.ch) != opener)
+            held.push_back(Problem{problem_wrong, number, b.index, b.ch, opener});
+        if (open.empty() && !held.empty()) {
+            // The outermost form is closed: what was found in it is in order.
+            ready.insert(ready.end(), held.begin(), held.end());
+            held.clear();
+        }
     }
-    return false;
 }
 
-// A document that ends inside a form: the form to name is the top-level
-// one still open when the next top-level form (an opener in the first
-// column) begins, among the forms that are never closed; balanced files
-// hold openers in the first column inside a form too (wrappers such as
-// "(progn"). After the outermost unclosed opener the depth never comes back
-// to 0, so every such form is that opener's, and without such a line it is
-// that opener anyway.
-Problem ProblemFinder::finish() {
-    if (found.kind == problem_none && pass.carry.depth > 0) found = outer;
-    return found;
+void ProblemFinder::finish() {
+    if (!open.empty()) ready.push_back(outer);
+    ready.insert(ready.end(), held.begin(), held.end());
+    held.clear();
+    open.clear();
 }
 
-Problem find_problem(Line* first, int syntax) {
+Problem find_problem(Line* first, int syntax, int32_t number, int32_t index) {
     ProblemFinder finder(syntax);
-    for (Line* line = first; line != nullptr; line = next_line(line))
-        if (finder.line(line_text(line), line_len(line))) break;
-    return finder.finish();
+    auto after = [&](const Problem& p) {
+        return p.number > number || (p.number == number && p.index > index);
+    };
+    auto found = [&](Problem& out) {
+        for (const Problem& p : finder.ready)
+            if (after(p)) {
+                out = p;
+                return true;
+            }
+        finder.ready.clear();
+        return false;
+    };
+    Problem p;
+    for (Line* line = first; line != nullptr; line = next_line(line)) {
+        finder.line(line_text(line), line_len(line));
+        if (found(p)) return p;
+    }
+    finder.finish();
+    found(p);
+    return p;
 }
 
 namespace {

@@ -27,26 +27,35 @@ struct Problem {
 // What the problem is, in a few words: "surplus closer ')'", ...
 std::string problem_text(const Problem& p);
 
-// Looks for the first problem in lines given one at a time from line 1. A
-// problem is a surplus or wrong closer, or, when the document ends inside a
-// form, the outermost opener that is not closed.
+// Looks for the problems of lines given one at a time from line 1: every
+// surplus closer, every closer of another kind than the level it closes
+// (which it still closes), and, when the document ends inside a form, the
+// outermost opener that is not closed. A surplus closer is named and then
+// counted as absent, so the forms after it are read as if it were not there.
 struct ProblemFinder {
     explicit ProblemFinder(int syntax);
-    // Takes the next line; true once a problem is found (give no more lines).
-    bool line(const char* text, int32_t n);
-    // The first problem, when the lines given are the whole document.
-    Problem finish();
+    // Takes the next line.
+    void line(const char* text, int32_t n);
+    // The lines given are the whole document: the rest of the problems
+    // become ready.
+    void finish();
+
+    // The problems whose place among them is certain, in the order of the
+    // file, for the caller to take (and clear).
+    std::vector<Problem> ready;
 
     LexPass pass;
     std::vector<Bracket> brackets;
     std::vector<unsigned char> attr;
     int32_t number = 0;
-    Problem found;
-    Problem outer; // the last opener that opened a top-level form
+    std::vector<char> open;    // the opener of each open level, outermost first
+    Problem outer;             // the opener of the outermost open level
+    std::vector<Problem> held; // found inside the outermost open level: they follow it
 };
 
-// The first problem of the document from `first` (line 1) on.
-Problem find_problem(Line* first, int syntax);
+// The first problem of the document from `first` (line 1) on whose place
+// comes after byte `index` of line `number` (the first of all for line 0).
+Problem find_problem(Line* first, int syntax, int32_t number = 0, int32_t index = 0);
 
 // A bracket's place in the document.
 struct BracketAt {

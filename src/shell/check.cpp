@@ -67,33 +67,57 @@ int32_t message_index(const char* text, int32_t len, int32_t column) {
     return len;
 }
 
+namespace {
+
+// Prints the problems the finder has ready, one line each, and takes them.
+// `number` and `at` are a line and where it begins in text: the problems
+// come in the order of the file, so the walk to each one's line goes on
+// from the last.
+struct Printer {
+    const std::string& shown; // the file's name as it is printed
+    const std::string& text;
+    int32_t number = 1;
+    std::size_t at = 0;
+
+    void print(std::vector<Problem>& problems) {
+        for (const Problem& p : problems) {
+            for (; number < p.number; number++)
+                at = text.find('\n', at) + 1;
+            std::printf("%s:%d:%d: %s\n", shown.c_str(), static_cast<int>(p.number),
+                        static_cast<int>(message_column(text.data() + at, p.index)),
+                        problem_text(p).c_str());
+        }
+        problems.clear();
+    }
+};
+
+} // namespace
+
 int check_files(const std::vector<std::string>& files, int syntax) {
     int status = 0;
     std::string text;
     for (const std::string& name : files) {
+        const std::string shown = escape_controls(name);
         if (!read_whole(name, text)) {
-            std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "tessaly: %s: %s\n", shown.c_str(), std::strerror(errno));
             status = 2;
             continue;
         }
         ProblemFinder finder(syntax >= 0 ? syntax : syntax_for_name(name));
+        Printer printer{shown, text};
+        bool any = false;
         for (std::size_t start = 0; start < text.size();) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            if (finder.line(text.data() + start, static_cast<int32_t>(end - start))) break;
+            finder.line(text.data() + start, static_cast<int32_t>(end - start));
+            any = any || !finder.ready.empty();
+            printer.print(finder.ready);
             start = end + 1;
         }
-        const Problem p = finder.finish();
-        if (p.kind == problem_none) continue;
-        // The problem's line, found again by counting line ends.
-        std::size_t at = 0;
-        for (int32_t k = 1; k < p.number; k++)
-            at = text.find('\n', at) + 1;
-        std::printf("%s:%d:%d: %s\n", escape_controls(name).c_str(), static_cast<int>(p.number),
-                    static_cast<int>(message_column(text.data() + at, p.index)),
-                    problem_text(p).c_str());
-        if (status == 0) status = 1;
+        finder.finish();
+        any = any || !finder.ready.empty();
+        printer.print(finder.ready);
+        if (any && status == 0) status = 1;
     }
     std::fflush(stdout);
     return status;

@@ -5,7 +5,7 @@
 #include <vector>
 
 // Checks the nesting of each file, printing one line "FILE:LINE:COL: what"
-// for the first problem of each (nothing for a balanced file). The syntax
+// for each problem, in the order of the file (nothing for a balanced file). The syntax
 // is `syntax` for every file, or each file's own by its name when it is -1.
 // Returns 0 when every file is balanced, 1 when any is not, 2 when any could
 // not be read (the reason goes to standard error).

@@ -27,7 +27,7 @@ static void print_usage(FILE* out) {
                       "  --syntax NAME    read FILE as classic, elisp, cl, scheme or clojure\n"
                       "                   (else its name decides: .el; .lisp .cl .asd; .scm .ss\n"
                       "                   .sld .sls .sps .rkt; .clj .cljs .cljc .edn)\n"
-                      "  --check          print FILE:LINE:COLUMN: and what it is for the first\n"
+                      "  --check          print FILE:LINE:COLUMN: and what it is for every\n"
                       "                   nesting problem of each FILE, without a terminal\n"
                       "  --no-mouse       leave the mouse to the terminal\n"
                       "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"

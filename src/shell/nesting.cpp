@@ -165,7 +165,12 @@ int goto_partner() {
 
 int goto_problem() {
     analyse_all();
-    const Problem p = find_problem(line_at(1), current_syntax);
+    // Pressed again while the note of the last press shows: the next
+    // problem after the cursor, and after the last one the first again.
+    Problem p;
+    if (!mode_note.empty() && rows_shown > 0)
+        p = find_problem(line_at(1), current_syntax, cursor_number(), col_index);
+    if (p.kind == problem_none) p = find_problem(line_at(1), current_syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");
         return 0;

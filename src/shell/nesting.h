@@ -34,7 +34,9 @@ void bring_analysis_up_to_date();
 // -1 when the cursor stands on none or it has no partner.
 int goto_partner();
 // Ctrl-Q P: to the first nesting problem, which the mode line then names;
-// " Nesting is balanced.  Press any key to continue..." when there is none.
+// pressed again while that note shows, to the next one (after the last, the
+// first again); " Nesting is balanced.  Press any key to continue..." when
+// there is none.
 int goto_problem();
 // F7, F8, F9: the filters take the analysis as the text stands now, then the
 // filter is switched.

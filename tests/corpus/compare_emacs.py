@@ -1,8 +1,9 @@
 """Removes one closer, or adds one, at seeded random places of the Debian
-LISP sources, and compares the line `tessaly --check` reports with the line
-Emacs's check-parens stops at (emacs -Q --batch). Usage:
-compare_emacs.py TESSALY [CASES_PER_DIALECT [SEED]]. Prints the agreement;
-exits 1 below MIN_AGREEMENT, 77 without emacs or sources."""
+LISP sources, and checks that the line Emacs's check-parens stops at (emacs
+-Q --batch) is among the lines `tessaly --check` lists. Usage:
+compare_emacs.py TESSALY [CASES_PER_DIALECT [SEED]]. Prints the share of
+files where it is, and where it is the first line listed; exits 1 below
+MIN_AGREEMENT, 77 without emacs or sources."""
 
 import os
 import random
@@ -83,35 +84,44 @@ def main(argv):
         emacs = dict(l.split() for l in r.stdout.splitlines() if l.count(" ") == 1)
         r = subprocess.run([tessaly, "--check"] + [p for _, p, _ in cases],
                            capture_output=True, text=True)
-        ours, wrong_kind = {}, set()
+        # Every line --check names for each file, in its order, and which
+        # of them are closers of the wrong kind.
+        ours, wrong_kind = {}, {}
         for l in r.stdout.splitlines():
-            ours[l.split(":")[0]] = l.split(":")[1]
+            path, number = l.split(":")[0], l.split(":")[1]
+            ours.setdefault(path, []).append(number)
             if "wrong closer" in l:
-                wrong_kind.add(l.split(":")[0])
-        total, agree, kinds = {}, {}, {}
+                wrong_kind.setdefault(path, []).append(number)
+        total, among, first, kinds, listed = {}, {}, {}, {}, {}
         for dialect, path, source in cases:
-            e, o = emacs.get(path, "?"), ours.get(path, "0")
-            if e == "0" and o == "0":
+            e, o = emacs.get(path, "?"), ours.get(path, [])
+            if e == "0" and not o:
                 continue  # the closer stood in a string or comment: no change
-            if path in wrong_kind and e != o:
+            if e == "0" and o == wrong_kind.get(path):
                 # Emacs lets any closer close any level; a closer of the
-                # wrong kind is a problem here, found where it stands.
+                # wrong kind is a problem here, and the only one.
                 kinds[dialect] = kinds.get(dialect, 0) + 1
                 continue
             total[dialect] = total.get(dialect, 0) + 1
-            if e == o:
-                agree[dialect] = agree.get(dialect, 0) + 1
+            listed[dialect] = listed.get(dialect, 0) + len(o)
+            if o and o[0] == e:
+                first[dialect] = first.get(dialect, 0) + 1
+            if e in o:
+                among[dialect] = among.get(dialect, 0) + 1
             else:
-                print("differ: %s (from %s): emacs %s, tessaly %s" % (path, source, e, o))
+                print("differ: %s (from %s): emacs %s, tessaly %s" % (path, source, e,
+                                                                     ", ".join(o) or "0"))
         worst = 1.0
         for dialect in total:
-            share = agree.get(dialect, 0) / total[dialect]
+            share = among.get(dialect, 0) / total[dialect]
             worst = min(worst, share)
-            print("%s: %d of %d changed files agree (%.1f %%); %d more stop earlier at a "
-                  "closer of the wrong kind" % (dialect, agree.get(dialect, 0), total[dialect],
-                                                100 * share, kinds.get(dialect, 0)))
+            print("%s: in %d of %d changed files the line Emacs names is among the problems "
+                  "--check lists (%.1f %%), in %d the first of them (%.2f lines a file); %d more "
+                  "hold only closers of the wrong kind, which Emacs takes" % (
+                      dialect, among.get(dialect, 0), total[dialect], 100 * share,
+                      first.get(dialect, 0), listed.get(dialect, 0) / total[dialect],
+                      kinds.get(dialect, 0)))
         return 0 if worst >= MIN_AGREEMENT else 1
-
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace testing_support;
 
 namespace {
@@ -22,7 +24,7 @@ Checked check(const std::vector<std::string>& files, int syntax = -1) {
     return Checked{status, out, testing::internal::GetCapturedStderr()};
 }
 
-TEST(Check, PrintsTheFirstProblemOfEachFileAndItsStatus) {
+TEST(Check, PrintsEveryProblemOfEachFileAndItsStatus) {
     const std::string good = write_temp("good.el", "(a ?\\) [b])\n;; (\n");
     const std::string bad = write_temp("bad.scm", "(define (f)\n  #;(x\n\t[y)))\n");
     const std::string open = write_temp("open.clj", "(ns a)\n(defn f [x]\n  {:a x}\n");
@@ -36,6 +38,45 @@ TEST(Check, PrintsTheFirstProblemOfEachFileAndItsStatus) {
     // --syntax reads every file alike: as classic, the good file's ?\) closes its form.
     r = check({good}, syntax_classic);
     EXPECT_EQ(r.out, good + ":1:11: surplus closer ')'\n");
+}
+
+// Every problem, one line each in the order of the file: a closer of the
+// wrong kind still closes its level, so a form it leaves open is named
+// before it; a surplus closer is named once and the forms after it are read
+// as if it were not there.
+TEST(Check, ListsEveryProblemInTheOrderOfTheFile) {
+    const struct {
+        const char* leaf;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"t.el", "(a)\n(b\n  [c)\n(d)\n",
+         ":2:1: '(' is not closed\n:3:5: wrong closer ')' for '['\n"},
+        {"s.el", "(a))\n(b)\n)\n(c\n",
+         ":1:4: surplus closer ')'\n:3:1: surplus closer ')'\n:4:1: '(' is not closed\n"},
+        {"w.clj", "(a [b) c]\n(d)\n",
+         ":1:6: wrong closer ')' for '['\n:1:9: wrong closer ']' for '('\n"},
+        {"n.el", "(a\n (b]\n (c)))\n(d\n",
+         ":2:4: wrong closer ']' for '('\n:3:6: surplus closer ')'\n:4:1: '(' is not closed\n"},
+        {"u.clj", "(a\n (b]\n (c}\n",
+         ":1:1: '(' is not closed\n:2:4: wrong closer ']' for '('\n"
+         ":3:4: wrong closer '}' for '('\n"},
+        {"m.lsp", ")(a\n", ":1:1: surplus closer ')'\n:1:2: '(' is not closed\n"},
+        {"p.lsp", "(a\n(b)\n", ":1:1: '(' is not closed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = write_temp(c.leaf, c.text);
+        std::string want;
+        for (const char* line = c.says; *line != '\0';) {
+            const char* end = std::strchr(line, '\n') + 1;
+            want += path + std::string(line, end);
+            line = end;
+        }
+        Checked r = check({path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, want);
+    }
 }
 
 TEST(Check, AFileThatCannotBeReadIsStatus2) {

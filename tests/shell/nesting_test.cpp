@@ -216,6 +216,32 @@ TEST_F(Nesting, CtrlQPGoesToTheFirstProblemAndNamesIt) {
     }
 }
 
+TEST_F(Nesting, CtrlQPPressedAgainGoesToTheNextProblem) {
+    open_text("(a))\n(b\n  [c)\n(d)\n", "t.el");
+    cursor_at(4, 1);
+    const struct {
+        int32_t number, index;
+        const char* note;
+    } presses[] = {
+        {1, 3, "surplus closer ')'"},
+        {2, 0, "'(' is not closed"},
+        {3, 4, "wrong closer ')' for '['"},
+        {1, 3, "surplus closer ')'"}, // after the last, the first again
+        {2, 0, "'(' is not closed"},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.note);
+        run_keys({ctrl('Q'), 'p'});
+        EXPECT_EQ(cursor_number(), p.number);
+        EXPECT_EQ(col_index, p.index);
+        EXPECT_EQ(row_span(25, 2, 27).substr(0, std::strlen(p.note)), p.note);
+    }
+    // Another key in between: the first problem again.
+    run_keys({0, RIGHT, ctrl('Q'), 'p'});
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(col_index, 3);
+}
+
 TEST_F(Nesting, CtrlQPOnABalancedDocumentSaysSo) {
     open_text("(a ?\\( [b])\n", "doc.el");
     Stopped s = stop_when_keys_run_out({}, [] { goto_problem(); });
