@@ -111,6 +111,26 @@ TEST_F(Save, RoundTripsByteForByte) {
     }
 }
 
+// The one change a save makes: a line end after a last line that has none.
+TEST_F(Save, ALastLineWithoutALineEndGetsOne) {
+    const struct {
+        std::string in, out;
+    } files[] = {
+        {"(a)\n(b)", "(a)\n(b)\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\r\nb\nc", "a\r\nb\nc\n"},
+        {"", "\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(testing::PrintToString(f.in));
+        put(path("end.lsp"), f.in);
+        clear_document();
+        ASSERT_GT(load_file(path("end.lsp")), 0);
+        ASSERT_EQ(save_document(path("end.lsp")), 0);
+        EXPECT_EQ(get(path("end.lsp")), f.out);
+    }
+}
+
 TEST_F(Save, ModeAndOwnerCarryOver) {
     put(path("run.sh"), "#!/bin/sh\n");
     ASSERT_EQ(chmod(path("run.sh").c_str(), 0750), 0);
