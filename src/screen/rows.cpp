@@ -261,9 +261,6 @@ Line* cursor_line() {
 int32_t cursor_number() {
     return row_number[cur_row > 0 ? cur_row - 1 : 0];
 }
-int cursor_row() {
-    return cur_row;
-}
 
 void fit_to_console() {
     text_rows = std::max(console::rows() - 2, 1);

@@ -51,7 +51,6 @@ int32_t top_number();
 int32_t bottom_number();
 Line* cursor_line();
 int32_t cursor_number();
-int cursor_row();
 
 // Takes the sizes from the console: text_rows is its height less the two
 // bars, right_edge its width; the row table grows to match.

@@ -185,7 +185,7 @@ TEST_F(Nesting, AnEditOnAHiddenLineLeavesTheCursorInItsText) {
         run_keys({BACKSPACE});
         ASSERT_FALSE(line_visible(line_at(2)));
         EXPECT_EQ(console::cursor_column(), gutter + cur_col);
-        EXPECT_EQ(console::cursor_row(), cursor_row() + 1);
+        EXPECT_EQ(console::cursor_row(), cur_row + 1);
     }
 }
 
