@@ -165,11 +165,15 @@ int goto_partner() {
 
 int goto_problem() {
     analyse_all();
-    // Pressed again while the note of the last press shows: the next
-    // problem after the cursor, and after the last one the first again.
+    // Pressed again while the note of the last press names the problem at
+    // the cursor: the next problem, and after the last one the first again.
     Problem p;
-    if (!mode_note.empty() && rows_shown > 0)
-        p = find_problem(line_at(1), current_syntax, cursor_number(), col_index);
+    if (!mode_note.empty() && rows_shown > 0) {
+        const int32_t number = cursor_number();
+        const Problem here = find_problem(line_at(1), current_syntax, number, col_index - 1);
+        if (here.number == number && here.index == col_index && problem_text(here) == mode_note)
+            p = find_problem(line_at(1), current_syntax, number, col_index);
+    }
     if (p.kind == problem_none) p = find_problem(line_at(1), current_syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");
