@@ -256,6 +256,11 @@ int goto_line() {
     prompt_line(" Goto line # ", reply);
     long n = std::strtol(reply.c_str(), nullptr, 10);
     if (n < 1 || n > line_count) return 0;
+    // The line is shown from its start, with the cursor in column 1.
+    cur_col = 1;
+    col_index = 0;
+    goal_col = 1;
+    left_col = Column{0};
     show_line_at_top(static_cast<int32_t>(n));
     return 0;
 }

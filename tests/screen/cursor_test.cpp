@@ -214,6 +214,31 @@ TEST_F(Cursor, GotoLine) {
     EXPECT_EQ(row_span(1, 1, 4), " 100");
 }
 
+// From far along a long line, the line gone to shows from its start with
+// the cursor in column 1; a reply out of range leaves the column alone.
+TEST_F(Cursor, GotoLineGoesToColumnOneOfTheLine) {
+    open_text(std::string(300, 'x') + "\n(short)\n(b)\n");
+    run_keys({0, END});
+    ASSERT_GT(left_col.n, 0);
+    console::push_keys({ctrl('Q'), 'g'});
+    console::push_text("9");
+    run_keys({ENTER});
+    EXPECT_EQ(cur_col, 301);
+    console::push_keys({ctrl('Q'), 'g'});
+    console::push_text("2");
+    run_keys({ENTER});
+    EXPECT_EQ(cursor_number(), 2);
+    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(col_index, 0);
+    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(row_span(2, 1, 15), "   2: (short)  ");
+    EXPECT_EQ(row_span(1, 1, 8), "   2:1  ");
+    EXPECT_EQ(console::cursor_column(), 7);
+    // Down keeps to column 1 from there.
+    run_keys({0, DOWN});
+    EXPECT_EQ(cur_col, 1);
+}
+
 } // namespace
 
 namespace {
