@@ -56,28 +56,30 @@ bool overwrite_confirmed(const std::string& name) {
 void save_file() {
     bool ask = false;
     for (;;) {
+        // The document takes the name it is written under once the write succeeds.
+        std::string name = file_name;
         if (ask || has_no_name()) {
-            std::string answer;
-            prompt_line(" Output file name? ", answer);
-            if (answer.empty()) {
+            prompt_line(" Output file name? ", name);
+            if (name.empty()) {
                 console::bell();
                 ask = true;
                 continue;
             }
-            ask = file_exists(answer) && !overwrite_confirmed(answer);
+            ask = file_exists(name) && !overwrite_confirmed(name);
             if (ask) continue;
-            dirty_name = 1;
-            file_name = answer;
-            update_status();
         }
-        if (save_document(file_name) == 0) {
+        if (save_document(name) == 0) {
+            if (name != file_name) {
+                file_name = name;
+                dirty_name = 1;
+            }
             saved = 1;
             history_mark_saved();
             dirty_modified = 1;
             update_status();
             return;
         }
-        show_message(with_name(" Unable to open output file ", file_name, ".  Press any key..."));
+        show_message(with_name(" Unable to open output file ", name, ".  Press any key..."));
         ask = true;
     }
 }

@@ -3,6 +3,7 @@
 #include "analysis/filters.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
+#include "screen/status.h"
 #include "shell/files.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -192,6 +193,32 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
     struct stat st;
     EXPECT_EQ(stat("a-dir.lsp", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A name given to the prompt becomes the document's only when the write
+// under it succeeds: after a failure the status line keeps the old name.
+TEST_F(Files, AFailedSaveUnderANewNameKeepsTheOldName) {
+    open_changed("(text)\n");
+    file_name = "noname.lsp";
+    dirty_name = 1;
+    update_status();
+    answer("nowhere/x.lsp");
+    Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
+    EXPECT_EQ(s.rows[24].substr(0, 28), " Unable to open output file ");
+    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(s.rows[0].substr(44, 12), "noname.lsp  ");
+    EXPECT_EQ(saved, 0);
+    // A name already the document's fails as before and is kept; a good one is taken.
+    file_name = "nowhere/x.lsp";
+    console::push_keys({'k'});
+    answer("nowhere/y.lsp");
+    console::push_keys({'k'});
+    answer("good.lsp");
+    save_file();
+    EXPECT_EQ(file_name, "good.lsp");
+    EXPECT_EQ(row_span(1, 45, 10), "good.lsp  ");
+    EXPECT_EQ(read_file("good.lsp"), "(text)\n");
+    EXPECT_EQ(saved, 1);
 }
 
 TEST_F(Files, LongNamesAreShortenedKeepingTheAnswerKeys) {
