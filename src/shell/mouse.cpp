@@ -49,7 +49,15 @@ void press(int x, int y) {
 // from the earlier of the two places to the later, as Ctrl-K B at one and
 // Ctrl-K K at the other would mark it.
 void drag(int x, int y) {
-    if (drag_anchor.number == 0 || !place_at_pointer(x, y)) return;
+    if (drag_anchor.number == 0) return;
+    // Below the last line shown the drag reaches the end of that line.
+    const bool past_end = rows_shown > 0 && y - 1 > rows_shown && y - 1 <= text_rows;
+    if (past_end) {
+        cur_row = rows_shown;
+        cursor_to_eol();
+    } else if (!place_at_pointer(x, y)) {
+        return;
+    }
     BlockMark here = cursor_mark();
     auto before = [](const BlockMark& a, const BlockMark& b) {
         return a.number != b.number ? a.number < b.number : a.index < b.index;

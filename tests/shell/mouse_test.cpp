@@ -135,6 +135,35 @@ TEST_F(Mouse, DragMarksABlockAsCtrlKBAndK) {
     EXPECT_EQ(block_start.number, 0);
 }
 
+// A drag that goes below the last line ends the block at the end of that
+// line, as the last row's end would; back over the text it follows again.
+TEST_F(Mouse, DragBelowTheLastLineEndsAtItsEnd) {
+    open_text("(alpha)\n(beta)\n(gamma)\n");
+    mouse(MouseKind::press, 6 + 3, 3); // line 2, index 2
+    mouse(MouseKind::drag, 6 + 1, 10);
+    EXPECT_EQ(block_start.number, 2);
+    EXPECT_EQ(block_start.index, 2);
+    EXPECT_EQ(block_end.number, 3);
+    EXPECT_EQ(block_end.index, 7);
+    EXPECT_EQ(cursor_number(), 3);
+    EXPECT_EQ(attr_at(6 + 7, 4), colour_block);
+    mouse(MouseKind::drag, 2, 24); // the last text row, over the gutter
+    EXPECT_EQ(block_end.number, 3);
+    EXPECT_EQ(block_end.index, 7);
+    mouse(MouseKind::drag, 6 + 2, 2); // back above the press: the block turns
+    mouse(MouseKind::release, 6 + 2, 2);
+    EXPECT_EQ(block_start.number, 1);
+    EXPECT_EQ(block_start.index, 1);
+    EXPECT_EQ(block_end.number, 2);
+    EXPECT_EQ(block_end.index, 2);
+    run_keys({ctrl('K'), 'y'});
+    EXPECT_EQ(document_text(), "(eta)\n(gamma)");
+    // Over the mode line the block stays as it was.
+    mouse(MouseKind::press, 6 + 1, 2);
+    mouse(MouseKind::drag, 6 + 3, 25);
+    EXPECT_EQ(block_start.number, 0);
+}
+
 TEST_F(Mouse, WheelScrollsThreeLinesAsTheScrollKeys) {
     open_text(numbered(100));
     cursor_at(5, 0); // line 5
