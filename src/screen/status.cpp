@@ -7,10 +7,12 @@
 #include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
+#include "store/chars.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -32,6 +34,8 @@ int dirty_syntax = 1;
 std::string mode_note;
 
 namespace {
+
+constexpr int name_col = 45; // where the file name starts
 
 // Draws text as a bar field from screen column `col` of row `row`, exactly
 // `width` columns (padded with blanks, cut when longer).
@@ -56,6 +60,42 @@ template <typename F> void with_colour(F draw) {
 
 int mode_row() {
     return text_rows + 2;
+}
+
+// Draws `width` cells of text from screen column `col` of `row` as a bar
+// field: its characters as the text window shows them, from display column
+// `from` of the text (a first cell of `lead` before them when that is not 0),
+// blanks after its end.
+void draw_text(int col, int row, const std::string& text, int width, Column from = Column{0},
+               char32_t lead = 0) {
+    width = std::min(width, scratch_cells);
+    if (width <= 0) return;
+    const int skip = lead != 0 ? 1 : 0;
+    cell_row[0] = console::Cell{lead, colour_bar};
+    render_columns(LineText{text.data(), static_cast<int32_t>(text.size())}, from, width - skip,
+                   cell_row + skip);
+    for (int i = 0; i < width; i++)
+        cell_row[i].attr = colour_bar;
+    console::puttext(col, row, col + width - 1, row, cell_row);
+}
+
+// The file name from its column to the status line's end. A name too wide
+// for it shows its last part behind an ellipsis, from the first character
+// that fits whole.
+void draw_name() {
+    const int width = std::min(console::cols(), scratch_cells) - name_col + 1;
+    if (width <= 0) return;
+    const LineText name{file_name.data(), static_cast<int32_t>(file_name.size())};
+    const int32_t name_width = line_width(name).n;
+    if (name_width <= width) {
+        draw_text(name_col, 1, file_name, width);
+        return;
+    }
+    const Column cut{name_width - (width - 1)};
+    Place from = place_at(name, cut);
+    if (from.column < cut)
+        from = locate(name, ByteIndex{next_char(name.text, name.len, from.index.n)});
+    draw_text(name_col, 1, file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
 }
 
 } // namespace
@@ -93,7 +133,7 @@ void update_status() {
             dirty_position = 0;
         }
         if (dirty_name) {
-            draw_field(45, 1, file_name, 32);
+            draw_name();
             dirty_name = 0;
         }
         if (dirty_insert) {

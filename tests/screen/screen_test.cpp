@@ -32,6 +32,12 @@ const char* const filter_doc = "; header comment\n" // 1 no code
                                "\n"                 // 5 blank
                                "(g 2)\n";           // 6 matched
 
+// What the status line shows of a name in `width` columns.
+std::string shown_name(const std::string& name, std::size_t width) {
+    if (name.size() <= width) return name + std::string(width - name.size(), ' ');
+    return "\u2026" + name.substr(name.size() - (width - 1));
+}
+
 class Screen : public ::testing::Test {
   protected:
     void SetUp() override { reset(); }
@@ -40,11 +46,11 @@ class Screen : public ::testing::Test {
 TEST_F(Screen, FirstScreenLaysOutBarsGutterAndText) {
     std::string path = write_temp("square.lsp", "(defun sq (x) (* x x))\n; note\n\"str\"\n");
     open_path(path.c_str());
-    // Status line: position, Insert, no modified mark, the name at column 45.
+    // Status line: position, Insert, no modified mark, the name from column 45.
     EXPECT_EQ(row_span(1, 1, 8), "   1:1  ");
     EXPECT_EQ(row_span(1, 20, 6), "Insert");
     EXPECT_EQ(ch_at(43, 1), ' ');
-    EXPECT_EQ(row_span(1, 45, 32), path.substr(0, 32));
+    EXPECT_EQ(row_span(1, 45, 36), shown_name(path, 36));
     for (int x = 1; x <= 80; x++)
         EXPECT_EQ(attr_at(x, 1), BAR) << "status column " << x;
     // Mode line.
@@ -73,17 +79,59 @@ TEST_F(Screen, NoArgumentGivesOneEmptyLineNamedNoname) {
     open_path(nullptr);
     EXPECT_EQ(line_count, 1);
     EXPECT_EQ(file_name, "noname.lsp");
-    EXPECT_EQ(row_span(1, 45, 32), "noname.lsp" + std::string(22, ' '));
+    EXPECT_EQ(row_span(1, 45, 36), "noname.lsp" + std::string(26, ' '));
     EXPECT_EQ(row_span(2, 1, 6), "   1: ");
 }
 
-TEST_F(Screen, MissingFileKeepsItsNameAndLongNamesShowTheirStart) {
+TEST_F(Screen, MissingFileKeepsItsNameAndLongNamesShowTheirEnd) {
     std::string path = temp_path(std::string(40, 'n') + ".lsp");
     open_path(path.c_str());
     EXPECT_EQ(file_name, path);
     EXPECT_EQ(line_count, 1);
-    EXPECT_EQ(row_span(1, 45, 32), path.substr(0, 32));
-    EXPECT_EQ(row_span(1, 77, 4), "    ");
+    EXPECT_EQ(row_span(1, 45, 36), "\u2026" + path.substr(path.size() - 35));
+}
+
+// The name takes the status line from column 45 to the terminal's last
+// column; one too wide shows its end behind an ellipsis, cut before the
+// first character that fits whole, wide characters counting two.
+TEST_F(Screen, TheFileNameTakesTheRoomTheTerminalHas) {
+    const std::string wide = "\u65E5\u672C\u8A9E"; // three characters of two columns
+    const struct {
+        int width;
+        std::string name, shown;
+    } cases[] = {
+        {80, "short.lsp", "short.lsp" + std::string(27, ' ')},
+        {80, std::string(36, 'a'), std::string(36, 'a')},
+        {80, "x" + std::string(36, 'a'), "\u2026" + std::string(35, 'a')},
+        {120, std::string(68, 'b') + "/end.lsp", std::string(68, 'b') + "/end.lsp"},
+        {120, std::string(100, 'b') + "/end.lsp", "\u2026" + std::string(67, 'b') + "/end.lsp"},
+        // A cut before a wide character keeps it; one through it drops it whole.
+        {80, std::string(30, 'c') + wide + std::string(29, 'd'),
+         "\u2026" + wide + std::string(29, 'd')},
+        {80, std::string(30, 'c') + wide + std::string(30, 'd'),
+         "\u2026\u672C\u8A9E" + std::string(30, 'd') + " "},
+        {80, "\u00E9" + std::string(33, 'e') + "\u65E5",
+         "\u00E9" + std::string(33, 'e') + "\u65E5"},
+        // An accent stays on its letter; a control byte shows as its glyph.
+        {80, "e\u0301\x1b[2J", "e\u0301\u2190[2J" + std::string(31, ' ')},
+        {50, "ab", "ab    "},
+        {46, "abc", "\u2026c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " at " + std::to_string(c.width));
+        reset(c.width, 25);
+        open_path(nullptr);
+        file_name = c.name;
+        dirty_name = 1;
+        update_status();
+        EXPECT_EQ(row_span(1, 45, c.width - 44), c.shown);
+        for (int x = 45; x <= c.width; x++)
+            EXPECT_EQ(attr_at(x, 1), BAR) << "column " << x;
+    }
+    // Below 45 columns there is no room for it, and nothing else moves.
+    reset(40, 25);
+    open_path(nullptr);
+    EXPECT_EQ(row(1), "   1:1             Insert" + std::string(15, ' '));
 }
 
 TEST_F(Screen, ColourMapping) {

@@ -176,8 +176,8 @@ TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
     start(name);
     EXPECT_EQ(load_error, 1);
     EXPECT_EQ(file_name, name);
-    // The status line shows the name's start and stays one row.
-    EXPECT_EQ(row(1).size(), static_cast<std::size_t>(console::cols()));
+    // The status line shows the name's end and stays one row.
+    EXPECT_EQ(row_span(1, 45, 36), "\u2026" + name.substr(name.size() - 35));
     run_keys({0, F2, ENTER, ENTER});
     EXPECT_TRUE(fs::is_empty(dir));
 }
