@@ -36,6 +36,8 @@ std::string mode_note;
 namespace {
 
 constexpr int name_col = 45; // where the file name starts
+// The notice over the mode line; empty when none is up.
+std::string notice;
 
 // Draws text as a bar field from screen column `col` of row `row`, exactly
 // `width` columns (padded with blanks, cut when longer).
@@ -151,6 +153,12 @@ void update_status() {
 void update_mode_bar() {
     with_colour([] {
         int row = mode_row();
+        // A notice stands in for the fields, whose flags wait for it to go.
+        if (!notice.empty()) {
+            if (dirty_mode_bar) draw_text(1, row, notice, console::cols());
+            dirty_mode_bar = 0;
+            return;
+        }
         if (dirty_mode_bar) {
             draw_field(1, row, "", console::cols());
             draw_field(50, row, "Hidden:", 7);
@@ -181,7 +189,21 @@ void update_mode_bar() {
     });
 }
 
+void show_mode_notice(const std::string& text) {
+    notice = text;
+    dirty_mode_bar = 1;
+    update_mode_bar();
+}
+
+void clear_mode_notice() {
+    if (notice.empty()) return;
+    notice.clear();
+    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
+    update_mode_bar();
+}
+
 void status_reset() {
     mark_all_dirty();
     mode_note.clear();
+    notice.clear();
 }

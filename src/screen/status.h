@@ -12,6 +12,11 @@ extern int dirty_status_bar, dirty_position, dirty_name, dirty_insert, dirty_mod
 extern int dirty_syntax;
 extern std::string mode_note; // what Ctrl-Q P found; cleared at the next key
 
+// A notice over the whole mode line, drawn as a message is but waiting for no
+// key; the mode line's fields come back when it is cleared.
+void show_mode_notice(const std::string& text);
+void clear_mode_notice(); // does nothing when no notice is up
+
 // Sets every refresh flag.
 void mark_all_dirty();
 void update_status();   // draws the flagged status-line fields

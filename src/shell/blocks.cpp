@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/status.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/message.h"
@@ -91,8 +92,11 @@ int move_block() {
     const DocPos s = block_pos(block_start);
     const DocPos e = block_pos(block_end);
     const DocPos at = cursor_pos();
-    if (!before(at, s) && before(at, e)) return -1; // within the block
-    if (at.number == e.number && at.index == e.index) return -1;
+    // Within the block, or at its end, where it stands already.
+    if ((!before(at, s) && before(at, e)) || (at.number == e.number && at.index == e.index)) {
+        show_mode_notice(" Cannot move a block into itself. ");
+        return -1;
+    }
     Scratch block;
     if (!read_block(s, e, block)) return -1;
     const bool forward = !before(at, s);
@@ -235,7 +239,12 @@ int block_command() {
         return -1;
     }
     if ((k >= 1 && k <= 31) || k == 127) k += 64;
-    switch (std::tolower(k)) {
+    k = std::tolower(k);
+    if ((k == 'c' || k == 'v' || k == 'y' || k == 'w') && !block_valid()) {
+        show_mode_notice(" No block marked. ");
+        return -1;
+    }
+    switch (k) {
     case 'b':
         block_set_start(cursor_number(), std::min(col_index, line_len(cursor_line())));
         refresh_view();

@@ -180,8 +180,18 @@ int delete_word() {
     return 0;
 }
 
+namespace {
+
+// A line-structure edit refused while a hiding filter is on says so.
+int refused_under_filters(const char* what) {
+    show_mode_notice(std::string(" Lines cannot be ") + what + " while COM or MAT hides lines. ");
+    return -1;
+}
+
+} // namespace
+
 int break_line() {
-    if (!full_edit) return -1;
+    if (!full_edit) return refused_under_filters("split");
     if (!insert_mode) {
         move_cursor(0, 1);
         set_col(1);
@@ -197,7 +207,8 @@ int break_line() {
 }
 
 int split_at_cursor() {
-    if (!full_edit || col_index >= line_len(cursor_line())) return -1;
+    if (!full_edit) return refused_under_filters("split");
+    if (col_index >= line_len(cursor_line())) return -1;
     if (done(doc_split(cursor_at_index(col_index))) != 0) return -1;
     refresh_view();
     return 0;
@@ -216,6 +227,7 @@ int delete_line(int32_t number) {
 
 int delete_cursor_line() {
     if (cursor_number() >= line_count) return -1;
+    if (!full_edit) return refused_under_filters("deleted");
     return delete_line(cursor_number());
 }
 

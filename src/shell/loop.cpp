@@ -27,6 +27,7 @@
 #include "store/lines.h"
 
 #include <cctype>
+#include <string>
 
 int saved = 1;
 
@@ -148,8 +149,11 @@ void to_eol() {
 void insert_toggle() {
     toggle_insert();
 }
+// F2: the save, then what was saved, on the mode line until the next key.
 void save() {
     save_file();
+    const std::string lines = " (" + std::to_string(line_count) + " lines). ";
+    show_mode_notice(with_name(" Saved ", file_name, lines.c_str()));
 }
 void undo() {
     undo_command();
@@ -287,6 +291,7 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 } // namespace
 
 void dispatch_key(int k) {
+    clear_mode_notice();
     // Typing keeps the undo step open, so a run of it is one step.
     const bool typing = (k >= 32 && k <= 126) || k >= 128;
     if (!typing) history_close_step();
