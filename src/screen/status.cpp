@@ -35,7 +35,12 @@ std::string mode_note;
 
 namespace {
 
-constexpr int name_col = 45; // where the file name starts
+// The status line's fields that are not one of the program's values: where
+// the file name starts, and the keys of a command waiting for its second key.
+constexpr int name_col = 45;
+constexpr int pending_col = 27;
+constexpr int pending_width = 2;
+const char* pending_keys = "";
 // The notice over the mode line; empty when none is up.
 std::string notice;
 
@@ -122,6 +127,7 @@ void update_status() {
     with_colour([] {
         if (dirty_status_bar) {
             draw_field(1, 1, "", console::cols());
+            draw_field(pending_col, 1, pending_keys, pending_width);
             dirty_status_bar = 0;
         }
         if (dirty_position) {
@@ -139,7 +145,7 @@ void update_status() {
             dirty_name = 0;
         }
         if (dirty_insert) {
-            draw_field(20, 1, insert_mode ? "Insert" : "", 6);
+            draw_field(20, 1, insert_mode ? "Insert" : "Over", 6);
             dirty_insert = 0;
         }
         if (dirty_modified) {
@@ -202,8 +208,14 @@ void clear_mode_notice() {
     update_mode_bar();
 }
 
+void show_pending_keys(const char* keys) {
+    pending_keys = keys;
+    with_colour([] { draw_field(pending_col, 1, pending_keys, pending_width); });
+}
+
 void status_reset() {
     mark_all_dirty();
     mode_note.clear();
     notice.clear();
+    pending_keys = "";
 }

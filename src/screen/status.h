@@ -16,6 +16,9 @@ extern std::string mode_note; // what Ctrl-Q P found; cleared at the next key
 // key; the mode line's fields come back when it is cleared.
 void show_mode_notice(const std::string& text);
 void clear_mode_notice(); // does nothing when no notice is up
+// Shows the first key of a two-key command ("^K") on the status line while
+// the second is awaited; an empty text takes it away.
+void show_pending_keys(const char* keys);
 
 // Sets every refresh flag.
 void mark_all_dirty();

@@ -233,7 +233,9 @@ int goto_mark(const BlockMark& mark) {
 } // namespace
 
 int block_command() {
+    show_pending_keys("^K");
     int k = console::getch();
+    show_pending_keys("");
     if (k == 0) {
         console::getch();
         return -1;

@@ -320,7 +320,9 @@ void command_loop() {
 }
 
 int quick_command() {
+    show_pending_keys("^Q");
     int k = console::getch();
+    show_pending_keys("");
     if (k == 0) {
         console::getch();
         return 0;

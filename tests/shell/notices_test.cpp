@@ -1,5 +1,6 @@
-// What the mode line says about keys that would otherwise pass in silence:
-// a save and a refused command, each until the next key.
+// What the bars say about keys that would otherwise pass in silence: the
+// first key of a two-key command while the second is awaited, the typing
+// mode, a save, and a refused command, each until the next key.
 #include "analysis/filters.h"
 #include "screen/rows.h"
 #include "shell/loop.h"
@@ -28,6 +29,45 @@ class Notices : public ::testing::Test {
 // The mode line as it stands with no notice, at 80 columns.
 std::string plain_mode_line() {
     return row_span(25, 30, 14) + "|" + row_span(25, 50, 7);
+}
+
+TEST_F(Notices, APendingCtrlKOrCtrlQShowsUntilItsSecondKey) {
+    open_text("(a)\n(b)\n");
+    const std::string blank = row_span(1, 27, 2);
+    ASSERT_EQ(blank, "  ");
+    // The keys end in the middle of a command: its first key shows.
+    run_keys({ctrl('K')});
+    EXPECT_EQ(row_span(1, 26, 4), " ^K ");
+    run_keys({ctrl('Q')});
+    EXPECT_EQ(row_span(1, 27, 2), "^Q");
+    // Whole commands, plain or with an extended second key, leave nothing.
+    for (int second : {int('x'), 0}) {
+        SCOPED_TRACE(second);
+        run_keys({ctrl('K'), 'b'});
+        EXPECT_EQ(row_span(1, 27, 2), blank);
+        if (second == 0)
+            run_keys({ctrl('Q'), 0, F5});
+        else
+            run_keys({ctrl('Q'), second});
+        EXPECT_EQ(row_span(1, 27, 2), blank);
+    }
+    // A resize while the second key is awaited draws the status line whole,
+    // the pending key with it.
+    console::push_keys({ctrl('K')});
+    console::push_resize(120, 30);
+    run_keys({});
+    EXPECT_EQ(row_span(1, 27, 2), "^K");
+    run_keys({ctrl('K'), 'h'});
+    EXPECT_EQ(row_span(1, 27, 2), blank);
+}
+
+TEST_F(Notices, OverwriteModeShowsOverWhereInsertStands) {
+    open_text("(a)\n");
+    EXPECT_EQ(row_span(1, 20, 6), "Insert");
+    run_keys({0, INS});
+    EXPECT_EQ(row_span(1, 19, 8), " Over   ");
+    run_keys({ctrl('V')});
+    EXPECT_EQ(row_span(1, 20, 6), "Insert");
 }
 
 TEST_F(Notices, F2SaysWhatItSavedUntilTheNextKey) {
