@@ -60,7 +60,9 @@ def test_sample_first_screen(ctx):
     rows = e.rows()
     check(rows[0].startswith("   1:1  "), "status position: %r" % rows[0])
     check(rows[0][19:25] == "Insert", "status insert field: %r" % rows[0])
-    check(rows[0][44:].startswith(sample(ctx)[:32]), "status name: %r" % rows[0])
+    name = sample(ctx)
+    shown = name if len(name) <= 36 else "\u2026" + name[-35:]
+    check(rows[0][44:].rstrip() == shown, "status name: %r" % rows[0])
     check(rows[1].startswith("   1: ;;; sample.lsp"), "first text row: %r" % rows[1])
     check(rows[24][29:43] == "Editing: FULL ", "mode line: %r" % rows[24])
     check(rows[24][49:56] == "Hidden:", "mode line: %r" % rows[24])

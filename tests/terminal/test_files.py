@@ -57,6 +57,9 @@ def test_f2_saves_and_the_old_file_becomes_the_backup(ctx):
     wait_for_file(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
     check(read(ctx, "prog.bak") == "(on disk)\n", "backup: %r" % read(ctx, "prog.bak"))
     check(stat.S_IMODE(os.stat(path).st_mode) == 0o750, "mode not kept")
+    # F2 says what it saved until the next key gives the mode line back.
+    e.session.wait_screen(" Saved prog.lsp (2 lines).")
+    e.keys("Down", wait_for="Editing: FULL ")
     check(e.rows()[24][29:43] == "Editing: FULL ", "mode line after F2: %r" % e.rows()[24])
     check(not any(n.startswith(".tessaly-save") for n in os.listdir(ctx.workdir)),
           "a temporary file stayed behind")

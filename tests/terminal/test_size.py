@@ -1,5 +1,6 @@
 """The editor fills the terminal it runs in, at any size."""
 
+import os
 import time
 
 from run_terminal_tests import check
@@ -60,3 +61,23 @@ def test_too_small_terminal_waits_until_it_grows(ctx):
     check(rows[0][42] == " ", "keys typed while too small changed the document")
     e.keys("Escape")
     check(e.session.exit_status() == 0, "could not leave after growing back")
+
+
+def test_the_file_name_takes_the_status_lines_room(ctx):
+    # 71 columns of name: whole at 160 columns, its end behind an ellipsis at 80.
+    name = "n" * 60 + "-\u65e5\u672c\u8a9e.lsp"
+    with open(os.path.join(ctx.workdir, name), "w") as f:
+        f.write("(a)\n")
+    e = Editor(ctx, name, size=(160, 30), cwd=ctx.workdir)
+    e.keys("C-k")
+    e.session.wait_screen("^K")
+    rows = e.rows()
+    check(rows[0][44:].rstrip() == name, "name at 160 columns: %r" % rows[0])
+    check(rows[0][26:28] == "^K", "pending Ctrl-K: %r" % rows[0])
+    e.keys("h")
+    e.session.resize(80, 25)
+    shown = "\u2026" + "n" * 24 + "-\u65e5\u672c\u8a9e.lsp"
+    e.session.wait_screen(shown)
+    rows = e.rows()
+    check(rows[0][44:] == shown, "name at 80 columns: %r" % rows[0])
+    check(rows[0][26:28] == "  ", "Ctrl-K still pending: %r" % rows[0])
