@@ -35,8 +35,8 @@ std::string mode_note;
 
 namespace {
 
-// The status line's fields that are not one of the program's values: where
-// the file name starts, and the keys of a command waiting for its second key.
+// Where the status line shows the file name, and the first key of a two-key
+// command while its second key is awaited.
 constexpr int name_col = 45;
 constexpr int pending_col = 27;
 constexpr int pending_width = 2;
@@ -78,7 +78,7 @@ void draw_text(int col, int row, const std::string& text, int width, Column from
     width = std::min(width, scratch_cells);
     if (width <= 0) return;
     const int skip = lead != 0 ? 1 : 0;
-    cell_row[0] = console::Cell{lead, colour_bar};
+    if (lead != 0) cell_row[0] = console::Cell{lead, colour_bar};
     render_columns(LineText{text.data(), static_cast<int32_t>(text.size())}, from, width - skip,
                    cell_row + skip);
     for (int i = 0; i < width; i++)
