@@ -98,10 +98,11 @@ def test_pages_and_typing_leave_the_window_a_fresh_draw_shows(ctx):
     for i, key in enumerate(typed):
         e.keys(key, wait_for="   3:%d " % (8 + i))
     got = settled(e, "   3:11 ")[1:24]
-    # The same keys at once, then the window drawn whole by going to line 1.
+    # The same keys at once, then the window drawn whole by going to line 1
+    # (which puts the cursor in column 1).
     fresh = Editor(ctx, path)
     fresh.keys(*moves, *typed)
     fresh.keys("C-q", "g", wait_for="Goto line #")
     fresh.session.literal("1")
     fresh.keys("Enter")
-    check_window(got, settled(fresh, "   1:11 ")[1:24], "after typing")
+    check_window(got, settled(fresh, "   1:1 ")[1:24], "after typing")
