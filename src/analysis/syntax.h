@@ -1,7 +1,9 @@
 // The LISP dialects the analysis knows, and which one a file name asks for.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 enum Syntax : int {
     syntax_classic, // parentheses, strings and ";" comments only
@@ -18,8 +20,18 @@ extern int current_syntax;
 // The syntax given with --syntax for the file of the command line, or -1.
 extern int forced_syntax;
 
-// The syntax a file name asks for by its extension; classic for any other.
+// The syntax a file name asks for by its extension or its whole last
+// component (.emacs, .sbclrc, ...); classic for any other.
 int syntax_for_name(const std::string& name);
+// The syntax of a file from its name, or, when the name is none a syntax
+// knows, from its first line (n bytes): a "-*- mode: NAME -*-" mark or a
+// "#!" line naming a LISP's program. Classic when neither says.
+int syntax_for_file(const std::string& name, const char* first_line, int32_t n);
+// The syntax of the document as loaded: by file_name and its line 1.
+int syntax_for_document();
+// The program a "#!" line (n bytes) runs, directly or through env: the last
+// component of its name ("" for a line that is no such line).
+std::string_view script_program(const char* line, int32_t n);
 // The syntax of a --syntax word (classic, elisp, cl, scheme, clojure), or -1.
 int syntax_by_word(const std::string& word);
 const char* syntax_word(int syntax);  // "classic", "elisp", ...

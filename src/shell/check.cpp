@@ -4,6 +4,7 @@
 #include "analysis/syntax.h"
 #include "shell/escape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,10 @@ int check_files(const std::vector<std::string>& files, int syntax) {
             status = 2;
             continue;
         }
-        ProblemFinder finder(syntax >= 0 ? syntax : syntax_for_name(name));
+        const std::size_t first_end = std::min(text.find('\n'), text.size());
+        ProblemFinder finder(
+            syntax >= 0 ? syntax
+                        : syntax_for_file(name, text.data(), static_cast<int32_t>(first_end)));
         Printer printer{shown, text};
         bool any = false;
         for (std::size_t start = 0; start < text.size();) {

@@ -337,7 +337,7 @@ void reload_document() {
     mark_all_dirty();
     // Line-structure edits stay refused while a hiding filter is on.
     update_full_edit();
-    current_syntax = syntax_for_name(file_name);
+    current_syntax = syntax_for_document();
     show_document();
 }
 

@@ -109,7 +109,7 @@ void start_editor(const char* name) {
     init_colours();
     fit_to_console();
     load_document(name);
-    current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_name(file_name);
+    current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_document();
     show_document();
 }
 

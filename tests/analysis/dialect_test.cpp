@@ -177,4 +177,65 @@ TEST(Syntax, ByFileNameAndWord) {
     EXPECT_EQ(syntax_by_word("lisp"), -1);
 }
 
+TEST(Syntax, ByNameThenFirstLine) {
+    struct Case {
+        const char* name;
+        const char* first_line;
+        int syntax;
+    };
+    const Case cases[] = {
+        // Names that say the syntax, whatever the first line says.
+        {"/home/u/.emacs", "(setq a 1)", syntax_elisp},
+        {".emacs", "#!/usr/bin/guile", syntax_elisp},
+        {".emacs.el", "", syntax_elisp},
+        {"~/.gnus", "", syntax_elisp},
+        {"init.el", "", syntax_elisp},
+        {".dir-locals.el", "", syntax_elisp},
+        {".sbclrc", "", syntax_cl},
+        {".ccl-init.lisp", "", syntax_cl},
+        {".clisprc", "", syntax_cl},
+        {".eclrc", "", syntax_cl},
+        {"/root/.guile", "", syntax_scheme},
+        {"a.lsp", ";; -*- mode: scheme -*-", syntax_classic},
+        {"x.emacs", "", syntax_classic},
+        // Without one, the first line's -*- mark ...
+        {"prog", ";;; -*- mode: emacs-lisp; lexical-binding: t -*-", syntax_elisp},
+        {"prog", ";; -*- Emacs-Lisp -*-", syntax_elisp},
+        {"prog", ";; -*- lisp-interaction-mode -*-", syntax_elisp},
+        {"prog", ";;; -*- Mode: LISP; Syntax: ANSI-Common-Lisp; Base: 10 -*-", syntax_cl},
+        {"prog", ";; -*- lisp -*-", syntax_cl},
+        {"prog", ";; -*-mode:common-lisp-*-", syntax_cl},
+        {"prog", ";; -*- mode: scheme -*-", syntax_scheme},
+        {"prog", ";; -*- racket -*-", syntax_scheme},
+        {"prog", ";; -*- mode: clojure -*-", syntax_clojure},
+        {"prog", ";; -*- mode: text -*-", syntax_classic},
+        {"prog", ";;; -*- lexical-binding: t -*-", syntax_classic},
+        {"prog", ";; -*- lisp", syntax_classic},
+        // ... or the program its #! line runs.
+        {"prog", "#!/usr/bin/guile -s", syntax_scheme},
+        {"prog", "#! /usr/local/bin/guile-3.0 \\", syntax_scheme},
+        {"prog", "#!/usr/bin/env guile", syntax_scheme},
+        {"prog", "#!/usr/bin/env -S guile -e main -s", syntax_scheme},
+        {"prog", "#!/usr/bin/env racket", syntax_scheme},
+        {"prog", "#!/usr/bin/sbcl --script", syntax_cl},
+        {"prog", "#!/usr/bin/env clojure", syntax_clojure},
+        {"prog", "#!/usr/bin/env bb", syntax_clojure},
+        {"prog", "#!/usr/bin/emacs --script", syntax_elisp},
+        {"prog", "#!/usr/bin/env LANG=C emacs -Q --script", syntax_elisp},
+        {"prog", "#!/bin/sh", syntax_classic},
+        {"prog", "#!/usr/bin/env bbx", syntax_classic},
+        {"prog", "#!/usr/bin/guilefoo", syntax_classic},
+        {"prog", "#!", syntax_classic},
+        {"prog", " #!/usr/bin/guile", syntax_classic},
+        {"prog", "(defun f ())", syntax_classic},
+        {"noname.lsp", "#!/usr/bin/env guile", syntax_classic},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            syntax_for_file(c.name, c.first_line, static_cast<int32_t>(std::strlen(c.first_line))),
+            c.syntax)
+            << c.name << " " << c.first_line;
+    EXPECT_EQ(script_program("#!/usr/bin/env -S racket -u", 27), "racket");
+}
+
 } // namespace

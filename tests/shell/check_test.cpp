@@ -79,6 +79,14 @@ TEST(Check, ListsEveryProblemInTheOrderOfTheFile) {
     }
 }
 
+TEST(Check, AFileOfNoKnownNameIsReadInTheSyntaxItsFirstLineSays) {
+    const std::string script = write_temp("run", "#!/usr/bin/emacs --script\n(a ?\\))\n");
+    Checked r = check({script});
+    EXPECT_EQ(r.status, 0) << r.out;
+    r = check({write_temp("plain", ";; (a ?\\))\n(a ?\\))\n")});
+    EXPECT_EQ(r.out, temp_path("plain") + ":2:7: surplus closer ')'\n");
+}
+
 TEST(Check, AFileThatCannotBeReadIsStatus2) {
     const std::string bad = write_temp("bad.el", ")\n");
     Checked r = check({temp_path("none.el"), bad});

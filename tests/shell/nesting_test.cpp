@@ -252,6 +252,10 @@ TEST_F(Nesting, CtrlQPOnABalancedDocumentSaysSo) {
 TEST_F(Nesting, TheModeLineShowsTheSyntax) {
     open_text("(a)\n", "doc.scm");
     EXPECT_EQ(row_span(25, 2, 14), "Syntax: Scheme");
+    // A name no syntax knows: the first line says it.
+    reset();
+    open_text("#!/usr/bin/env sbcl --script\n(a)\n", "run");
+    EXPECT_EQ(row_span(25, 2, 19), "Syntax: Common Lisp");
     reset();
     forced_syntax = syntax_clojure;
     open_text("(a)\n", "doc.scm");
@@ -269,6 +273,13 @@ TEST_F(Nesting, TheModeLineShowsTheSyntax) {
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(current_syntax, syntax_cl);
     EXPECT_EQ(row_span(25, 2, 19), "Syntax: Common Lisp");
+    write_temp("other", ";; -*- mode: clojure -*-\n{:a 1}\n");
+    ASSERT_EQ(chdir(temp_path("").c_str()), 0);
+    console::push_keys({0, F3});
+    console::push_text("other");
+    run_keys({ENTER});
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(row_span(25, 2, 15), "Syntax: Clojure");
 }
 
 } // namespace
