@@ -49,13 +49,23 @@ enum Cls : unsigned char {
     cls_query,  // ? : Emacs Lisp character literals
 };
 
-enum Mode : unsigned char { in_code, in_string, in_string_escape, in_bar, in_bar_escape };
+enum Mode : unsigned char {
+    in_code,
+    in_string,
+    in_string_escape,
+    in_bar,
+    in_bar_escape,
+    in_bang,  // a #! ... !# comment
+    in_brace, // a #{ ... }# symbol
+};
 
 struct Dialect {
     unsigned char cls[256] = {};
     bool hash_chars = false;     // #\x
     bool block_comments = false; // #| ... |#, nested
     char datum_comment = 0;      // the byte after # that discards the next datum
+    bool bang_comments = false;  // #! ... !#, but for a #!name directive
+    bool brace_symbols = false;  // #{ ... }#
 };
 
 constexpr Dialect make_dialect(const char* opens, const char* closes, const char* prefixes,
@@ -92,6 +102,8 @@ constexpr Dialect scheme_table() {
     d.hash_chars = true;
     d.block_comments = true;
     d.datum_comment = ';';
+    d.bang_comments = true;
+    d.brace_symbols = true;
     return d;
 }
 constexpr Dialect clojure_table() {
@@ -426,6 +438,70 @@ struct LineLexer {
         return i;
     }
 
+    // Codes the bytes from i as `code` up to the first `end` and '#' after
+    // it, those two included; returns the index after them (closed set), or
+    // n when the line ends first.
+    int32_t to_closer(int32_t i, unsigned char end, unsigned char code, bool& closed) {
+        closed = false;
+        while (i < n) {
+            const int32_t j = scan::code_to_either(s, attr, i, n, end, end, code);
+            if (j + 1 >= n) return n;
+            i = j + 1;
+            if (s[i] == '#') {
+                attr[i] = code;
+                closed = true;
+                return i + 1;
+            }
+        }
+        return i;
+    }
+
+    // The inside of a #! comment from i to the !# that closes it.
+    int32_t bang_run(int32_t i) {
+        bool closed;
+        i = to_closer(i, '!', ATTR_COMMENT, closed);
+        if (closed) st.mode = in_code;
+        return i;
+    }
+
+    // The inside of a #{ }# symbol from i to the }# that closes it.
+    int32_t brace_run(int32_t i, unsigned char code) {
+        if (code != ATTR_COMMENT) blank = 0;
+        bool closed;
+        i = to_closer(i, '}', code, closed);
+        if (closed) {
+            st.mode = in_code;
+            in_atom = true;
+        }
+        return i;
+    }
+
+    // "#!" at i: a directive such as #!fold-case is a token; a script line
+    // that names racket is a comment to the line's end; anything else begins
+    // a comment up to the next "!#".
+    int32_t bang(int32_t i, unsigned char code) {
+        int32_t j = i + 2;
+        const auto name_byte = [](unsigned char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '/' || c == '+' || c == '_' || c == '.';
+        };
+        if (j < n && ((s[j] >= 'a' && s[j] <= 'z') || (s[j] >= 'A' && s[j] <= 'Z'))) {
+            while (j < n && name_byte(s[j]))
+                j++;
+            const unsigned char k = j < n ? t.cls[s[j]] : static_cast<unsigned char>(cls_blank);
+            if (k == cls_blank || k == cls_open || k == cls_close || k == cls_quote ||
+                k == cls_semi)
+                return token(i, j - i, code);
+        }
+        if (script_program(reinterpret_cast<const char*>(s + i), n - i).starts_with("racket")) {
+            std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(n - i));
+            return n;
+        }
+        attr[i] = attr[i + 1] = ATTR_COMMENT;
+        st.mode = in_bang;
+        return bang_run(i + 2);
+    }
+
     // Codes `count` bytes from i (fewer at the line's end) as one token.
     int32_t token(int32_t i, int32_t count, unsigned char code) {
         const int32_t end = std::min(n, i + count);
@@ -517,6 +593,12 @@ struct LineLexer {
                     st.block = 1;
                     return i + 2;
                 }
+                if (next == '!' && t.bang_comments) return bang(i, code);
+                if (next == '{' && t.brace_symbols) {
+                    attr[i] = attr[i + 1] = code;
+                    st.mode = in_brace;
+                    return brace_run(i + 2, code);
+                }
                 if (next == static_cast<unsigned char>(t.datum_comment) && next != 0) {
                     if (in_atom && skipping() && st.depth == st.skip_depth) datum_done();
                     start_discard(i);
@@ -576,10 +658,24 @@ struct LineLexer {
         while (i < n) {
             if (st.block != 0) {
                 i = block_run(i);
-            } else if (st.mode == in_string || st.mode == in_string_escape) {
-                i = string_run(i, skipping() ? ATTR_COMMENT : ATTR_STRING);
-            } else if (st.mode == in_bar || st.mode == in_bar_escape) {
-                i = bar_run(i, skipping() ? ATTR_COMMENT : ATTR_PLAIN);
+            } else if (st.mode != in_code) {
+                const unsigned char code = skipping() ? ATTR_COMMENT : ATTR_PLAIN;
+                switch (st.mode) {
+                case in_string:
+                case in_string_escape:
+                    i = string_run(i, skipping() ? ATTR_COMMENT : ATTR_STRING);
+                    break;
+                case in_bar:
+                case in_bar_escape:
+                    i = bar_run(i, code);
+                    break;
+                case in_bang:
+                    i = bang_run(i);
+                    break;
+                default:
+                    i = brace_run(i, code);
+                    break;
+                }
             } else if (skipping()) {
                 i = discard_run(i);
             } else {

@@ -89,6 +89,26 @@ TEST(DialectLexer, Scheme) {
             {"datum comment cut short by a closer", {"(a #;)"}, {{"1..cc1", 0, 0}}},
             {"block comment", {"#|(|# [a]"}, {{"ccccc.1.1", 0, 0}}},
             {"wrong closer", {"(a [b) c]"}, {{"1..2.u..u", 0, 0}}},
+            {"a script header is a comment up to !#",
+             {"#!/usr/bin/guile \\", "-e (main) -s", "!#", "(a)"},
+             {{"cccccccccccccccccc", 1, 0}, {"cccccccccccc", 1, 0}, {"cc", 1, 0}, {"1.1", 0, 0}}},
+            {"#! ... !# is a comment anywhere, ended by the first !#",
+             {"(a #! [( !# b #!!#)"},
+             {{"1..cccccccc...cccc1", 0, 0}}},
+            {"a comment from #! runs on to the line with its !#",
+             {"#! (", "[x] !# (y)"},
+             {{"cccc", 1, 0}, {"cccccc.1.1", 0, 0}}},
+            {"reader directives are tokens",
+             {"#!fold-case (a) #!r6rs", "#!eof)"},
+             {{"............1.1.......", 0, 0}, {".....u", 0, 1}}},
+            {"a racket script line is a comment to its end",
+             {"#!/usr/bin/env racket", "(a [b])"},
+             {{"ccccccccccccccccccccc", 1, 0}, {"1..2.21", 0, 0}}},
+            {"#{ }# is a symbol", {"(a #{foo(bar}# #{ }#)"}, {{"1...................1", 0, 0}}},
+            {"a #{ }# symbol runs on",
+             {"#{a", "b)}# (c)", "(d)"},
+             {{"...", 0, 0}, {".....1.1", 0, 0}, {"1.1", 0, 0}}},
+            {"datum comment of a #{ }# symbol", {"(a #;#{b c}# d)"}, {{"1..ccccccccc..1", 0, 0}}},
         });
 }
 
@@ -110,6 +130,7 @@ TEST(DialectLexer, Clojure) {
              {"(a [b}) c", "(d)"},
              {{"1..2.u1..", 0, 0}, {"1.1", 0, 0}}},
             {"no block comments or bars", {"|a (b|"}, {{"...1..", 0, 1}}},
+            {"#! and #{ are no comment or symbol", {"#!(a) #{(b)}"}, {{"..1.1..12.21", 0, 0}}},
         });
 }
 

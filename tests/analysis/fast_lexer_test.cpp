@@ -90,7 +90,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 // length around the 16-byte blocks, with long runs of openers and closers so
 // the depth passes 17, 128 and 0.
 std::vector<std::string> random_lines(uint32_t seed, int count) {
-    static const std::string special = "()[]{}\"\\;#|?'`,@_^~ \t\f\r\n-CMxa\x80\xff";
+    static const std::string special = "()[]{}\"\\;#!|?'`,@_^~ \t\f\r\n-CMxa\x80\xff";
     std::mt19937 rng(seed);
     std::vector<std::string> lines;
     for (int k = 0; k < count; k++) {

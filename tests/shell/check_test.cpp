@@ -83,6 +83,9 @@ TEST(Check, AFileOfNoKnownNameIsReadInTheSyntaxItsFirstLineSays) {
     const std::string script = write_temp("run", "#!/usr/bin/emacs --script\n(a ?\\))\n");
     Checked r = check({script});
     EXPECT_EQ(r.status, 0) << r.out;
+    // A Guile script's header and its #{ }# symbols hold no brackets.
+    r = check({write_temp("guiled", "#!/usr/bin/guile \\\n-e (main -s\n!#\n(define #{a(b}# 1)\n")});
+    EXPECT_EQ(r.status, 0) << r.out;
     r = check({write_temp("plain", ";; (a ?\\))\n(a ?\\))\n")});
     EXPECT_EQ(r.out, temp_path("plain") + ":2:7: surplus closer ')'\n");
 }
