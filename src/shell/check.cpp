@@ -3,6 +3,7 @@
 #include "analysis/nesting.h"
 #include "analysis/syntax.h"
 #include "shell/escape.h"
+#include "store/lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +105,8 @@ int check_files(const std::vector<std::string>& files, int syntax) {
             status = 2;
             continue;
         }
+        // A byte order mark is no part of line 1: columns count from after it.
+        if (text.compare(0, utf8_bom_len, utf8_bom) == 0) text.erase(0, utf8_bom_len);
         const std::size_t first_end = std::min(text.find('\n'), text.size());
         ProblemFinder finder(
             syntax >= 0 ? syntax

@@ -22,6 +22,7 @@ int32_t line_count = 0;
 uint64_t line_serial = 0;
 std::string file_name;
 int crlf_file = 0;
+int bom_file = 0;
 int load_error = 0;
 FileBytes file_block;
 
@@ -527,6 +528,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     history_clear();          // a loaded document starts a new history, without a block
     block_clear();
     crlf_file = 0;
+    bom_file = 0;
     load_error = 0;
     split = Split{};
     FileBytes fb;
@@ -550,6 +552,12 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
             file_block = fb;
             fb = FileBytes{};
             split.rest = file_block.data;
+            // A byte order mark is kept aside, to be written again on save.
+            if (file_block.size >= utf8_bom_len &&
+                std::memcmp(file_block.data, utf8_bom, utf8_bom_len) == 0) {
+                bom_file = 1;
+                split.rest += utf8_bom_len;
+            }
             split_lines(first_lines);
             count = static_cast<int32_t>(lines);
         }
@@ -564,6 +572,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     if (!memory_ok) {
         clear_document();
         crlf_file = 0;
+        bom_file = 0;
         split = Split{};
         return 0;
     }
@@ -583,6 +592,12 @@ bool load_waits() {
 
 ReadResult read_text(const std::string& name, FileBytes& fb) {
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, nullptr);
+    // A byte order mark marks the file's start: it is no text to put in.
+    if (read == ReadResult::ok && fb.size >= utf8_bom_len &&
+        std::memcmp(fb.data, utf8_bom, utf8_bom_len) == 0) {
+        fb.size -= utf8_bom_len;
+        std::memmove(fb.data, fb.data + utf8_bom_len, fb.size);
+    }
     if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
     // Every line feed follows a carriage return: the pairs become '\n'.
     std::size_t kept = 0;
@@ -598,6 +613,7 @@ void store_reset() {
     split = Split{};
     file_name.clear();
     crlf_file = 0;
+    bom_file = 0;
     load_error = 0;
     kept_reset();
     hold_codes = nullptr;

@@ -56,6 +56,11 @@ extern uint64_t line_serial;  // counts the changes of the lines' text and order
 extern std::string file_name; // the document's name, any length
 // 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
 extern int crlf_file;
+// 1 when the loaded file began with a UTF-8 byte order mark: it is no part of
+// line 1's text, and saving writes it again before the lines.
+extern int bom_file;
+constexpr char utf8_bom[] = "\xEF\xBB\xBF";
+constexpr std::size_t utf8_bom_len = 3;
 // Set by load_file when the file exists but could not be read whole (no
 // permission, a directory, a read error); the caller shows the notice.
 extern int load_error;

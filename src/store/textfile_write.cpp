@@ -40,7 +40,7 @@ int write_file(const std::string& name) {
     return write_through(name, [](std::FILE* f) {
         const char* eol = crlf_file ? "\r\n" : "\n";
         const std::size_t eol_len = crlf_file ? 2 : 1;
-        bool ok = true;
+        bool ok = !bom_file || put_bytes(f, utf8_bom, utf8_bom_len);
         for (Line* p = line_at(1); p != nullptr && ok; p = next_line(p))
             ok = put_bytes(f, line_text(p), static_cast<std::size_t>(line_len(p))) &&
                  put_bytes(f, eol, eol_len);

@@ -61,6 +61,24 @@ TEST_F(Characters, LeftAndRightStepOverWholeCharactersAndTabs) {
     EXPECT_EQ(row_span(2, 7, 14), "a       \u03BB\u6F22e\u0301z ");
 }
 
+TEST_F(Characters, AByteOrderMarkShowsAsNothingAndIsKeptOnSave) {
+    const std::string bom = "\xEF\xBB\xBF", text = "(a \xCE\xBB)\n(b)\n";
+    open_text(bom + text, "doc.el");
+    const std::string path = temp_path("doc.el");
+    EXPECT_EQ(row_span(2, 7, 7), "(a \u03BB)  ");
+    EXPECT_EQ(position(), "   1:1  ");
+    EXPECT_EQ(console::wherex(), gutter + 1);
+    run_keys({0, RIGHT});
+    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_col, 2);
+    run_keys({0, F2});
+    EXPECT_EQ(read_file(path), bom + text) << "saved byte for byte";
+    // Column 1 is after the mark: typing there, and Backspace, leave it be.
+    run_keys({0, HOME, 'x', BACKSPACE, BACKSPACE, 'y', 0, F2});
+    EXPECT_EQ(read_file(path), bom + "y" + text);
+    EXPECT_EQ(document_text(), "y" + text.substr(0, text.size() - 1));
+}
+
 TEST_F(Characters, DeletionTakesWholeCharacters) {
     const struct {
         const char* name;

@@ -320,6 +320,13 @@ TEST_F(BlockFiles, ReadingAFileInGoesThroughTheLoadPath) {
         EXPECT_EQ(console::keys_pending(), 0);
     }
     EXPECT_TRUE(history_can_redo()) << "the history is as it was";
+    // A byte order mark belongs to its file: it is no text to put in.
+    write_temp("bom.lsp", "\xEF\xBB\xBF(z)");
+    cursor_at(1, 0);
+    console::push_keys({ctrl('K'), 'r'});
+    console::push_text("bom.lsp");
+    run_keys({ENTER});
+    EXPECT_EQ(document_text(), "(z)()");
 }
 
 // Each allocation of each block command fails in turn: the notice shows, and

@@ -88,6 +88,9 @@ TEST(Check, AFileOfNoKnownNameIsReadInTheSyntaxItsFirstLineSays) {
     EXPECT_EQ(r.status, 0) << r.out;
     r = check({write_temp("plain", ";; (a ?\\))\n(a ?\\))\n")});
     EXPECT_EQ(r.out, temp_path("plain") + ":2:7: surplus closer ')'\n");
+    // After a byte order mark: the first line, and its columns, begin after it.
+    r = check({write_temp("marked", "\xEF\xBB\xBF;; -*- lisp -*-\n(a |b)|))\n")});
+    EXPECT_EQ(r.out, temp_path("marked") + ":2:9: surplus closer ')'\n");
 }
 
 TEST(Check, AFileThatCannotBeReadIsStatus2) {
