@@ -1,6 +1,8 @@
 // Display columns of a line's bytes, and the cells that show them.
 #include "screen/columns.h"
 
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/glyphs.h"
 #include "console/utf8.h"
 #include "screen/colours.h"
@@ -20,7 +22,13 @@ int tab_cells(int32_t column) {
     return w - ((w & (w - 1)) == 0 ? column & (w - 1) : column % w);
 }
 
+// In the dialects a form feed (a page break) shows as ^L, two cells.
+bool pictured(unsigned char b) {
+    return b == '\f' && current_syntax != syntax_classic;
+}
+
 int cells_of(const CharSpan& c, int32_t column) {
+    if (c.kind == CharKind::byte && pictured(static_cast<unsigned char>(c.code))) return 2;
     return c.kind == CharKind::tab ? tab_cells(column) : c.width;
 }
 
@@ -72,6 +80,8 @@ template <Bound bound> Place walk(LineText line, int32_t limit) {
         bool is_text = false;
         if (b == '\t') {
             cells = tab_cells(column);
+        } else if (pictured(b)) {
+            cells = 2;
         } else if (b >= 0x80 && text_utf8) {
             char32_t code;
             int n = console::utf8_decode(line.text + i, line.len - i, code);
@@ -164,6 +174,10 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
         } else if (c.kind == CharKind::tab) {
             for (int k = 0; k < cells; k++)
                 dest[x + k] = console::Cell{U' ', colour};
+        } else if (c.kind == CharKind::byte && cells == 2) {
+            const unsigned char comment = code_colour(ATTR_COMMENT);
+            dest[x] = console::Cell{U'^', comment};
+            dest[x + 1] = console::Cell{U'L', comment};
         } else if (c.kind == CharKind::byte) {
             dest[x] = console::Cell{
                 console::cell_glyph(static_cast<unsigned char>(line.text[i]), true), colour};

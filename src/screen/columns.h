@@ -1,8 +1,8 @@
 // Display columns: where the bytes of a line stand on the screen. A text
 // character takes the cells the C library gives it (1, or 2 when wide), a
-// tab reaches the next tab stop, every other byte is one cell with its safe
-// glyph. Byte indexes and columns are distinct types so one is never passed
-// for the other.
+// tab reaches the next tab stop, in the dialects a form feed is ^L in two
+// cells, every other byte is one cell with its safe glyph. Byte indexes and
+// columns are distinct types so one is never passed for the other.
 #pragma once
 
 #include "console/console.h"

@@ -174,7 +174,7 @@ void step_left() {
         if (c.kind == CharKind::tab)
             take_place(locate(line, before));
         else
-            take_place({before, Column{cur_col - 1 - c.width}});
+            take_place({before, Column{cur_col - 1 - cells_at(line, before, Column{0})}});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/editor.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace testing_support;
@@ -77,6 +78,31 @@ TEST_F(Characters, AByteOrderMarkShowsAsNothingAndIsKeptOnSave) {
     run_keys({0, HOME, 'x', BACKSPACE, BACKSPACE, 'y', 0, F2});
     EXPECT_EQ(read_file(path), bom + "y" + text);
     EXPECT_EQ(document_text(), "y" + text.substr(0, text.size() - 1));
+}
+
+TEST_F(Characters, AFormFeedIsCaretLInTheCommentColourInTheDialects) {
+    open_text("a\fb\n\f\n", "doc.el");
+    EXPECT_EQ(row_span(2, 7, 5), "a^Lb ");
+    EXPECT_EQ(row_span(3, 7, 3), "^L ");
+    EXPECT_EQ(attr_at(8, 2), colour_comment);
+    EXPECT_EQ(attr_at(9, 2), colour_comment);
+    EXPECT_EQ(attr_at(10, 2), colour_text);
+    // One character in two columns.
+    for (const auto& [key, index, column] :
+         {std::tuple{RIGHT, 1, 2}, {RIGHT, 2, 4}, {LEFT, 1, 2}}) {
+        run_keys({0, key});
+        EXPECT_EQ(col_index, index);
+        EXPECT_EQ(cur_col, column);
+    }
+    EXPECT_EQ(console::wherex(), gutter + 2);
+    run_keys({0, DEL});
+    EXPECT_EQ(row_span(2, 7, 3), "ab ");
+    // The classic syntax shows its glyph, in one column.
+    reset();
+    open_text("a\fb\n");
+    EXPECT_EQ(row_span(2, 7, 3), "a\u2640b");
+    run_keys({0, RIGHT, 0, RIGHT});
+    EXPECT_EQ(cur_col, 3);
 }
 
 TEST_F(Characters, DeletionTakesWholeCharacters) {
