@@ -126,3 +126,24 @@ def test_backspace_over_a_wide_character_in_a_prompt(ctx):
     row = e.session.screen().split("\n")[24]
     check(row.rstrip() == " Search for: a\u65e5", "the prompt row: %r" % row)
     e.keys("Enter", wait_for="Search string not found")
+
+
+def test_byte_order_mark_and_form_feed_in_a_dialect(ctx):
+    path = os.path.join(ctx.workdir, "paged.el")
+    data = b"\xef\xbb\xbf(a)\n\x0c ;c\n(b)\n"
+    with open(path, "wb") as f:
+        f.write(data)
+    e = Editor(ctx, path)
+    e.session.wait_screen("   3: (b)")
+    rows = e.rows()
+    check(rows[1].rstrip() == "   1: (a)", "the mark shows: %r" % rows[1])
+    check(rows[2].rstrip() == "   2: ^L ;c", "the form feed: %r" % rows[2])
+    coloured = e.session.screen(colours=True)
+    check(foreground_at(coloured, 3, "^L") == foreground_at(coloured, 3, ";c"),
+          "^L is not in the comment colour")
+    e.keys("Down", "Right", wait_for="   2:3 ")
+    e.keys("Up", "Home", "F2")
+    e.keys("Escape")
+    check(e.session.exit_status() == 0, "did not leave")
+    with open(path, "rb") as f:
+        check(f.read() == data, "saved bytes differ")
