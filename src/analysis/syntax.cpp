@@ -40,8 +40,9 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
+// A blank between words; a CR LF line's CR counts as one.
 bool is_blank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -144,7 +145,7 @@ std::string_view script_program(const char* line, int32_t n) {
     // The next word of the line, and what follows it.
     const auto word = [&rest]() {
         rest = trimmed(rest);
-        const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+        const std::size_t end = std::min(rest.find_first_of(" \t\r"), rest.size());
         const std::string_view w = rest.substr(0, end);
         rest.remove_prefix(end);
         return w;

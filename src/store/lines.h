@@ -15,7 +15,7 @@ struct LexCarry {
         0; // the open brackets' kinds, a node of the analysis' kind table (0: never analysed)
     int32_t skip_depth = 0; // depth where a datum being discarded began
     uint16_t block = 0;     // nesting of block comments (classic: the comment level)
-    uint8_t mode = 0;       // code, string, string escape, |symbol|, |symbol| escape
+    uint8_t mode = 0;       // code, string or |symbol| (each plain or after \), #! or #{
     uint8_t skip = 0;       // datums still to be discarded (#; and #_)
     bool operator==(const LexCarry&) const = default;
 };

@@ -236,6 +236,7 @@ TEST(Syntax, ByNameThenFirstLine) {
         {"prog", "#!/usr/bin/guile -s", syntax_scheme},
         {"prog", "#! /usr/local/bin/guile-3.0 \\", syntax_scheme},
         {"prog", "#!/usr/bin/env guile", syntax_scheme},
+        {"prog", "#!/usr/bin/env guile\r", syntax_scheme},
         {"prog", "#!/usr/bin/env -S guile -e main -s", syntax_scheme},
         {"prog", "#!/usr/bin/env racket", syntax_scheme},
         {"prog", "#!/usr/bin/sbcl --script", syntax_cl},
