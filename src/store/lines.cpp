@@ -543,7 +543,11 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
                                    : read_whole(name, fb, &breaks);
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
-    if (memory_ok && fb.size > 0) {
+    // A byte order mark is kept aside, to be written again on save.
+    if (memory_ok && fb.size >= utf8_bom_len && std::memcmp(fb.data, utf8_bom, utf8_bom_len) == 0)
+        bom_file = 1;
+    const std::size_t skip = bom_file ? utf8_bom_len : 0;
+    if (memory_ok && fb.size > skip) {
         // The file's bytes become the lines' text where they lie; every
         // slot is had before the first line is made.
         const std::size_t lines = breaks + (fb.data[fb.size - 1] != '\n' ? 1 : 0);
@@ -551,13 +555,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
         if (memory_ok) {
             file_block = fb;
             fb = FileBytes{};
-            split.rest = file_block.data;
-            // A byte order mark is kept aside, to be written again on save.
-            if (file_block.size >= utf8_bom_len &&
-                std::memcmp(file_block.data, utf8_bom, utf8_bom_len) == 0) {
-                bom_file = 1;
-                split.rest += utf8_bom_len;
-            }
+            split.rest = file_block.data + skip;
             split_lines(first_lines);
             count = static_cast<int32_t>(lines);
         }

@@ -78,6 +78,13 @@ TEST_F(Characters, AByteOrderMarkShowsAsNothingAndIsKeptOnSave) {
     run_keys({0, HOME, 'x', BACKSPACE, BACKSPACE, 'y', 0, F2});
     EXPECT_EQ(read_file(path), bom + "y" + text);
     EXPECT_EQ(document_text(), "y" + text.substr(0, text.size() - 1));
+    // A file of the mark alone is one empty line, and keeps its mark.
+    reset();
+    open_text(bom, "only.el");
+    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(document_text(), "");
+    run_keys({0, F2});
+    EXPECT_EQ(read_file(temp_path("only.el")), bom + "\n");
 }
 
 TEST_F(Characters, AFormFeedIsCaretLInTheCommentColourInTheDialects) {
