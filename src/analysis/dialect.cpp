@@ -476,9 +476,9 @@ struct LineLexer {
         return i;
     }
 
-    // "#!" at i: a directive such as #!fold-case is a token; a script line
-    // that names racket is a comment to the line's end; anything else begins
-    // a comment up to the next "!#".
+    // "#!" at i: a directive such as #!fold-case is a token; the script line
+    // of a Scheme other than Guile (Racket's, Chicken's) is a comment to the
+    // line's end; anything else begins a comment up to the next "!#".
     int32_t bang(int32_t i, unsigned char code) {
         int32_t j = i + 2;
         const auto name_byte = [](unsigned char c) {
@@ -493,7 +493,7 @@ struct LineLexer {
                 k == cls_semi)
                 return token(i, j - i, code);
         }
-        if (script_program(reinterpret_cast<const char*>(s + i), n - i).starts_with("racket")) {
+        if (script_line_is_comment(reinterpret_cast<const char*>(s + i), n - i)) {
             std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(n - i));
             return n;
         }

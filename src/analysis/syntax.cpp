@@ -166,6 +166,11 @@ std::string_view script_program(const char* line, int32_t n) {
     return program;
 }
 
+bool script_line_is_comment(const char* line, int32_t n) {
+    return program_in(script_program(line, n), "racket scheme-script scheme petite csi gosh "
+                                               "chibi-scheme gsi");
+}
+
 int syntax_for_name(const std::string& name) {
     const int s = known_name(name);
     return s < 0 ? syntax_classic : s;

@@ -32,6 +32,10 @@ int syntax_for_document();
 // The program a "#!" line (n bytes) runs, directly or through env: the last
 // component of its name ("" for a line that is no such line).
 std::string_view script_program(const char* line, int32_t n);
+// Whether a "#!" line runs a Scheme that reads the line as a comment to its
+// end (Racket, Chez, Chicken, Gauche, Chibi, Gambit), not as the start of a
+// comment up to "!#" as Guile does.
+bool script_line_is_comment(const char* line, int32_t n);
 // The syntax of a --syntax word (classic, elisp, cl, scheme, clojure), or -1.
 int syntax_by_word(const std::string& word);
 const char* syntax_word(int syntax);  // "classic", "elisp", ...
