@@ -14,5 +14,10 @@ int line_visible(const Line* line);
 // Sets full_edit from the filters: line-structure edits are allowed exactly
 // while neither COM nor MAT is on.
 void update_full_edit();
+// True when COMPRESS with these filters would leave some line to show: a
+// line is shown when neither given filter hides it. `live` judges the lines
+// by their flags as the text stands now (what a filter key takes), else by
+// those of the last analysis.
+bool leaves_a_line(int com, int mat, int comp, bool live);
 
 void filters_reset();

@@ -10,7 +10,6 @@
 #include "screen/partner.h"
 #include "screen/shown_codes.h"
 #include "screen/status.h"
-#include "shell/startup.h"
 #include "store/block.h"
 #include "store/lines.h"
 
@@ -42,9 +41,15 @@ int build_rows(int32_t number) {
             n = number;
             while (!line_visible(line_at(n)) && n > 1)
                 n--;
-            if (!line_visible(line_at(n))) fatal_error("No visible lines left!");
         }
-        number = n;
+        // No line is left to show (the lines were analysed anew): COMPRESS
+        // goes off, so every line has its row again.
+        if (!line_visible(line_at(n))) {
+            compress = 0;
+            dirty_compress = 1;
+        } else {
+            number = n;
+        }
     }
     int filled = 0;
     for (const Line* line = line_at(number); filled < text_rows && line != nullptr;

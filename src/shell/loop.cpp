@@ -122,13 +122,17 @@ void remove_line() {
 
 // F3: another document replaces this one.
 void open_other() {
+    const int had = compress;
     if (load_other_file() == 0) reload_document();
+    say_if_compress_dropped(had);
 }
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
+    const int had = compress;
     analyse_document(0);
     refresh_view();
+    say_if_compress_dropped(had);
 }
 
 void leave() {

@@ -1,6 +1,7 @@
 #include "shell/nesting.h"
 
 #include "analysis/analyse.h"
+#include "analysis/filters.h"
 #include "analysis/nesting.h"
 #include "analysis/syntax.h"
 #include "screen/cursor.h"
@@ -187,17 +188,36 @@ int goto_problem() {
     return 0;
 }
 
-void toggle_com_now() {
+namespace {
+
+// A filter key that would leave no line to show is refused with a notice,
+// and nothing changes: the lines keep the flags they had.
+void toggle_unless_empty(int com, int mat, int comp, void (*toggle)()) {
+    finish_load();
+    finish_analysis();
+    if (!leaves_a_line(com, mat, comp, current_syntax != syntax_classic)) {
+        show_message(" No line would be left to show.  Press any key... ");
+        return;
+    }
     take_flags();
-    toggle_com();
+    toggle();
+}
+
+} // namespace
+
+void toggle_com_now() {
+    toggle_unless_empty(!hide_comments, hide_matched, compress, toggle_com);
 }
 void toggle_mat_now() {
-    take_flags();
-    toggle_mat();
+    toggle_unless_empty(hide_comments, !hide_matched, compress, toggle_mat);
 }
 void toggle_compress_now() {
-    take_flags();
-    toggle_compress();
+    toggle_unless_empty(hide_comments, hide_matched, !compress, toggle_compress);
+}
+
+void say_if_compress_dropped(int had) {
+    if (had && !compress)
+        show_message(" No line is left to show: COMPRESS is off.  Press any key... ");
 }
 
 void nesting_reset() {

@@ -43,5 +43,8 @@ int goto_problem();
 void toggle_com_now();
 void toggle_mat_now();
 void toggle_compress_now();
+// After a command that analysed the lines anew: when COMPRESS was on (`had`)
+// and the rows turned it off because no line was left to show, says so.
+void say_if_compress_dropped(int had);
 
 void nesting_reset();

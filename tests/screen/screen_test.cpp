@@ -221,13 +221,57 @@ TEST_F(Screen, MatKeepsOnlyLinesThatChangeTheDepth) {
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
 }
 
-TEST_F(Screen, CompressWithNothingVisibleEndsTheProgram) {
-    open_text("; only\n(a b)\n\n(c)\n");
-    run_keys({0, F7, 0, F8});
-    Ending e = run_to_exit({0, F9});
-    ASSERT_TRUE(e.ended);
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.output, "No visible lines left!\n");
+TEST_F(Screen, AFilterKeyThatWouldLeaveNoLineIsRefused) {
+    // Blank and comment-only documents in the classic syntax and a dialect,
+    // the filter keys in either order: the last key is refused with a
+    // notice, the editor goes on and nothing changes.
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* leaf;
+        const char* typed; // typed on line 1 before the keys
+        int first, last;   // the filter keys
+    } cases[] = {
+        {"blank, classic, typed since the analysis", "\n\n\n", "blank.lsp", "(important work)", F9,
+         F7},
+        {"empty, a dialect", "", "new.el", "", F9, F7},
+        {"comments, classic, COMPRESS last", "; a\n;; b\n", "c.lsp", "", F7, F9},
+        {"comments, a dialect", "; a\n#| b |#\n", "c.lisp", "", F9, F7},
+        {"one-line forms under MAT", "(a)\n(b c)\n", "m.scm", "", F8, F9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        open_text(c.text, c.leaf);
+        run_text(c.typed);
+        const std::string before = document_text();
+        run_keys({0, c.first});
+        const int com = hide_comments, mat = hide_matched, comp = compress;
+        Stopped s = stop_when_keys_run_out({0, c.last}, [] { command_loop(); });
+        ASSERT_TRUE(s.ran_out) << "the editor ended";
+        EXPECT_EQ(s.rows[24].substr(0, 32), " No line would be left to show. ");
+        EXPECT_EQ(hide_comments, com);
+        EXPECT_EQ(hide_matched, mat);
+        EXPECT_EQ(compress, comp);
+        EXPECT_EQ(document_text(), before);
+        EXPECT_GT(rows_shown, 0);
+    }
+}
+
+TEST_F(Screen, WhenTheAnalysisLeavesNoLineCompressGoesOff) {
+    // F5 after the last line of code became a comment: COMPRESS is switched
+    // off with a notice, every line keeps its row, and the editor goes on.
+    open_text("; a\n(b)\n");
+    run_keys({0, F7, 0, F9});
+    ASSERT_EQ(rows_shown, 1);
+    run_text(";");
+    Stopped s = stop_when_keys_run_out({0, F5}, [] { command_loop(); });
+    ASSERT_TRUE(s.ran_out) << "the editor ended";
+    EXPECT_EQ(s.rows[24].substr(0, 43), " No line is left to show: COMPRESS is off. ");
+    EXPECT_EQ(compress, 0);
+    EXPECT_EQ(hide_comments, 1);
+    EXPECT_EQ(row_number[0], 2); // the same top line, hidden now
+    EXPECT_EQ(document_text(), "; a\n;(b)");
 }
 
 TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {

@@ -162,8 +162,8 @@ TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
 }
 
 TEST_F(Emergency, AFatalErrorKeepsUnsavedChanges) {
-    // COMPRESS with every line hidden ends the program; an edit made before
-    // goes to the emergency copy, and without one nothing is written.
+    // A state the editor cannot go on from ends the program; an edit made
+    // before goes to the emergency copy, and without one nothing is written.
     for (bool edited : {true, false}) {
         SCOPED_TRACE(edited ? "edited" : "unedited");
         reset();
@@ -171,13 +171,17 @@ TEST_F(Emergency, AFatalErrorKeepsUnsavedChanges) {
         fs::remove(doc + ".save");
         open_path(doc.c_str());
         if (edited) run_text("q");
-        run_keys({0, F8});
         ::testing::internal::CaptureStderr();
-        Ending e = run_to_exit({0, F9});
+        Ending e;
+        try {
+            fatal_error("Not enough memory to run this program!");
+        } catch (const ProgramExit& x) {
+            e = Ending{true, x.status, x.output};
+        }
         std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(e.ended);
         EXPECT_EQ(e.status, 1);
-        EXPECT_EQ(e.output, "No visible lines left!\n");
+        EXPECT_EQ(e.output, "Not enough memory to run this program!\n");
         EXPECT_EQ(read_file(doc), "(a)\n(b c)\n");
         EXPECT_EQ(fs::exists(doc + ".save"), edited);
         if (edited) {

@@ -126,15 +126,17 @@ def test_leaving_says_farewell_and_restores(ctx):
         check_terminal_restored(e.session)
 
 
-def test_nothing_visible_ends_with_status_1(ctx):
-    path = os.path.join(ctx.workdir, "flat.lsp")
+def test_a_filter_that_would_hide_every_line_is_refused(ctx):
+    path = os.path.join(ctx.workdir, "blank.lsp")
     with open(path, "w") as f:
-        f.write("; a comment\n(a b)\n\n(c)\n")
+        f.write("\n\n\n")
     e = Editor(ctx, path)
-    e.keys("F7", "F8", "F9")
-    check(e.session.exit_status() == 1, "COMPRESS with nothing visible did not exit 1")
-    e.session.wait_screen("No visible lines left!")
-    check_terminal_restored(e.session)
+    e.keys("(important work)", "F9")
+    e.keys("F7", wait_for=" No line would be left to show.  Press any key...")
+    e.keys("Space", wait_for="Editing: FULL ")
+    rows = e.rows()
+    check(rows[1].startswith("   1: (important work)"), "the text changed: %r" % rows[1])
+    check(rows[24][49:].split() == ["Hidden:", "COMPRESS"], "filters: %r" % rows[24])
 
 
 def test_escape_sequences_in_a_file_stay_cells(ctx):
