@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "shell/message.h"
 #include "store/document.h"
+#include "store/history.h"
 #include "store/lines.h"
 
 #include <cstdint>
@@ -122,6 +123,11 @@ void after_key() {
     if (changed || at != last_number || col_index != last_index) show_cursor_pair();
     last_number = at;
     last_index = col_index;
+    if (history_take_dropped()) {
+        mode_note = "Oldest undo steps dropped";
+        dirty_syntax = 1;
+        update_mode_bar();
+    }
 }
 
 bool analysis_waits() {

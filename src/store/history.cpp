@@ -70,6 +70,9 @@ int applying = 0;  // 1 while undo or redo applies records: nothing is recorded
 int64_t next_serial = 1;
 int64_t base_serial = 0;  // the serial of the state before head
 int64_t saved_serial = 0; // the saved state, -1 when out of reach
+// 0 until the limit first drops steps of this document, then 1 until that is
+// told, then 2.
+int dropped = 0;
 
 // The record being prepared: a new one, or a grown copy of `current`
 // (`grows` then), or nothing but the lengths to add to `current` when its
@@ -132,13 +135,14 @@ void cut_redo() {
 }
 
 // Drops the oldest steps while the records take more than the limit; the
-// newest step always stays (so with one step there is nothing to look at).
+// newest steps always stay, whatever their size.
 void trim_to_limit() {
-    while (history_bytes > history_limit && head != nullptr && steps > 1) {
+    while (history_bytes > history_limit && head != nullptr && steps > history_kept_steps) {
         Record* end = head->next;
         while (end != nullptr && !end->step_start)
             end = end->next;
         if (end == nullptr) return;
+        dropped = dropped == 0 ? 1 : dropped;
         while (head != end) {
             Record* r = head;
             base_serial = r->serial;
@@ -230,6 +234,13 @@ void history_clear() {
     step_open = 0;
     base_serial = next_serial++;
     saved_serial = base_serial;
+    dropped = 0;
+}
+
+int history_take_dropped() {
+    if (dropped != 1) return 0;
+    dropped = 2;
+    return 1;
 }
 
 void history_mark_saved() {

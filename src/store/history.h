@@ -16,6 +16,8 @@
 constexpr std::size_t history_limit_default = 64u << 20; // bytes
 
 extern std::size_t history_limit; // the most the records may take; oldest steps go past it
+// The newest steps always kept, however much they take.
+constexpr int64_t history_kept_steps = 10;
 extern std::size_t history_bytes; // what the records take now
 
 // Ends the open step: the next record starts a new one. The command loop
@@ -27,6 +29,9 @@ void history_close_step();
 void history_clear();
 // The text as it is now is the one on disk.
 void history_mark_saved();
+// 1 once, the first time the limit has dropped steps since the document was
+// loaded; else 0.
+int history_take_dropped();
 // 1 when the text is the one last saved, reached by undo or redo.
 int history_at_saved();
 

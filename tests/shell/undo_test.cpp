@@ -173,23 +173,39 @@ TEST_F(Undo, PastTheLimitTheOldestStepsGo) {
     check_list();
 }
 
-// A step larger than the limit stays whole while it is the newest, and
-// goes once a newer one follows.
-TEST_F(Undo, AStepPastTheLimitStaysUntilANewerOneFollows) {
+// The ten newest steps stay whatever their size: a large step goes only
+// once ten newer ones follow it, and the mode line says so the first time.
+TEST_F(Undo, TheTenNewestStepsStayWhateverTheirSize) {
     open_text("\n");
     history_limit = 2000;
     const std::string typed(3000, 'a');
     run_text(typed);
+    for (int i = 0; i < 9; i++)
+        run_keys({ENTER});
     EXPECT_GT(history_bytes, history_limit);
-    undo();
-    EXPECT_EQ(document_text(), "");
-    redo();
-    EXPECT_EQ(document_text(), typed);
-    run_keys({ENTER});
+    for (int i = 0; i < 10; i++)
+        undo();
+    EXPECT_EQ(document_text(), "") << "a step of the ten newest went";
+    for (int i = 0; i < 10; i++)
+        redo();
+    EXPECT_TRUE(document_text() == typed + std::string(9, '\n'));
+    EXPECT_NE(row_span(25, 2, 25), "Oldest undo steps dropped");
+
+    run_keys({ENTER}); // the eleventh: the large step goes
     EXPECT_LE(history_bytes, history_limit);
-    undo();
-    EXPECT_EQ(document_text(), typed);
-    EXPECT_FALSE(history_can_undo()) << "the typed step is out of reach";
+    EXPECT_EQ(row_span(25, 2, 25), "Oldest undo steps dropped");
+    run_keys({0, LEFT});
+    EXPECT_EQ(row_span(25, 2, 15), "Syntax: Classic") << "the note stays past the next key";
+    history_limit = 1; // every new step drops the oldest now
+    run_keys({ENTER, ENTER});
+    EXPECT_EQ(row_span(25, 2, 15), "Syntax: Classic") << "said more than once";
+    int steps = 0;
+    while (history_can_undo()) {
+        undo();
+        steps++;
+    }
+    EXPECT_EQ(steps, 10);
+    EXPECT_TRUE(document_text() == typed + "\n\n") << "twelve Enters, ten undone";
     check_list();
 }
 
