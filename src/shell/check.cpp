@@ -15,14 +15,20 @@
 
 namespace {
 
-// Reads the whole file into text; false with errno set when it cannot.
-bool read_whole(const std::string& name, std::string& text) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+// Reads the whole file into text; false with the reason in why when it
+// cannot. Only a regular file is read: a FIFO would wait for a writer and a
+// device such as /dev/zero never ends.
+bool read_whole(const std::string& name, std::string& text, std::string& why) {
+    // O_NONBLOCK: opening a FIFO does not wait for a writer.
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         ::close(fd);
-        errno = EISDIR;
         return false;
     }
     text.clear();
@@ -31,9 +37,8 @@ bool read_whole(const std::string& name, std::string& text) {
         ssize_t got = ::read(fd, buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            int e = errno;
+            why = std::strerror(errno);
             ::close(fd);
-            errno = e;
             return false;
         }
         if (got == 0) break;
@@ -100,8 +105,9 @@ int check_files(const std::vector<std::string>& files, int syntax) {
     std::string text;
     for (const std::string& name : files) {
         const std::string shown = escape_controls(name);
-        if (!read_whole(name, text)) {
-            std::fprintf(stderr, "tessaly: %s: %s\n", shown.c_str(), std::strerror(errno));
+        std::string why;
+        if (!read_whole(name, text, why)) {
+            std::fprintf(stderr, "tessaly: %s: %s\n", shown.c_str(), why.c_str());
             status = 2;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -99,6 +100,29 @@ TEST(Check, AFileThatCannotBeReadIsStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, bad + ":1:1: surplus closer ')'\n");
     EXPECT_EQ(r.err, "tessaly: " + temp_path("none.el") + ": No such file or directory\n");
+}
+
+TEST(Check, OnlyARegularFileIsRead) {
+    // A FIFO with no writer must not wait, /dev/zero must not read until
+    // memory runs out: each is one line and status 2.
+    const std::string fifo = temp_path("pipe.lsp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = temp_path("dir.lsp");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const struct {
+        std::string name, why;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Checked r = check({c.name});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tessaly: " + c.name + ": " + c.why + "\n");
+    }
 }
 
 // A name's control bytes never reach the terminal: on standard output and
