@@ -71,23 +71,34 @@ std::string emergency_home_name(const std::string& document, int n) {
     return numbered(home_directory() + "/" + leaf, n);
 }
 
+namespace {
+
+// Writes the document to the first free name of the series. A copy that
+// could not be written whole is removed, so no empty or partial copy stays.
+// Returns the name, or "" with the name tried and the system's reason
+// added to why.
+template <typename NameOf> std::string write_fresh(NameOf name_of, std::string& why) {
+    std::string path = create_fresh(name_of);
+    if (!path.empty() && write_file(path) == 0) return path;
+    const int error = errno;
+    if (!path.empty()) ::unlink(path.c_str());
+    why += (why.empty() ? "" : "; ") + (path.empty() ? name_of(0) : path) + ": " +
+           std::strerror(error);
+    return "";
+}
+
+} // namespace
+
 std::string emergency_save(std::string& why) {
     if (line_count == 0) {
         why = "no document in memory";
         return "";
     }
     finish_load(); // a whole file is saved, even while its last lines wait to be made
-    std::string path = create_fresh([](int n) { return emergency_name(file_name, n); });
+    why.clear();
+    std::string path = write_fresh([](int n) { return emergency_name(file_name, n); }, why);
     if (path.empty() && !home_directory().empty())
-        path = create_fresh([](int n) { return emergency_home_name(file_name, n); });
-    if (path.empty()) {
-        why = std::strerror(errno);
-        return "";
-    }
-    if (write_file(path) != 0) {
-        why = "writing " + path + " failed";
-        return "";
-    }
+        path = write_fresh([](int n) { return emergency_home_name(file_name, n); }, why);
     return path;
 }
 

@@ -15,9 +15,10 @@ std::string emergency_home_name(const std::string& document, int n);
 
 // Commits the edit buffer and writes the document, with its line ends, to
 // the first emergency name that does not exist yet, created exclusively so
-// nothing is overwritten; in the home directory when the document's
-// directory takes no new file. Returns the path written, or "" (with the
-// reason in why) when no file could be written.
+// nothing is overwritten; in the home directory when the copy beside the
+// document cannot be made or written whole (a copy that fails is removed).
+// Returns the path written, or "" (with each name tried and the system's
+// reason in why) when no copy could be written.
 std::string emergency_save(std::string& why);
 
 // With unsaved changes, emergency_save and the line for standard error

@@ -23,16 +23,25 @@ static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
 static const std::string* saving_bytes = nullptr;
 
 // Opens name for writing, has `body` write into it, then flushes, syncs and
-// closes it. 0 when every step succeeded.
+// closes it. 0 when every step succeeded; else -1 with errno set by the
+// first step that failed.
 template <class Body> static int write_through(const std::string& name, Body body) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (f == nullptr) return -1;
-    bool ok = body(f);
-    ok = std::fflush(f) == 0 && ok;
+    int error = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0) error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(body(f));
+    ok = step(std::fflush(f) == 0) && ok;
     // A special file (a terminal, /dev/null) cannot be synced; that is no failure.
-    if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) ok = false;
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : -1;
+    if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) ok = step(false);
+    ok = step(std::fclose(f) == 0) && ok;
+    if (ok) return 0;
+    errno = error;
+    return -1;
 }
 
 int write_file(const std::string& name) {

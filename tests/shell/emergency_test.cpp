@@ -5,6 +5,7 @@
 #include "shell/startup.h"
 #include "store/lines.h"
 #include "support/editor.h"
+#include "support/small_disk.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -116,6 +117,33 @@ TEST_F(Emergency, AnUnwritableDirectoryFallsBackToHome) {
     EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
     EXPECT_EQ(read_file(home_dir + "/doc.lsp.save"), "\n");
     EXPECT_NE(said.find(home_dir + "/doc.lsp.save"), std::string::npos) << said;
+}
+
+TEST_F(Emergency, AFullDiskFallsBackToHomeAndLeavesNoPartialCopy) {
+    // The copy beside the document can be made but not written.
+    SmallDisk disk(temp_path("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string doc = disk.dir + "/doc.lsp";
+    write_temp("disk/doc.lsp", "(a)\n");
+    open_path(doc.c_str());
+    disk.fill("filler");
+    run_text("z");
+    std::string said;
+    EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
+    EXPECT_FALSE(fs::exists(doc + ".save")) << "a partial copy stayed beside the document";
+    EXPECT_EQ(read_file(home_dir + "/doc.lsp.save"), "z(a)\n");
+    EXPECT_NE(said.find(home_dir + "/doc.lsp.save"), std::string::npos) << said;
+
+    // With the home directory full too, both places and the reason are named.
+    reset();
+    setenv("HOME", disk.dir.c_str(), 1);
+    open_path(doc.c_str());
+    run_text("y");
+    hang_up(SIGHUP, said);
+    EXPECT_FALSE(fs::exists(doc + ".save"));
+    EXPECT_NE(said.find("could not be saved: " + doc + ".save: No space left on device; "),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(Emergency, NonameSavesInTheCurrentDirectory) {
