@@ -196,8 +196,9 @@ void write_block() {
             crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         bytes = crlf;
     }
-    if (save_bytes(name, bytes) != 0)
-        show_message(with_name(" Unable to open output file ", name, ".  Press any key..."));
+    written_asking(
+        name, syntax_for_name(name) != syntax_classic,
+        [&bytes](const std::string& to, SaveWay& way) { return save_bytes(to, bytes, way); });
 }
 
 // Ctrl-K R: a file read in at the cursor becomes the block.

@@ -2,6 +2,7 @@
 // Each guards unsaved changes; the save cannot be cancelled.
 #include "shell/files.h"
 
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/rows.h"
 #include "screen/status.h"
@@ -53,6 +54,20 @@ bool overwrite_confirmed(const std::string& name) {
     }
 }
 
+bool save_anyway(const std::string& why) {
+    const std::string question = " No backup possible (" + why + "). Save anyway (Y/N)? ";
+    for (;;) {
+        int key = ask_question(question);
+        if (key == 'Y') return true;
+        if (key == 'N') return false;
+    }
+}
+
+void report_unwritten(const std::string& name, const std::string& why) {
+    const std::string after = " (" + why + ").  Press any key...";
+    show_message(with_name(" Unable to write ", name, after.c_str()));
+}
+
 void save_file() {
     bool ask = false;
     for (;;) {
@@ -68,7 +83,9 @@ void save_file() {
             ask = file_exists(name) && !overwrite_confirmed(name);
             if (ask) continue;
         }
-        if (save_document(name) == 0) {
+        if (written_asking(
+                name, current_syntax != syntax_classic,
+                [](const std::string& to, SaveWay& way) { return save_document(to, way); })) {
             if (name != file_name) {
                 file_name = name;
                 dirty_name = 1;
@@ -79,7 +96,6 @@ void save_file() {
             update_status();
             return;
         }
-        show_message(with_name(" Unable to open output file ", name, ".  Press any key..."));
         ask = true;
     }
 }

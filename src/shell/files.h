@@ -1,6 +1,8 @@
 // File commands: save (F2), open another file (F3), leave (Esc, Alt-X).
 #pragma once
 
+#include "store/save.h"
+
 #include <string>
 
 // before + name + after, the name shortened to "..." and its end so the
@@ -8,6 +10,31 @@
 std::string with_name(const char* before, const std::string& name, const char* after);
 // Asks whether an existing file may be overwritten: true for O, false for R.
 bool overwrite_confirmed(const std::string& name);
+
+// Asks whether to save though the backup cannot be made (why says why):
+// true for Y, false for N.
+bool save_anyway(const std::string& why);
+// Says that name could not be written, and why; waits for a key.
+void report_unwritten(const std::string& name, const std::string& why);
+
+// Writes name with write(name, way), a save of the document or of bytes;
+// the backup is NAME~ when tilde, else STEM.bak. When the backup cannot be
+// made it asks whether to save without one. True once written; false after
+// the notice of why it was not, or after N.
+template <class Write> bool written_asking(const std::string& name, bool tilde, Write write) {
+    SaveWay way;
+    way.tilde_backup = tilde;
+    for (;;) {
+        const int result = write(name, way);
+        if (result == 0) return true;
+        if (result != save_no_backup) {
+            report_unwritten(name, way.why);
+            return false;
+        }
+        if (!save_anyway(way.why)) return false;
+        way.without_backup = true;
+    }
+}
 
 void save_file();
 int load_other_file();

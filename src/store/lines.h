@@ -150,8 +150,8 @@ int write_file(const std::string& name);
 // Non-zero when a file of that name can be opened for reading.
 int file_exists(const std::string& name);
 // The backup name of a file: its directory, its base name up to the first
-// ".", then ".bak".
-std::string backup_name(const std::string& name);
+// ".", then ".bak"; with tilde, the whole name and "~".
+std::string backup_name(const std::string& name, bool tilde = false);
 
 // Puts the module back to its start values: every line and block is released.
 void store_reset();

@@ -4,14 +4,29 @@
 
 #include <string>
 
+// How a save is made, and why it failed.
+struct SaveWay {
+    bool tilde_backup = false;   // the backup is NAME~, else STEM.bak
+    bool without_backup = false; // the user agreed to a save with no backup
+    std::string why;             // after a failure: the reason, in the system's words
+};
+// What a save returns when the backup cannot be made (why says why); the
+// disk is then as it was.
+constexpr int save_no_backup = -2;
+
 // Saves every line under name (through a symbolic link to the file it
 // points at). The previous version becomes the backup: renamed when it is
-// the file's only link, copied when it has several (the file is then
-// written in place). Its permission bits, and its owner and group where
-// the process may set them, carry over. Returns 0 once the data is synced
-// to the disk; -1 when the name is no regular file, may not be written, or
-// the write failed, and then the disk holds what it held before.
+// the file's only link; when it has several, or the directory takes no new
+// file, the old bytes are copied to the backup and synced first, and the
+// file is then written in place. Its permission bits, and its owner and
+// group where the process may set them, carry over. Temporary files that a
+// killed save of the same file left beside it are removed. Returns 0 once
+// the data is synced to the disk; save_no_backup when the backup cannot be
+// made; -1 when the name is no regular file, may not be written, or the
+// write failed. On a failure the disk holds what it held before.
+int save_document(const std::string& name, SaveWay& way);
 int save_document(const std::string& name);
 // Saves the bytes under name exactly as save_document saves the document
 // (backup, kept mode, nothing changed on disk when it fails).
+int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way);
 int save_bytes(const std::string& name, const std::string& bytes);

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -74,7 +77,8 @@ int file_exists(const std::string& name) {
     return -1;
 }
 
-std::string backup_name(const std::string& name) {
+std::string backup_name(const std::string& name, bool tilde) {
+    if (tilde) return name + "~";
     std::size_t slash = name.rfind('/');
     std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = name.find('.', base);
@@ -91,6 +95,11 @@ std::string dir_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string leaf_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The file a name leads to with symbolic links followed; a link to a file
 // not made yet leads to that file's name. Empty when the links loop.
 std::string follow_links(std::string path) {
@@ -103,6 +112,7 @@ std::string follow_links(std::string path) {
         std::string to(buf.data(), static_cast<std::size_t>(n));
         path = to[0] == '/' ? to : dir_of(path) + "/" + to;
     }
+    errno = ELOOP;
     return "";
 }
 
@@ -110,11 +120,20 @@ bool write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t put = ::write(fd, p, n);
         if (put < 0 && errno == EINTR) continue;
+        if (put == 0) errno = ENOSPC;
         if (put <= 0) return false;
         p += put;
         n -= static_cast<std::size_t>(put);
     }
     return true;
+}
+
+// Closes fd, keeping the errno of a failure before it.
+bool close_after(int fd, bool ok) {
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok) errno = error;
+    return ok && closed;
 }
 
 bool read_all(const std::string& path, std::string& out) {
@@ -131,8 +150,7 @@ bool read_all(const std::string& path, std::string& out) {
         }
         out.append(buf, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return ok;
+    return close_after(fd, ok);
 }
 
 // Replaces the content of an existing file in place (same inode, links,
@@ -140,8 +158,7 @@ bool read_all(const std::string& path, std::string& out) {
 bool put_in_place(const std::string& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    return close_after(fd, write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0);
 }
 
 void sync_dir(const std::string& dir) {
@@ -149,6 +166,13 @@ void sync_dir(const std::string& dir) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Removes a file, keeping errno as it was.
+void remove_quietly(const std::string& path) {
+    const int error = errno;
+    if (!path.empty()) ::unlink(path.c_str());
+    errno = error;
 }
 
 // The mode and owner a file written in another's place takes over.
@@ -159,11 +183,49 @@ struct Keep {
     bool owner; // try to set uid and gid
 };
 
-// Makes an empty file beside path (same directory, so it can be renamed
-// over it) with the kept mode and owner. Empty when the directory takes no
-// new file. The set-id bits carry over only with the owner.
-std::string temp_beside(const std::string& path, const Keep& keep) {
-    std::string name = dir_of(path) + "/.tessaly-save-XXXXXX";
+// A save's temporary files lie beside the file saved, named after it and
+// after the process that saves it: ".tessaly-save-LEAF-PID-XXXXXX", LEAF
+// being at most the first 200 bytes of the file's name. So the next save of
+// that file can tell those a killed save left behind.
+constexpr std::size_t temp_leaf_max = 200;
+
+std::string temp_stem(const std::string& target) {
+    std::string leaf = leaf_of(target);
+    if (leaf.size() > temp_leaf_max) leaf.resize(temp_leaf_max);
+    return ".tessaly-save-" + leaf + "-";
+}
+
+// Removes the temporary files beside target that a save of it left when it
+// was killed: those named after it whose process runs no more.
+void remove_stale_temps(const std::string& target) {
+    const std::string dir = dir_of(target);
+    const std::string stem = temp_stem(target);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, stem.size(), stem) != 0) continue;
+        const std::string rest = name.substr(stem.size()); // PID-XXXXXX
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash > 9 || rest.size() != dash + 7 ||
+            rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+// Makes an empty file beside target (same directory, so it can be renamed
+// over it or its backup) with the kept mode and owner. Empty, with errno
+// set, when the directory takes no new file. The set-id bits carry over only
+// with the owner.
+std::string temp_beside(const std::string& target, const Keep& keep) {
+    std::string name =
+        dir_of(target) + "/" + temp_stem(target) + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> tmpl(name.begin(), name.end());
     tmpl.push_back('\0');
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -174,40 +236,51 @@ std::string temp_beside(const std::string& path, const Keep& keep) {
     return tmpl.data();
 }
 
-// Writes the bytes, synced, into a new file beside `to` that may later take
-// its name. Returns the new file's name; empty when it could not be made.
-std::string stage_copy(const std::string& to, const std::string& bytes, const Keep& keep) {
-    std::string temp = temp_beside(to, keep);
+// Writes the bytes, synced, into a new file beside target. Returns the new
+// file's name; empty, with errno set, when it could not be made whole.
+std::string stage_copy(const std::string& target, const std::string& bytes, const Keep& keep) {
+    std::string temp = temp_beside(target, keep);
     if (temp.empty()) return "";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
     bool ok = fd >= 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (fd >= 0) ok = close_after(fd, ok);
     if (ok) return temp;
-    ::unlink(temp.c_str());
+    remove_quietly(temp);
     return "";
 }
 
-// The staged file takes the name `to`, or goes when that fails.
-void rename_staged(const std::string& staged, const std::string& to) {
-    if (!staged.empty() && ::rename(staged.c_str(), to.c_str()) != 0) ::unlink(staged.c_str());
+// A second name for the backup as it is, so it can come back when the save
+// fails; empty when there is none.
+std::string hold_backup(const std::string& target, const std::string& backup, const Keep& keep) {
+    struct stat st;
+    if (::lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    std::string held = temp_beside(target, keep);
+    if (held.empty()) return "";
+    ::unlink(held.c_str());
+    return ::link(backup.c_str(), held.c_str()) == 0 ? held : "";
 }
 
-enum class Replaced { done, failed, no_temp };
+enum class Replaced { done, failed, no_temp, no_backup };
 
 // Writes the document into a new file beside target and renames it into
 // place, the old target becoming the backup (when backup is not empty).
-// On failure target and backup are as they were.
+// On failure target and backup are as they were, and errno says why.
 Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep) {
     std::string temp = temp_beside(target, keep);
     if (temp.empty()) return Replaced::no_temp;
     if (write_content(temp) != 0) {
-        ::unlink(temp.c_str());
+        remove_quietly(temp);
         return Replaced::failed;
     }
-    bool backed_up = !backup.empty() && ::rename(target.c_str(), backup.c_str()) == 0;
+    if (!backup.empty() && ::rename(target.c_str(), backup.c_str()) != 0) {
+        remove_quietly(temp);
+        return Replaced::no_backup;
+    }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        if (backed_up) ::rename(backup.c_str(), target.c_str());
+        const int error = errno;
+        if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
         ::unlink(temp.c_str());
+        errno = error;
         return Replaced::failed;
     }
     sync_dir(dir_of(target));
@@ -218,60 +291,116 @@ Replaced replace_by_rename(const std::string& target, const std::string& backup,
 // checked as well: a process with every right (root) passes access() on a
 // file marked read-only, which must not be replaced behind its owner.
 bool may_write(const std::string& path, const struct stat& st) {
-    return (st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+    if ((st.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
-// Saves over an existing regular file.
-int save_over(const std::string& target, const struct stat& st) {
-    if (!may_write(target, st)) return -1;
-    std::string backup = backup_name(target);
-    if (backup == target) backup.clear(); // x.bak: no backup of itself
-    const Keep keep{st.st_mode, st.st_uid, st.st_gid, true};
-    if (st.st_nlink == 1 && !backup.empty()) {
-        Replaced r = replace_by_rename(target, backup, keep);
-        if (r != Replaced::no_temp) return r == Replaced::done ? 0 : -1;
-    }
-    // Written in place: hard links keep sharing the file. The old bytes are
-    // held so a failed write can put them back, and their backup copy
-    // replaces the previous backup only once the write has succeeded, or
-    // when the old bytes are no longer in the file.
+// Rewrites the file in place, so hard links keep sharing it. The old bytes
+// go to the backup first, synced, so a save killed halfway leaves them
+// there; the backup they replace is held under a second name until the
+// write has succeeded, and comes back when the file could be put back as it
+// was.
+int save_in_place(const std::string& target, const std::string& backup, const Keep& keep) {
     std::string old;
     if (!read_all(target, old)) return -1;
-    std::string staged = backup.empty() ? "" : stage_copy(backup, old, keep);
+    std::string held;
+    bool made_backup = false;
+    if (!backup.empty()) {
+        std::string staged = stage_copy(target, old, keep);
+        if (staged.empty()) return save_no_backup;
+        held = hold_backup(target, backup, keep);
+        if (::rename(staged.c_str(), backup.c_str()) != 0) {
+            remove_quietly(staged);
+            remove_quietly(held);
+            return save_no_backup;
+        }
+        sync_dir(dir_of(backup));
+        made_backup = true;
+    }
     if (write_content(target) == 0) {
-        rename_staged(staged, backup);
+        remove_quietly(held);
         return 0;
     }
+    const int error = errno;
     std::string now;
-    bool intact = put_in_place(target, old) || (read_all(target, now) && now == old);
-    if (intact && !staged.empty())
-        ::unlink(staged.c_str());
+    const bool intact = put_in_place(target, old) || (read_all(target, now) && now == old);
+    if (intact && !held.empty())
+        ::rename(held.c_str(), backup.c_str());
+    else if (intact && made_backup)
+        ::unlink(backup.c_str()); // there was none before
     else
-        rename_staged(staged, backup);
+        remove_quietly(held);
+    errno = error;
     return -1;
 }
 
-} // namespace
-
-int save_bytes(const std::string& name, const std::string& bytes) {
-    saving_bytes = &bytes;
-    int result = save_document(name);
-    saving_bytes = nullptr;
-    return result;
+// Saves over an existing regular file.
+int save_over(const std::string& target, const struct stat& st, const SaveWay& way) {
+    if (!may_write(target, st)) return -1;
+    std::string backup = way.without_backup ? "" : backup_name(target, way.tilde_backup);
+    if (backup == target) backup.clear(); // x.bak: no backup of itself
+    const Keep keep{st.st_mode, st.st_uid, st.st_gid, true};
+    if (st.st_nlink == 1) {
+        Replaced r = replace_by_rename(target, backup, keep);
+        if (r == Replaced::done) return 0;
+        if (r == Replaced::failed) return -1;
+        if (r == Replaced::no_backup) return save_no_backup;
+    }
+    return save_in_place(target, backup, keep);
 }
 
-int save_document(const std::string& name) {
-    if (name.empty() || line_at(1) == nullptr) return -1;
+int save_target(const std::string& name, const SaveWay& way, std::string& why) {
+    if (name.empty() || line_at(1) == nullptr) {
+        why = std::strerror(ENOENT);
+        return -1;
+    }
+    errno = 0;
     std::string target = follow_links(name);
     if (target.empty()) return -1;
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) {
         // A directory, device, FIFO or socket is never renamed or written.
-        return S_ISREG(st.st_mode) ? save_over(target, st) : -1;
+        if (S_ISDIR(st.st_mode)) errno = EISDIR;
+        if (!S_ISREG(st.st_mode)) {
+            why = errno == EISDIR ? std::strerror(EISDIR) : "not a regular file";
+            return -1;
+        }
+        remove_stale_temps(target);
+        return save_over(target, st, way);
     }
     if (errno != ENOENT) return -1;
+    remove_stale_temps(target);
     mode_t mask = ::umask(0);
     ::umask(mask);
     const Keep fresh{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
     return replace_by_rename(target, "", fresh) == Replaced::done ? 0 : -1;
+}
+
+} // namespace
+
+int save_document(const std::string& name, SaveWay& way) {
+    way.why.clear();
+    int result = save_target(name, way, way.why);
+    if (result != 0 && way.why.empty()) way.why = std::strerror(errno != 0 ? errno : EIO);
+    return result;
+}
+
+int save_document(const std::string& name) {
+    SaveWay way;
+    return save_document(name, way);
+}
+
+int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way) {
+    saving_bytes = &bytes;
+    int result = save_document(name, way);
+    saving_bytes = nullptr;
+    return result;
+}
+
+int save_bytes(const std::string& name, const std::string& bytes) {
+    SaveWay way;
+    return save_bytes(name, bytes, way);
 }

@@ -283,7 +283,7 @@ TEST_F(BlockFiles, WritingTheBlockGoesThroughTheSafeSave) {
         console::push_keys({ENTER});
         if (name == ro) console::push_keys({'O'});
         Stopped s = stop_when_keys_run_out({}, [] { command_loop(); });
-        EXPECT_NE(s.rows[24].find(" Unable to open output file "), std::string::npos) << s.rows[24];
+        EXPECT_NE(s.rows[24].find(" Unable to write "), std::string::npos) << s.rows[24];
     }
     EXPECT_EQ(read_file(ro), "(ro)\n");
     const std::string full = "full.lsp";

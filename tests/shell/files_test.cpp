@@ -146,19 +146,51 @@ TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
     EXPECT_EQ(saved, 1);
 }
 
+TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
+    // The dialects' backup is NAME~; here a directory is in its way. Keys
+    // other than Y and N ask again, N goes to the name prompt, Y saves
+    // without a backup.
+    ASSERT_EQ(mkdir("lib.el~", 0700), 0);
+    const std::string question = " No backup possible (Is a directory). Save anyway (Y/N)? ";
+    std::string p = open_changed("(new)\n", "lib.el");
+    put(p, "(old)\n");
+    expect_shown(stop_when_keys_run_out({'x'}, [] { save_file(); }), question);
+    expect_shown(stop_when_keys_run_out({'n'}, [] { save_file(); }), " Output file name? ");
+    EXPECT_EQ(read_file(p), "(old)\n");
+    EXPECT_EQ(saved, 0);
+    console::push_keys({'y'});
+    save_file();
+    EXPECT_EQ(console::keys_pending(), 0);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(read_file(p), "(new)\n");
+
+    // A backup that can be made is made without a question: NAME~ in the
+    // dialects, so two files of one stem keep a backup each.
+    for (const char* leaf : {"mylib.lisp", "mylib.asd"}) {
+        reset();
+        p = open_changed("(new)\n", leaf);
+        put(p, std::string("(disk ") + leaf + ")\n");
+        save_file();
+    }
+    EXPECT_EQ(read_file("mylib.lisp~"), "(disk mylib.lisp)\n");
+    EXPECT_EQ(read_file("mylib.asd~"), "(disk mylib.asd)\n");
+    EXPECT_FALSE(exists("mylib.bak"));
+}
+
 TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
     struct Case {
         const char* what;
         std::string name;
         bool exists; // the typed name then gets the overwrite question
+        const char* why;
     };
     std::string ro = put("ro.lsp", "(read only)\n");
     ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
     ASSERT_EQ(mkdir("a-dir.lsp", 0700), 0);
     const Case cases[] = {
-        {"missing directory", "nowhere/x.lsp", false},
-        {"read-only file", ro, true},
-        {"directory", "a-dir.lsp", true},
+        {"missing directory", "nowhere/x.lsp", false, "No such file or directory"},
+        {"read-only file", ro, true, "Permission denied"},
+        {"directory", "a-dir.lsp", true, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +199,7 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
         open_changed("(text)\n");
         file_name = c.name;
         expect_shown(stop_when_keys_run_out({}, [] { save_file(); }),
-                     " Unable to open output file " + c.name + ".  Press any key...");
+                     " Unable to write " + c.name + " (" + c.why + ").  Press any key...");
         reset();
         open_changed("(text)\n");
         file_name = c.name;
@@ -204,7 +236,7 @@ TEST_F(Files, AFailedSaveUnderANewNameKeepsTheOldName) {
     update_status();
     answer("nowhere/x.lsp");
     Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
-    EXPECT_EQ(s.rows[24].substr(0, 28), " Unable to open output file ");
+    EXPECT_EQ(s.rows[24].substr(0, 17), " Unable to write ");
     EXPECT_EQ(file_name, "noname.lsp");
     EXPECT_EQ(s.rows[0].substr(44, 12), "noname.lsp  ");
     EXPECT_EQ(saved, 0);
@@ -240,8 +272,8 @@ TEST_F(Files, LongNamesAreShortenedKeepingTheAnswerKeys) {
     open_changed("(x)\n");
     file_name = std::string(80, 'm') + "/x.lsp";
     s = stop_when_keys_run_out({}, [] { save_file(); });
-    const std::string end = "/x.lsp.  Press any key...";
-    EXPECT_EQ(s.rows[24].substr(0, 31), " Unable to open output file ...") << s.rows[24];
+    const std::string end = "/x.lsp (No such file or directory).  Press any key...";
+    EXPECT_EQ(s.rows[24].substr(0, 20), " Unable to write ...") << s.rows[24];
     EXPECT_EQ(s.rows[24].substr(79 - end.size()), end + " ") << s.rows[24];
 }
 

@@ -586,6 +586,8 @@ TEST(BackupName, CutsTheBaseNameAtItsFirstDot) {
     };
     for (const auto& [name, want] : rows)
         EXPECT_EQ(backup_name(name), want) << name;
+    // The dialects' backup keeps the whole name.
+    EXPECT_EQ(backup_name("src/mylib.asd", true), "src/mylib.asd~");
 }
 
 TEST_F(LinesTest, FileExists) {

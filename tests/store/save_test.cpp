@@ -3,6 +3,7 @@
 #include "store/alloc.h"
 #include "store/lines.h"
 #include "store/save.h"
+#include "support/small_disk.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,65 @@ TEST_F(Save, BackupNamesOnDisk) {
         ASSERT_EQ(save_document(where + "/" + r.name), 0);
         EXPECT_EQ(get(where + "/" + r.name), "new\n");
         EXPECT_EQ(get(where + "/" + r.backup), "was\n");
+    }
+}
+
+TEST_F(Save, TheDialectsBackupIsTheWholeNameAndATilde) {
+    // mylib.lisp and mylib.asd, side by side, keep a backup each.
+    put(path("mylib.lisp"), "(lisp)\n");
+    put(path("mylib.asd"), "(asd)\n");
+    lines({"new"});
+    SaveWay way;
+    way.tilde_backup = true;
+    ASSERT_EQ(save_document(path("mylib.lisp"), way), 0);
+    ASSERT_EQ(save_document(path("mylib.asd"), way), 0);
+    EXPECT_EQ(get(path("mylib.lisp~")), "(lisp)\n");
+    EXPECT_EQ(get(path("mylib.asd~")), "(asd)\n");
+    EXPECT_EQ(listing(),
+              (std::set<std::string>{"mylib.lisp", "mylib.asd", "mylib.lisp~", "mylib.asd~"}));
+}
+
+TEST_F(Save, ABackupThatCannotBeMadeIsSaidAndNothingChanges) {
+    // Each backup name fails in its own way; the save says why and leaves
+    // the disk alone, and only a save without a backup then writes.
+    // Names of 253 and 255 bytes: with ".bak" or "~" they pass 255.
+    const std::string too_long(253, 'n'), too_long_el = std::string(252, 'n') + ".el";
+    ASSERT_EQ(mkdir(path("dir.bak").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(path("dir.el~").c_str(), 0700), 0);
+    struct Case {
+        std::string leaf;
+        bool tilde, linked;
+        const char* why;
+    } cases[] = {
+        {too_long, false, false, "File name too long"},
+        {too_long_el, true, false, "File name too long"},
+        {"dir.lsp", false, false, "Is a directory"},
+        {"dir.el", true, false, "Is a directory"},
+        {"dir.lsp", false, true, "Is a directory"}, // written in place
+    };
+    lines({"new"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf.substr(0, 12) + (c.linked ? " linked" : ""));
+        put(path(c.leaf), "old\n");
+        if (c.linked) {
+            ASSERT_EQ(link(path(c.leaf).c_str(), path("alias").c_str()), 0);
+        }
+        const std::set<std::string> before = listing();
+        SaveWay way;
+        way.tilde_backup = c.tilde;
+        EXPECT_EQ(save_document(path(c.leaf), way), save_no_backup);
+        EXPECT_EQ(way.why, c.why);
+        EXPECT_EQ(get(path(c.leaf)), "old\n");
+        EXPECT_EQ(listing(), before);
+        way.without_backup = true;
+        EXPECT_EQ(save_document(path(c.leaf), way), 0);
+        EXPECT_EQ(get(path(c.leaf)), "new\n");
+        EXPECT_EQ(listing(), before);
+        if (c.linked) {
+            EXPECT_EQ(get(path("alias")), "new\n");
+        }
+        ::unlink(path(c.leaf).c_str());
+        ::unlink(path("alias").c_str());
     }
 }
 
@@ -250,6 +310,88 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     // the backup's place only once the write has succeeded.
     EXPECT_EQ(get(path("linked.bak")), "older\n");
     EXPECT_EQ(listing(), before);
+}
+
+// Runs the save of name in a child process that is killed by SIGXFSZ once
+// a file it writes passes `limit` bytes: a save killed part-way.
+void save_killed_at(const std::string& name, rlim_t limit) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit small {};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        save_document(name);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+}
+
+TEST_F(Save, AKilledSaveLosesNoBytesAndTheNextSaveClearsItsTemporaries) {
+    const std::string old = "(old text)\n";
+    put(path("single.lsp"), old);
+    put(path("linked.lsp"), old);
+    ASSERT_EQ(link(path("linked.lsp").c_str(), path("linked-too").c_str()), 0);
+    put(path("linked.bak"), "older\n");
+    put(path("other.lsp"), old);
+    lines({std::string(300, 'x'), "more"});
+
+    // Renamed into place: the file stays whole, its temporary file stays behind.
+    save_killed_at(path("single.lsp"), 100);
+    EXPECT_EQ(get(path("single.lsp")), old);
+    // In place: the old bytes are in the backup, synced, before the file is
+    // cut.
+    save_killed_at(path("linked.lsp"), 100);
+    EXPECT_EQ(get(path("linked.bak")), old);
+    save_killed_at(path("other.lsp"), 100);
+    int temps = 0;
+    for (const std::string& n : listing())
+        temps += n.rfind(".tessaly-save-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(temps, 3); // one each: linked.lsp's is its previous backup
+
+    // The next save of a file removes what a killed save of it left, and
+    // only that.
+    ASSERT_EQ(save_document(path("single.lsp")), 0);
+    ASSERT_EQ(save_document(path("linked.lsp")), 0);
+    EXPECT_EQ(get(path("linked-too")), std::string(300, 'x') + "\nmore\n");
+    std::set<std::string> left;
+    for (const std::string& n : listing())
+        if (n.rfind(".tessaly-save-", 0) == 0) left.insert(n.substr(0, 24));
+    EXPECT_EQ(left, std::set<std::string>{".tessaly-save-other.lsp-"});
+}
+
+TEST_F(Save, AFullDiskLeavesTheFileAndItsBackupAsTheyWere) {
+    SmallDisk disk(path("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string old(5000, 'o');
+    put(disk.dir + "/single.lsp", old);
+    put(disk.dir + "/single.bak", "older\n");
+    put(disk.dir + "/linked.lsp", old);
+    ASSERT_EQ(link((disk.dir + "/linked.lsp").c_str(), (disk.dir + "/linked-too").c_str()), 0);
+    disk.fill("filler");
+    lines({std::string(20000, 'n')});
+    SaveWay way;
+    // The new text does not fit: nothing changes, and the reason is named.
+    EXPECT_EQ(save_document(disk.dir + "/single.lsp", way), -1);
+    EXPECT_EQ(way.why, "No space left on device");
+    EXPECT_EQ(get(disk.dir + "/single.lsp"), old);
+    EXPECT_EQ(get(disk.dir + "/single.bak"), "older\n");
+    // The in-place save's backup copy does not fit: it is said before the
+    // file is touched.
+    EXPECT_EQ(save_document(disk.dir + "/linked.lsp", way), save_no_backup);
+    EXPECT_EQ(way.why, "No space left on device");
+    EXPECT_EQ(get(disk.dir + "/linked.lsp"), old);
+    EXPECT_FALSE(std::ifstream(disk.dir + "/linked.bak").good());
+    DIR* d = opendir(disk.dir.c_str());
+    int names = 0;
+    while (dirent* e = readdir(d))
+        names += e->d_name[0] == '.' ? 0 : 1;
+    closedir(d);
+    EXPECT_EQ(names, 5) << "a file was left behind"; // with the filler
 }
 
 TEST_F(Save, HardLinkedFileThatCannotBeOpenedKeepsTheOldBackup) {

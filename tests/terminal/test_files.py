@@ -89,10 +89,31 @@ def test_f2_asks_a_name_and_about_an_existing_file(ctx):
 
 def test_f2_that_cannot_write_says_so_and_asks_again(ctx):
     e = Editor(ctx, "nowhere/x.lsp", cwd=ctx.workdir)
-    e.keys("F2", wait_for=" Unable to open output file nowhere/x.lsp.  Press any key...")
+    e.keys("F2", wait_for=" Unable to write nowhere/x.lsp (No such file or directory).  Press any key...")
     e.keys("Space", wait_for=" Output file name?")
     e.keys("here.lsp", "Enter")
     wait_for_file(ctx, "here.lsp", "\n")
+
+
+def test_f2_asks_before_a_save_without_backup(ctx):
+    write(ctx, "lib.el", "(old)\n")
+    os.makedirs(os.path.join(ctx.workdir, "lib.el~"), exist_ok=True)
+    e = Editor(ctx, "lib.el", cwd=ctx.workdir)
+    check(changed(e), "typing did not mark the document changed")
+    e.keys("F2", wait_for=" No backup possible (Is a directory). Save anyway (Y/N)?")
+    e.keys("n", wait_for=" Output file name?")
+    check(read(ctx, "lib.el") == "(old)\n", "written after N")
+    e.keys("lib.el", "Enter", wait_for="(O)verwrite")
+    e.keys("o", wait_for="Save anyway (Y/N)?")
+    e.keys("y")
+    wait_for_file(ctx, "lib.el", "x(old)\n")
+    # A backup that can be made is the whole name and a tilde.
+    write(ctx, "mylib.lisp", "(lisp)\n")
+    e = Editor(ctx, "mylib.lisp", cwd=ctx.workdir)
+    check(changed(e), "typing did not mark the document changed")
+    e.keys("F2")
+    wait_for_file(ctx, "mylib.lisp", "x(lisp)\n")
+    check(read(ctx, "mylib.lisp~") == "(lisp)\n", "no mylib.lisp~")
 
 
 def test_f3_opens_another_file(ctx):
