@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -208,13 +209,13 @@ int read_block_file() {
     if (name.empty()) return -1;
     FileBytes fb;
     const ReadResult read = read_text(name, fb);
+    const int read_errno = errno;
     Scratch held; // releases the bytes on every way out
     held.data = fb.data;
     if (read == ReadResult::no_memory) report_no_memory();
     if (read == ReadResult::missing)
         show_message(with_name(" File ", name, " not found.  Press any key... "));
-    if (read == ReadResult::unreadable)
-        show_message("Error reading input file!  Press any key to continue...");
+    if (read == ReadResult::unreadable) report_unread(read_errno);
     if (read != ReadResult::ok || fb.size == 0) return -1;
     if (!full_edit && std::memchr(fb.data, '\n', fb.size) != nullptr) return -1;
     const DocPos at = cursor_pos();

@@ -63,6 +63,11 @@ bool save_anyway(const std::string& why) {
     }
 }
 
+void report_unread(int error) {
+    const std::string why = error > 0 ? std::strerror(error) : "not a regular file";
+    show_message("Error reading input file (" + why + ")!  Press any key to continue...");
+}
+
 void report_unwritten(const std::string& name, const std::string& why) {
     const std::string after = " (" + why + ").  Press any key...";
     show_message(with_name(" Unable to write ", name, after.c_str()));
@@ -125,7 +130,7 @@ int load_other_file() {
         name.clear();
     }
     file_name = name;
-    if (load_error) show_message("Error reading input file!  Press any key to continue...");
+    if (load_error) report_unread(load_error);
     if (file_name.empty()) file_name = "noname.lsp";
     dirty_name = 1;
     saved = 1;

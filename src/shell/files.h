@@ -14,6 +14,10 @@ bool overwrite_confirmed(const std::string& name);
 // Asks whether to save though the backup cannot be made (why says why):
 // true for Y, false for N.
 bool save_anyway(const std::string& why);
+// The notice that a file could not be read, with the reason: error is an
+// errno value, or -1 (also 0) for a name that is no regular file. Waits for
+// a key.
+void report_unread(int error);
 // Says that name could not be written, and why; waits for a key.
 void report_unwritten(const std::string& name, const std::string& why);
 

@@ -17,6 +17,7 @@
 #include "shell/check.h"
 #include "shell/edit.h"
 #include "shell/emergency.h"
+#include "shell/files.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/mouse.h"
@@ -96,7 +97,7 @@ static void load_document(const char* name) {
         name_given = false;
         file_name = "abc";
     }
-    if (load_error) show_message("Error reading input file!  Press any key to continue...");
+    if (load_error) report_unread(load_error);
     if (!name_given) file_name = "noname.lsp";
 }
 

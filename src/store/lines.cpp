@@ -360,6 +360,8 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        // errno 0: no regular file (a FIFO, a device).
+        errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
         return ReadResult::unreadable;
     }
     std::size_t room = 0;
@@ -541,6 +543,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     ReadResult read = name.empty() ? ReadResult::missing
                       : too_big    ? ReadResult::no_memory
                                    : read_whole(name, fb, &breaks);
+    const int read_errno = errno;
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
     // A byte order mark is kept aside, to be written again on save.
@@ -574,7 +577,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
         split = Split{};
         return 0;
     }
-    load_error = read == ReadResult::unreadable ? 1 : 0;
+    load_error = read != ReadResult::unreadable ? 0 : read_errno != 0 ? read_errno : -1;
     line_count = count;
     return count;
 }

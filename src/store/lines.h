@@ -62,7 +62,9 @@ extern int bom_file;
 constexpr char utf8_bom[] = "\xEF\xBB\xBF";
 constexpr std::size_t utf8_bom_len = 3;
 // Set by load_file when the file exists but could not be read whole (no
-// permission, a directory, a read error); the caller shows the notice.
+// permission, a directory, a read error): the errno of the failure, or -1
+// for a name that is no regular file; 0 when it was read. The caller shows
+// the notice.
 extern int load_error;
 
 // The bytes of the loaded file as read, each line end overwritten with '\0'; the

@@ -403,7 +403,7 @@ TEST_F(Files, ReadErrorNoticeAfterOpening) {
     answer(dir);
     Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
     ASSERT_TRUE(s.ran_out);
-    expect_shown(s, "Error reading input file!  Press any key to continue...");
+    expect_shown(s, "Error reading input file (Is a directory)!  Press any key to continue...");
     reset();
     open_text("(first)\n");
     answer(dir);

@@ -16,6 +16,7 @@
 #include "support/list_check.h"
 #include "support/round_trip.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
@@ -137,7 +138,7 @@ TEST_F(Unopenable, ADirectoryIsAReadErrorAndStaysADirectory) {
     fs::create_directories(dir);
     start(dir);
     EXPECT_EQ(console::keys_pending(), 0) << "no read-error notice";
-    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(load_error, EISDIR);
     // Saving cannot write over it: the failure notice takes a key, then the
     // name prompt comes up and the text goes elsewhere.
     // The prompt holds 63 characters: a short directory of its own.
@@ -157,7 +158,7 @@ TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {
     std::string path = write_temp("secret.lsp", "(secret)\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     start(path);
-    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(load_error, EACCES);
     chmod(path.c_str(), 0600);
     EXPECT_EQ(read_file(path), "(secret)\n");
 }
@@ -165,7 +166,7 @@ TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {
 TEST_F(Unopenable, AFileThatFailsToReadIsAReadError) {
     // Readable by name, but every read fails, also for root.
     start("/proc/self/mem");
-    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(load_error, EIO);
 }
 
 TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
@@ -174,7 +175,7 @@ TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
     std::string name = dir + "/" + std::string(4000 - dir.size() - 1, 'n');
     ASSERT_EQ(name.size(), 4000u);
     start(name);
-    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(load_error, ENAMETOOLONG);
     EXPECT_EQ(file_name, name);
     // The status line shows the name's end and stays one row.
     EXPECT_EQ(row_span(1, 45, 36), "\u2026" + name.substr(name.size() - 35));

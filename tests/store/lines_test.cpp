@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,11 +180,14 @@ TEST_F(LinesTest, LongLinesLoadWhole) {
 TEST_F(LinesTest, SpecialFilesAreReadErrors) {
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     // A FIFO without a writer must not hold the load up.
-    for (const std::string& name : {dir, path("pipe"), std::string("/dev/null")}) {
+    // load_error names the cause: EISDIR, or -1 for no regular file.
+    const std::pair<std::string, int> cases[] = {
+        {dir, EISDIR}, {path("pipe"), -1}, {"/dev/null", -1}};
+    for (const auto& [name, error] : cases) {
         SCOPED_TRACE(name);
         clear_document();
         EXPECT_EQ(load_file(name), 1);
-        EXPECT_EQ(load_error, 1);
+        EXPECT_EQ(load_error, error);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
     }
 }
@@ -197,7 +201,7 @@ TEST_F(LinesTest, UnreadableFileIsAReadError) {
         GTEST_SKIP() << "running with rights that read a file of mode 000 (root)";
     }
     EXPECT_EQ(load_file(path("secret.lsp")), 1);
-    EXPECT_EQ(load_error, 1);
+    EXPECT_EQ(load_error, EACCES);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
 }
 
