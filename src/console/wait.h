@@ -1,5 +1,7 @@
-// The wait for a key as one blocking read of the terminal, which a signal
-// the editor acts on always ends, however close to the read it comes.
+// The wait for input from the terminal. The signals the editor acts on are
+// held back while it works on a key and let through only in this wait, so a
+// signal that comes however close before it ends it at once, and none is
+// ever missed between a look at the flags and the wait.
 #pragma once
 
 #include <csignal>
@@ -7,24 +9,11 @@
 
 namespace console::term {
 
-// Where the read can be made to end so (x86-64 Linux). Elsewhere the editor
-// waits in ppoll with its signals let through, and reads after it.
-#if defined(__x86_64__) && defined(__linux__)
-constexpr bool wait_in_read = true;
-#else
-constexpr bool wait_in_read = false;
-#endif
-
-// Reads up to n bytes from fd, waiting for the first. Returns the count, or
-// -EINTR at once when *came is already set, or when a signal whose handler
-// calls signal_in_wait comes before the read has taken anything; another
-// error as minus its errno. Only where wait_in_read.
-long wait_read(int fd, char* buf, std::size_t n, const volatile std::sig_atomic_t* came);
-
-// For a signal handler (installed with SA_SIGINFO, and SA_RESTART so that
-// every other call goes on): when the signal came inside wait_read before
-// its system call ended, that read returns -EINTR as the handler returns.
-// context is the handler's third argument.
-void signal_in_wait(void* context);
+// Waits up to timeout_ms (for ever when negative) for input on fd, with the
+// signal mask `waiting` in place during the wait only, then reads up to n
+// bytes of what has come. Returns the count; 0 when nothing came in time or
+// the input has ended; -EINTR when a signal let through by `waiting` ended
+// the wait; another error as minus its errno.
+long wait_read(int fd, char* buf, std::size_t n, int timeout_ms, const sigset_t& waiting);
 
 } // namespace console::term
