@@ -240,10 +240,10 @@ void show_if_idle() {
 }
 
 int getch() {
-    if (term::active()) {
+    while (term::active()) {
         // Keys that have arrived are all applied before the next draw.
         show_if_idle();
-        return term::read_key();
+        if (const int key = term::read_key(); key >= 0) return key;
     }
     for (;;) {
         if (key_queue.empty()) {

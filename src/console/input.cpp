@@ -251,15 +251,15 @@ int Terminal::read_key() {
         utf8_bytes.erase(0, 1);
         return c;
     }
-    for (;;) {
-        int key = next_key();
-        if (key == keys::unknown) continue;
-        if (key & keys::extended) {
-            pending_scan = key & 0xFF;
-            return 0;
-        }
-        return key;
+    const int key = next_key();
+    // Input that means nothing may have been all that waited: the caller
+    // draws what the keys before it did, before it waits again.
+    if (key == keys::unknown) return -1;
+    if (key & keys::extended) {
+        pending_scan = key & 0xFF;
+        return 0;
     }
+    return key;
 }
 
 int read_key() {

@@ -14,7 +14,10 @@ void flush();               // hand the changed cells to the terminal
 // The cell screen's whole rows top..bottom (1-based) moved to start at
 // dest_top; the next flush scrolls the terminal to match.
 void rows_moved(int top, int bottom, int dest_top);
-int read_key();       // one PC key code (0 then scan code for extended keys)
+// One PC key code (0 then scan code for extended keys), or -1 for input
+// that meant no key: the caller then draws what is undrawn before it asks
+// again, as no more input may wait.
+int read_key();
 bool input_waiting(); // part of a key has arrived and not been read yet
 void bell();
 std::string take_paste(); // the text of the paste read last

@@ -31,3 +31,12 @@ def test_type_break_join_delete_word_and_save(ctx):
     e.keys("F2")
     text = wait_file(path, lambda t: t.endswith("))\n"))
     check(text == "(defun sq (x) \n  (* x x))\n", "file on disk: %r" % text)
+
+
+def test_keys_before_an_unknown_sequence_show_without_another_key(ctx):
+    # A key and a sequence that means nothing, written at once: what the key
+    # did shows though no key comes after the sequence.
+    e = Editor(ctx, os.path.join(ctx.workdir, "unknown.lsp"))
+    for sent, shown in ((b"z\x1b[99~", "   1: z"), (b"y\x1b[1;20A", "   1: zy")):
+        e.session.raw(sent)
+        e.session.wait_screen(shown + "\n", timeout=3)
