@@ -86,7 +86,7 @@ void draw_row(std::string& out, int y) {
                 if (cell.ch == console::wide_right) continue;
                 append_char(text, cell.ch);
                 for (char32_t mark : console::marks_of(cell))
-                    if (mark != 0) append_char(text, mark);
+                    append_char(text, mark);
             }
             out += "<text" + attr("x", (first - 1) * cell_width) + attr("y", top + baseline) +
                    attr("textLength", (last - first) * cell_width) +

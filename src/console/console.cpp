@@ -17,7 +17,7 @@ namespace console {
 
 std::vector<Cell> cells(screen_cols* screen_rows);
 std::vector<unsigned char> changed_rows(screen_rows, 1);
-std::vector<MarkPair> mark_pairs(1);
+std::vector<std::u32string> mark_runs(1);
 int columns_first = 0;
 int bells_rung = 0;
 void (*resize_hook)() = nullptr;
@@ -48,26 +48,33 @@ bool on_screen(int x, int y) {
     return x >= 1 && x <= width && y >= 1 && y <= height;
 }
 
-// Where each pair of marks lies in mark_pairs, by both marks.
-std::unordered_map<std::uint64_t, std::uint16_t> mark_index;
+// Where each run of marks lies in mark_runs.
+struct MarksHash {
+    using is_transparent = void;
+    size_t operator()(std::u32string_view marks) const {
+        return std::hash<std::u32string_view>{}(marks);
+    }
+};
+std::unordered_map<std::u32string, std::uint16_t, MarksHash, std::equal_to<>> mark_index;
 // The entries above this one are kept out of the table: the terminal marks
 // its cleared cells with the last.
-constexpr size_t max_mark_pairs = 0xFFFE;
+constexpr size_t max_mark_runs = 0xFFFE;
 } // namespace
 
-std::uint16_t mark_entry(const MarkPair& marks) {
-    if (marks[0] == 0 && marks[1] == 0) return 0;
-    const std::uint64_t key = (std::uint64_t{marks[0]} << 32) | marks[1];
-    if (auto it = mark_index.find(key); it != mark_index.end()) return it->second;
-    if (mark_pairs.size() >= max_mark_pairs) return 0;
-    const auto entry = static_cast<std::uint16_t>(mark_pairs.size());
-    mark_pairs.push_back(marks);
-    mark_index.emplace(key, entry);
+std::uint16_t mark_entry(std::u32string_view marks) {
+    marks = marks.substr(0, max_marks);
+    if (marks.empty()) return 0;
+    if (auto it = mark_index.find(marks); it != mark_index.end()) return it->second;
+    if (mark_runs.size() >= max_mark_runs) return 0;
+    const auto entry = static_cast<std::uint16_t>(mark_runs.size());
+    mark_runs.emplace_back(marks);
+    mark_index.emplace(marks, entry);
     return entry;
 }
 
-MarkPair marks_of(const Cell& cell) {
-    return cell.marks < mark_pairs.size() ? mark_pairs[cell.marks] : MarkPair{};
+std::u32string_view marks_of(const Cell& cell) {
+    return cell.marks < mark_runs.size() ? std::u32string_view(mark_runs[cell.marks])
+                                         : std::u32string_view();
 }
 
 int cols() {
@@ -296,7 +303,7 @@ void use_memory(int w, int h) {
     paste_queue.clear();
     bells_rung = 0;
     columns_first = 0;
-    mark_pairs.assign(1, MarkPair{});
+    mark_runs.assign(1, std::u32string());
     mark_index.clear();
 }
 
@@ -354,7 +361,7 @@ std::string cell_text(const Cell& cell) {
     if (cell.ch == wide_right) return s;
     append_utf8(s, cell.ch);
     for (char32_t m : marks_of(cell))
-        if (m != 0) append_utf8(s, m);
+        append_utf8(s, m);
     return s;
 }
 

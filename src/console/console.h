@@ -28,8 +28,8 @@ constexpr int max_rows = 1024;
 
 // One screen cell: the character the user sees there (a code point, never a
 // control code), a PC attribute byte (background * 16 + foreground, bit 7
-// blinks), and up to two combining marks drawn with the character, as their
-// entry in mark_pairs (0: none). A wide character fills its cell and the
+// blinks), and the combining marks drawn with the character, as their
+// entry in mark_runs (0: none). A wide character fills its cell and the
 // next, which holds wide_right. Eight bytes with no padding, so a screen of
 // them is copied quickly, and two compare as one 64-bit number.
 struct Cell {
@@ -59,13 +59,17 @@ inline void fill_cells(Cell* at, std::ptrdiff_t n, Cell c) {
         std::memcpy(static_cast<void*>(at + i), &bits, sizeof bits);
 }
 
-using MarkPair = std::array<char32_t, 2>; // combining marks, 0 where there is none
-// Every pair of combining marks a cell has held since start; entry 0 is none.
-extern std::vector<MarkPair> mark_pairs;
-// The entry in mark_pairs for a pair of marks, made when first asked for; 0
-// for none, and when the table is full (the marks then are not drawn).
-std::uint16_t mark_entry(const MarkPair& marks);
-MarkPair marks_of(const Cell& cell);      // the cell's combining marks
+// The combining marks kept on one character, more than a terminal keeps:
+// those after them are not drawn.
+constexpr std::size_t max_marks = 32;
+// Every run of combining marks a cell has held since start; entry 0 is none.
+extern std::vector<std::u32string> mark_runs;
+// The entry in mark_runs for a character's marks (the first max_marks of
+// them), made when first asked for; 0 for none, and when the table is full
+// (the marks then are not drawn).
+std::uint16_t mark_entry(std::u32string_view marks);
+// The cell's combining marks, valid until an entry is next made.
+std::u32string_view marks_of(const Cell& cell);
 constexpr char32_t wide_right = 0x110000; // beyond Unicode: the right half of a wide character
 
 // The screen's cells, row-major, cols() * rows() of them. Changed only by

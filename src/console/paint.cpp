@@ -146,15 +146,24 @@ bool shows_as(const Cell& c, const Cell& s) {
 } // namespace
 
 // What the terminal is given for a cell's character that should take
-// `cells` columns: never a control code, and '?' for what it cannot show in
-// those columns (everything outside ASCII when it does not take UTF-8, but
-// the window's edge markers, which have ASCII stand-ins).
-wchar_t Terminal::terminal_char(char32_t c, int cells) const {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return L'?';
-    if (c < 0x80) return cells == 1 ? static_cast<wchar_t>(c) : L'?';
-    if (!utf8) return c == U'\u00AB' ? L'<' : c == U'\u00BB' ? L'>' : L'?';
-    auto w = static_cast<wchar_t>(c);
-    return wcwidth(w) == cells ? w : L'?';
+// `cells` columns, into `shown`: never a control code. False, and '?', for
+// what it cannot show in those columns (everything outside ASCII when it
+// does not take UTF-8, but the window's edge markers, which have ASCII
+// stand-ins); the character's marks are then not drawn either.
+bool Terminal::terminal_char(char32_t c, int cells, wchar_t& shown) const {
+    shown = L'?';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return false;
+    if (c < 0x80) {
+        if (cells != 1) return false;
+    } else if (!utf8) {
+        if (c != U'\u00AB' && c != U'\u00BB') return false;
+        shown = c == U'\u00AB' ? L'<' : L'>';
+        return true;
+    } else if (wcwidth(static_cast<wchar_t>(c)) != cells) {
+        return false;
+    }
+    shown = static_cast<wchar_t>(c);
+    return true;
 }
 
 // A combining mark the terminal can draw on the character before it.
@@ -215,13 +224,14 @@ void Terminal::draw_row(int y, int width) {
     for (int x = 0; x < width; x++) {
         const Cell& c = cell_at(x + 1, y + 1);
         bool wide = c.ch != wide_right && x + 1 < width && cell_at(x + 2, y + 1).ch == wide_right;
-        wchar_t text[4] = {L' ', L'\0', L'\0', L'\0'};
+        // Curses keeps as many marks on a character as its cells hold.
+        wchar_t text[CCHARW_MAX + 1] = {L' '};
         if (c.ch != wide_right) {
-            text[0] = terminal_char(c.ch, wide ? 2 : 1);
-            if (wide && text[0] == L'?') wide = false;
+            const bool shows = terminal_char(c.ch, wide ? 2 : 1, text[0]);
+            if (!shows) wide = false;
             int k = 1;
             for (char32_t m : marks_of(c))
-                if (m != 0 && terminal_mark(m) && text[0] != L'?')
+                if (shows && k < CCHARW_MAX && terminal_mark(m))
                     text[k++] = static_cast<wchar_t>(m);
         }
         attr = shown_attr(c, attr);
@@ -469,20 +479,19 @@ int Terminal::put_cell(const Cell* row, Cell* shown, int x, int y, int width) {
     int covers = wide ? 2 : 1;
     // A terminal that scrolls on filling its last cell keeps that cell as it is.
     if (paint.skip_corner && y == LINES - 1 && x + covers >= COLS) return x + covers;
-    char32_t text = U' ';
-    if (c.ch != wide_right) {
-        text = static_cast<char32_t>(terminal_char(c.ch, covers));
-        if (wide && text == U'?') {
-            wide = false;
-            covers = 1;
-        }
+    wchar_t text = L' ';
+    const bool shows = c.ch != wide_right && terminal_char(c.ch, covers, text);
+    if (wide && !shows) {
+        wide = false;
+        covers = 1;
     }
     move_to(x, y);
     put_attr(c.attr);
-    append_utf8(out, text);
-    if (c.ch != wide_right && text != U'?')
+    append_utf8(out, static_cast<char32_t>(text));
+    // Every mark goes with its character: the terminal keeps what it can.
+    if (shows)
         for (char32_t m : marks_of(c))
-            if (m != 0 && terminal_mark(m)) append_utf8(out, m);
+            if (terminal_mark(m)) append_utf8(out, m);
     std::copy(row + x, row + x + covers, shown + x);
     term_x =
         x + covers < COLS ? x + covers : -1; // at the right margin: where it wraps is not known

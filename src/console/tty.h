@@ -187,7 +187,7 @@ struct Terminal {
 
     void flush();
     void rows_moved(int top, int bottom, int dest_top);
-    wchar_t terminal_char(char32_t c, int cells) const;
+    bool terminal_char(char32_t c, int cells, wchar_t& shown) const;
     bool terminal_mark(char32_t m) const;
     void shift_shadow(int top, int bottom, int shift);
     void scroll_rows(int top, int bottom, int shift);

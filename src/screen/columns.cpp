@@ -183,13 +183,14 @@ Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {
                 console::cell_glyph(static_cast<unsigned char>(line.text[i]), true), colour};
         } else {
             console::Cell cell{c.code, colour};
-            // Marks after the first two are not drawn; the bytes stay.
+            // Marks after the first max_marks are not drawn; the bytes stay.
             auto lead = static_cast<unsigned char>(line.text[i]);
             int32_t j = i + (lead < 0x80 ? 1 : console::utf8_length(lead));
-            console::MarkPair marks{};
-            for (int m = 0; m < 2 && j < i + c.bytes; m++)
-                j += console::utf8_decode(line.text + j, line.len - j, marks[m]);
-            cell.marks = console::mark_entry(marks);
+            char32_t marks[console::max_marks];
+            size_t n = 0;
+            for (; n < console::max_marks && j < i + c.bytes; n++)
+                j += console::utf8_decode(line.text + j, line.len - j, marks[n]);
+            cell.marks = console::mark_entry({marks, n});
             dest[x] = cell;
             if (cells == 2) dest[x + 1] = console::Cell{console::wide_right, colour};
         }

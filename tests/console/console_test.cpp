@@ -167,20 +167,27 @@ TEST_F(ConsoleTest, ChangedRowsFollowWritesAndMoves) {
 // A cell holds its combining marks as an entry of a table shared by every
 // cell: equal marks are one entry, so cells compare by their entries.
 TEST_F(ConsoleTest, CombiningMarksAreEntriesOfOneTable) {
-    EXPECT_EQ(console::mark_entry({0, 0}), 0);
-    const std::uint16_t acute = console::mark_entry({0x301, 0});
-    const std::uint16_t both = console::mark_entry({0x301, 0x323});
+    EXPECT_EQ(console::mark_entry(U""), 0);
+    const std::uint16_t acute = console::mark_entry(U"\u0301");
+    const std::uint16_t both = console::mark_entry(U"\u0301\u0323");
     EXPECT_NE(acute, 0);
     EXPECT_NE(both, acute);
-    EXPECT_EQ(console::mark_entry({0x301, 0}), acute);
-    EXPECT_EQ(console::marks_of(Cell{.ch = 'e', .attr = 0x07, .marks = both}),
-              (console::MarkPair{0x301, 0x323}));
+    EXPECT_EQ(console::mark_entry(U"\u0301"), acute);
+    EXPECT_EQ(console::marks_of(Cell{.ch = 'e', .attr = 0x07, .marks = both}), U"\u0301\u0323");
     EXPECT_EQ(console::cell_text(Cell{.ch = 'e', .attr = 0x07, .marks = acute}), "e\u0301");
-    // A full table takes no more pairs: their cells show without marks.
-    for (char32_t m = 0x10000; console::mark_pairs.size() < 0xFFFE; m++)
-        console::mark_entry({m, 0});
-    EXPECT_EQ(console::mark_entry({0x302, 0}), 0);
-    EXPECT_EQ(console::mark_entry({0x301, 0}), acute);
+    // Many marks on one character are kept, up to max_marks.
+    std::u32string many(console::max_marks + 3, U'\u0E48');
+    many[0] = U'\u0E34';
+    const std::uint16_t stacked = console::mark_entry(many);
+    EXPECT_EQ(console::marks_of(Cell{.ch = U'\u0E01', .marks = stacked}),
+              std::u32string_view(many).substr(0, console::max_marks));
+    EXPECT_EQ(console::mark_entry(std::u32string_view(many).substr(0, console::max_marks)),
+              stacked);
+    // A full table takes no more runs: their cells show without marks.
+    for (char32_t m = 0x10000; console::mark_runs.size() < 0xFFFE; m++)
+        console::mark_entry(std::u32string(1, m));
+    EXPECT_EQ(console::mark_entry(U"\u0302"), 0);
+    EXPECT_EQ(console::mark_entry(U"\u0301"), acute);
 }
 
 TEST_F(ConsoleTest, WindowResetsTheCursorAndRejectsEmptyRectangles) {

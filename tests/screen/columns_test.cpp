@@ -36,6 +36,11 @@ const std::vector<MappingCase> mapping_cases = {
      "e\xCC\x81\xCC\xA3x",
      {{0, 0}, {5, 1}, {6, 2}},
      "e\u0301\u0323x"},
+    {"every mark goes with its character",
+     "e\xCC\x81\xCC\xA3\xCC\x88\xCC\x82\xCC\xB0x",
+     {{0, 0}, {11, 1}, {12, 2}},
+     "e\u0301\u0323\u0308\u0302\u0330x"},
+    {"a mark on a question mark", "?\xCC\x81?", {{0, 0}, {3, 1}, {4, 2}}, "?\u0301?"},
     {"a mark at the start shows as its bytes",
      "\xCC\x81"
      "a",

@@ -147,3 +147,16 @@ def test_byte_order_mark_and_form_feed_in_a_dialect(ctx):
     check(e.session.exit_status() == 0, "did not leave")
     with open(path, "rb") as f:
         check(f.read() == data, "saved bytes differ")
+
+
+def test_every_combining_mark_reaches_the_terminal(ctx):
+    # A mark on a question mark (a character literal) and four marks on one
+    # character show as the file has them.
+    path = os.path.join(ctx.workdir, "marks.el")
+    lines = ["(list ?\u0301 ?e)", "(\"\u0e01\u0e34\u0e48\u0e4c\" e\u0301\u0323\u0308\u0302)"]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    e = Editor(ctx, path)
+    screen = e.session.wait_screen("   2: ")
+    missing = [n for n, line in enumerate(lines, start=1) if ("%4d: " % n) + line not in screen]
+    check(not missing, "rows %s: %r" % (missing, e.rows()[1:3]))
