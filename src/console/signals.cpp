@@ -11,12 +11,14 @@
 
 namespace console {
 
+// Set by the program above the console, which acts on a termination signal.
 void (*terminate_hook)(int sig) = nullptr;
 
 } // namespace console
 
 namespace console::term {
 
+// At file level: a signal handler reaches nothing else (see tty.h).
 SignalsCame signals_came;
 
 namespace {
