@@ -1,6 +1,7 @@
 # Thin wrapper over CMake: `make run` opens the sample, `make test` runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
@@ -12,17 +13,23 @@ DESTDIR    ?=
 BINDIR      = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR     = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all build build-asan run test test-unit bench bench-peers fuzz soak clean format install uninstall screenshots
+.PHONY: all build build-asan release run test test-unit bench bench-peers fuzz soak clean format install uninstall screenshots
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_PROFILE=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The editor optimised with the profile of a scripted session, in a build of
+# its own: $(RELEASE_BUILD)/tessaly.
+release:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_PROFILE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tessaly
 
 run: build
 	./$(BUILD)/tessaly examples/sample.lsp
@@ -80,4 +87,4 @@ format:
 	clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
