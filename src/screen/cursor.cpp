@@ -253,7 +253,7 @@ void cursor_to_bottom_row() {
 
 int goto_line() {
     std::string reply;
-    prompt_line(" Goto line # ", reply);
+    if (!prompt_line(" Goto line # ", reply, Prompt::line_number)) return 0;
     long n = std::strtol(reply.c_str(), nullptr, 10);
     if (n < 1 || n > line_count) return 0;
     // The line is shown from its start, with the cursor in column 1.

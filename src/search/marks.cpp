@@ -8,7 +8,7 @@
 
 // The marks of a line stay until the analysis lexes it afresh.
 int mark_all() {
-    prompt_line(" Search for: ", search_text);
+    if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
     if (search_text.empty()) return 0;
     // The analysis reaches every line first, so no codes come over the marks.
     advance_analysis(INT32_MAX, 0);

@@ -104,7 +104,7 @@ int find_next_match(Line* line, int32_t start) {
 }
 
 int find_command() {
-    prompt_line(" Search for: ", search_text);
+    if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
     if (search_text.empty()) return 0;
     find_next_match(cursor_line(), col_index);
     last_search_kind = 1;
@@ -112,8 +112,13 @@ int find_command() {
 }
 
 int replace_command() {
-    prompt_line(" Search for: ", search_text);
-    prompt_line(" Replace with: ", replace_text);
+    // A prompt cancelled leaves both texts and the last search as they were.
+    std::string find = search_text;
+    std::string with = replace_text;
+    if (!prompt_line(" Search for: ", find, Prompt::search)) return -1;
+    if (!prompt_line(" Replace with: ", with, Prompt::replace)) return -1;
+    search_text = find;
+    replace_text = with;
     replaced_end = RowlessMatch{};
     if (search_text.empty()) return -1;
     return replace_from(Match{cursor_number(), col_index});

@@ -181,12 +181,14 @@ void mark_form() {
 // Ctrl-K W: the block into a file, saved as F2 saves the document.
 void write_block() {
     if (!block_valid()) return;
-    // (R)ename asks for another name; an empty name gives up.
+    // (R)ename asks for another name; an empty name or Esc gives up.
     std::string name;
-    do {
-        prompt_line(" Write block to file: ", name);
-        if (name.empty()) return;
-    } while (file_exists(name) && !overwrite_confirmed(name));
+    for (Overwrite answer = Overwrite::rename; answer == Overwrite::rename;) {
+        if (!prompt_line(" Write block to file: ", name, Prompt::write_block) || name.empty())
+            return;
+        answer = file_exists(name) ? ask_overwrite(name) : Overwrite::yes;
+        if (answer == Overwrite::cancel) return;
+    }
     const DocPos s = block_pos(block_start);
     const DocPos e = block_pos(block_end);
     std::string bytes(doc_distance(s, e), '\0');
@@ -205,8 +207,7 @@ void write_block() {
 // Ctrl-K R: a file read in at the cursor becomes the block.
 int read_block_file() {
     std::string name;
-    prompt_line(" Read file: ", name);
-    if (name.empty()) return -1;
+    if (!prompt_line(" Read file: ", name, Prompt::read_block) || name.empty()) return -1;
     FileBytes fb;
     const ReadResult read = read_text(name, fb);
     const int read_errno = errno;

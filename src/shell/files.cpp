@@ -1,5 +1,5 @@
 // File commands: save (F2), open another file (F3), leave (Esc, Alt-X).
-// Each guards unsaved changes; the save cannot be cancelled.
+// Each guards unsaved changes; each question and prompt can be cancelled.
 #include "shell/files.h"
 
 #include "analysis/syntax.h"
@@ -43,23 +43,24 @@ std::string with_name(const char* before, const std::string& name, const char* a
     return before + shown + after;
 }
 
-// Asks whether an existing file may be overwritten: true for O, false for R.
-bool overwrite_confirmed(const std::string& name) {
+Overwrite ask_overwrite(const std::string& name) {
     const std::string question =
         with_name(" File ", name, " already exists.  (O)verwrite or (R)ename ? ");
     for (;;) {
         int key = ask_question(question);
-        if (key == 'O') return true;
-        if (key == 'R') return false;
+        if (key == 'O') return Overwrite::yes;
+        if (key == 'R') return Overwrite::rename;
+        if (key == answer_cancel) return Overwrite::cancel;
     }
 }
 
-bool save_anyway(const std::string& why) {
+Answer save_anyway(const std::string& why) {
     const std::string question = " No backup possible (" + why + "). Save anyway (Y/N)? ";
     for (;;) {
         int key = ask_question(question);
-        if (key == 'Y') return true;
-        if (key == 'N') return false;
+        if (key == 'Y') return Answer::yes;
+        if (key == 'N') return Answer::no;
+        if (key == answer_cancel) return Answer::cancel;
     }
 }
 
@@ -73,24 +74,23 @@ void report_unwritten(const std::string& name, const std::string& why) {
     show_message(with_name(" Unable to write ", name, after.c_str()));
 }
 
-void save_file() {
+bool save_file() {
     bool ask = false;
     for (;;) {
         // The document takes the name it is written under once the write succeeds.
         std::string name = file_name;
         if (ask || has_no_name()) {
-            prompt_line(" Output file name? ", name);
-            if (name.empty()) {
-                console::bell();
-                ask = true;
-                continue;
-            }
-            ask = file_exists(name) && !overwrite_confirmed(name);
+            if (!prompt_line(" Output file name? ", name, Prompt::save_name) || name.empty())
+                return false;
+            const Overwrite answer = file_exists(name) ? ask_overwrite(name) : Overwrite::yes;
+            if (answer == Overwrite::cancel) return false;
+            ask = answer == Overwrite::rename;
             if (ask) continue;
         }
-        if (written_asking(
-                name, current_syntax != syntax_classic,
-                [](const std::string& to, SaveWay& way) { return save_document(to, way); })) {
+        const Answer written = written_asking(
+            name, current_syntax != syntax_classic,
+            [](const std::string& to, SaveWay& way) { return save_document(to, way); });
+        if (written == Answer::yes) {
             if (name != file_name) {
                 file_name = name;
                 dirty_name = 1;
@@ -99,8 +99,9 @@ void save_file() {
             history_mark_saved();
             dirty_modified = 1;
             update_status();
-            return;
+            return true;
         }
+        if (written == Answer::cancel) return false;
         ask = true;
     }
 }
@@ -112,17 +113,18 @@ int load_other_file() {
             save_file();
         else if (key == 'C')
             break;
-        else if (key == 'R' || key == 27)
+        else if (key == 'R' || key == answer_cancel)
             return -1;
     }
+    // Nothing has changed until a name is given.
+    std::string name;
+    if (!prompt_line(" New file name? ", name, Prompt::open_name) || name.empty()) return -1;
     clear_document();
     // The row table names lines that are gone; nothing may draw from it
     // until the new document is set up.
     rows_shown = 0;
     whole_window();
     console::clrscr();
-    std::string name;
-    prompt_line(" New file name? ", name);
     for (;;) {
         line_count = load_file(name);
         if (line_count != 0) break;
@@ -144,7 +146,7 @@ void exit_editor() {
             save_file();
         else if (key == 'E')
             break;
-        else if (key == 'R')
+        else if (key == 'R' || key == answer_cancel)
             return;
     }
     shutdown_editor();

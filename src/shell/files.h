@@ -8,12 +8,14 @@
 // before + name + after, the name shortened to "..." and its end so the
 // whole text fits the message line.
 std::string with_name(const char* before, const std::string& name, const char* after);
-// Asks whether an existing file may be overwritten: true for O, false for R.
-bool overwrite_confirmed(const std::string& name);
+// Asks whether an existing file may be overwritten: O, R, or Esc (cancel).
+enum class Overwrite { yes, rename, cancel };
+Overwrite ask_overwrite(const std::string& name);
 
-// Asks whether to save though the backup cannot be made (why says why):
-// true for Y, false for N.
-bool save_anyway(const std::string& why);
+// An answer to a Y/N question; Esc gives the command up.
+enum class Answer { yes, no, cancel };
+// Asks whether to save though the backup cannot be made (why says why).
+Answer save_anyway(const std::string& why);
 // The notice that a file could not be read, with the reason: error is an
 // errno value, or -1 (also 0) for a name that is no regular file. Waits for
 // a key.
@@ -23,23 +25,26 @@ void report_unwritten(const std::string& name, const std::string& why);
 
 // Writes name with write(name, way), a save of the document or of bytes;
 // the backup is NAME~ when tilde, else STEM.bak. When the backup cannot be
-// made it asks whether to save without one. True once written; false after
-// the notice of why it was not, or after N.
-template <class Write> bool written_asking(const std::string& name, bool tilde, Write write) {
+// made it asks whether to save without one. Yes once written; no after the
+// notice of why it was not, or after N; cancel after Esc at the question.
+template <class Write> Answer written_asking(const std::string& name, bool tilde, Write write) {
     SaveWay way;
     way.tilde_backup = tilde;
     for (;;) {
         const int result = write(name, way);
-        if (result == 0) return true;
+        if (result == 0) return Answer::yes;
         if (result != save_no_backup) {
             report_unwritten(name, way.why);
-            return false;
+            return Answer::no;
         }
-        if (!save_anyway(way.why)) return false;
+        const Answer anyway = save_anyway(way.why);
+        if (anyway != Answer::yes) return anyway;
         way.without_backup = true;
     }
 }
 
-void save_file();
+// Writes the document, asking for a name when it has none or a write
+// failed; Esc, Ctrl-G or an empty name gives it up unsaved. True when written.
+bool save_file();
 int load_other_file();
 void exit_editor();

@@ -155,7 +155,7 @@ void insert_toggle() {
 }
 // F2: the save, then what was saved, on the mode line until the next key.
 void save() {
-    save_file();
+    if (!save_file()) return;
     const std::string lines = " (" + std::to_string(line_count) + " lines). ";
     show_mode_notice(with_name(" Saved ", file_name, lines.c_str()));
 }

@@ -17,11 +17,28 @@
 
 namespace {
 
-// What the message line shows while it is lent out, so a resize can draw
-// it again: the text, and for a prompt the reply typed so far.
-bool message_up = false;
-std::string message_shown;
-const std::string* prompt_reply = nullptr;
+constexpr int ctrl_g = 7;
+
+// A reply being typed: its text, where the cursor stands and where the row
+// starts showing it (byte indexes at character starts), and whether it is
+// still the offered last reply, which typing replaces.
+struct ReplyLine {
+    std::string text;
+    std::size_t cursor = 0;
+    std::size_t first = 0;
+    bool offered = false;
+};
+
+// The message line's state. While it is lent out, what it shows, so a
+// resize can draw it again: the text, and for a prompt the reply typed so
+// far. And the replies to every prompt since the editor started.
+struct MessageLine {
+    bool up = false;
+    std::string shown;
+    ReplyLine* reply = nullptr;
+    PromptHistories histories;
+};
+MessageLine message_line;
 
 int message_row() {
     return text_rows + 2;
@@ -33,8 +50,8 @@ int message_width() {
 // Draws the blank bar and the text on the message row, makes the whole
 // screen the window and leaves the cursor just after the text.
 void open_message_line(const std::string& text) {
-    message_up = true;
-    message_shown = text;
+    message_line.up = true;
+    message_line.shown = text;
     std::string shown = fit_message(text);
     int width = message_width();
     int n = static_cast<int>(shown.size());
@@ -50,8 +67,8 @@ void open_message_line(const std::string& text) {
 
 // Hands the row back: text window current, cursor in the text, mode line whole.
 void close_message_line() {
-    message_up = false;
-    prompt_reply = nullptr;
+    message_line.up = false;
+    message_line.reply = nullptr;
     text_window();
     place_cursor();
     dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
@@ -83,17 +100,33 @@ int show_message(const std::string& text) {
 int ask_question(const std::string& text) {
     console::bell();
     console::bell();
-    return std::toupper(show_message(text));
+    const int key = show_message(text);
+    return key == ctrl_g ? answer_cancel : std::toupper(key);
 }
 
-int prompt_line(const std::string& prompt, std::string& reply) {
+bool prompt_line(const std::string& prompt, std::string& reply, Prompt kind) {
     open_message_line(prompt);
-    read_input(reply, colour_bar);
+    const bool taken = read_input(reply, colour_bar, message_line.histories[kind]);
     close_message_line();
-    return 0;
+    return taken;
+}
+
+void PromptHistory::add(const std::string& reply) {
+    if (!reply.empty() && (replies.empty() || replies.back() != reply)) replies.push_back(reply);
 }
 
 namespace {
+
+// Scan codes of the keys that edit a reply.
+enum ReplyScan : int {
+    scan_home = 71,
+    scan_up = 72,
+    scan_left = 75,
+    scan_right = 77,
+    scan_end = 79,
+    scan_down = 80,
+    scan_delete = 83,
+};
 
 // One character of a reply: where its bytes start, and its cells on the row.
 struct ReplyChar {
@@ -116,19 +149,53 @@ std::vector<ReplyChar> reply_chars(const std::string& line) {
     return chars;
 }
 
-// Draws the reply from column x of the message row, as far as it stays left
-// of the last column, in attribute attr, blanking two cells after it; the
-// cursor is left after it.
-void echo_reply(int x, const std::string& line, int attr) {
-    int y = message_row();
+// The index in chars of the character starting at byte `at` (chars.size()
+// for the end of the reply).
+std::size_t char_index(const std::vector<ReplyChar>& chars, std::size_t at) {
+    std::size_t k = 0;
+    while (k < chars.size() && chars[k].at < at)
+        k++;
+    return k;
+}
+
+// Cells taken by the characters from index a up to b.
+int cells(const std::vector<ReplyChar>& chars, std::size_t a, std::size_t b) {
+    int n = 0;
+    for (std::size_t k = a; k < b; k++)
+        n += chars[k].width;
+    return n;
+}
+
+// Draws the reply from column x of the message row, in attribute attr (the
+// offered reply in the block colour), scrolled so the cursor stays on the
+// row, and blanks the row after it; the cursor is left at its place.
+void echo_reply(int x, ReplyLine& reply, int attr) {
+    const int y = message_row();
+    const int last = console::cols();
+    const int room = last - x + 1;
+    const std::vector<ReplyChar> chars = reply_chars(reply.text);
+    const std::size_t n = chars.size();
+    const std::size_t at = char_index(chars, reply.cursor);
+    std::size_t first = std::min(char_index(chars, reply.first), at);
+    // The cursor's cell, a whole wide character under it, stays on the row;
+    // and the row shows as much of the reply as fits with the cursor.
+    const int under = at < n ? chars[at].width : 1;
+    while (first < at && cells(chars, first, at) + under > room)
+        first++;
+    while (first > 0 && cells(chars, first - 1, n) + 1 <= room)
+        first--;
+    reply.first = first < n ? chars[first].at : reply.text.size();
+
+    const unsigned char shown = static_cast<unsigned char>(reply.offered ? colour_block : attr);
     int col = x;
-    for (const ReplyChar& c : reply_chars(line)) {
-        if (col + c.width > console::cols()) break;
-        char32_t code = static_cast<unsigned char>(line[c.at]);
+    for (std::size_t k = first; k < n; k++) {
+        const ReplyChar& c = chars[k];
+        if (col + c.width - 1 > last) break;
+        char32_t code = static_cast<unsigned char>(reply.text[c.at]);
         if (code >= 128)
-            console::utf8_decode(line.data() + c.at, static_cast<int32_t>(line.size() - c.at),
-                                 code);
-        console::Cell cell{code, static_cast<unsigned char>(attr)};
+            console::utf8_decode(reply.text.data() + c.at,
+                                 static_cast<int32_t>(reply.text.size() - c.at), code);
+        console::Cell cell{code, shown};
         console::puttext(col, y, col, y, &cell);
         if (c.width == 2) {
             cell.ch = console::wide_right;
@@ -136,30 +203,32 @@ void echo_reply(int x, const std::string& line, int attr) {
         }
         col += c.width;
     }
-    // The blanks cover the character a Backspace took away, both cells of
-    // a wide one.
-    const console::Cell blank{U' ', static_cast<unsigned char>(attr)};
-    for (int k = col; k < std::min(col + 2, console::cols()); k++)
+    // The blanks cover what an edit took away or moved along.
+    const console::Cell blank{U' ', code_colour(ATTR_BAR)};
+    for (int k = col; k <= last; k++)
         console::puttext(k, y, k, y, &blank);
-    console::gotoxy(col, y);
+    console::gotoxy(x + cells(chars, first, at), y);
 }
 
-// Whether one more character of `width` cells fits the reply starting at x.
-bool reply_has_room(int x, const std::string& line, int width) {
-    int used = 0;
-    std::vector<ReplyChar> chars = reply_chars(line);
-    for (const ReplyChar& c : chars)
-        used += c.width;
-    return static_cast<int>(chars.size()) < prompt_max && x + used + width <= console::cols();
+// Puts a typed character (its bytes) in at the cursor, when the reply has
+// room for it; it replaces an offered reply.
+void add_to_reply(ReplyLine& reply, const std::string& bytes) {
+    if (reply.offered) reply = ReplyLine{};
+    if (static_cast<int>(reply_chars(reply.text).size()) >= prompt_max) return;
+    reply.text.insert(reply.cursor, bytes);
+    reply.cursor += bytes.size();
 }
 
-// Adds the text character whose bytes are `bytes` when it fits.
-void add_to_reply(int x, std::string& line, const std::string& bytes) {
-    char32_t code = static_cast<unsigned char>(bytes[0]);
-    if (bytes.size() > 1)
-        console::utf8_decode(bytes.data(), static_cast<int32_t>(bytes.size()), code);
-    int width = code < 128 ? 1 : std::max(console::code_width(code), 1);
-    if (reply_has_room(x, line, width)) line += bytes;
+// The byte index of the character before the cursor, and of the one after.
+std::size_t before_cursor(const ReplyLine& reply) {
+    const std::vector<ReplyChar> chars = reply_chars(reply.text);
+    const std::size_t k = char_index(chars, reply.cursor);
+    return k > 0 ? chars[k - 1].at : 0;
+}
+std::size_t after_cursor(const ReplyLine& reply) {
+    const std::vector<ReplyChar> chars = reply_chars(reply.text);
+    const std::size_t k = char_index(chars, reply.cursor);
+    return k + 1 < chars.size() ? chars[k + 1].at : reply.text.size();
 }
 
 // The rest of a UTF-8 character whose first byte was `lead`, read from the
@@ -180,12 +249,12 @@ std::string typed_character(int lead) {
 
 // A paste into a reply: its printable characters, as far as they fit; line
 // breaks and other controls are left out.
-void paste_into_reply(int x, std::string& line) {
+void paste_into_reply(ReplyLine& reply) {
     const std::string text = console::take_paste();
     for (std::size_t i = 0; i < text.size();) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b >= 32 && b <= 126) {
-            add_to_reply(x, line, std::string(1, static_cast<char>(b)));
+            add_to_reply(reply, std::string(1, static_cast<char>(b)));
             i++;
             continue;
         }
@@ -194,7 +263,7 @@ void paste_into_reply(int x, std::string& line) {
                                 ? text.substr(i, static_cast<std::size_t>(n))
                                 : std::string{};
         if (!bytes.empty() && console::is_typed_character(bytes)) {
-            add_to_reply(x, line, bytes);
+            add_to_reply(reply, bytes);
             i += static_cast<std::size_t>(n);
         } else {
             i++;
@@ -202,44 +271,103 @@ void paste_into_reply(int x, std::string& line) {
     }
 }
 
+// Walks a prompt's history with Up and Down: `at` is the reply shown
+// (replies.size() for the line being typed, kept in `draft` meanwhile).
+struct Recall {
+    const std::vector<std::string>& replies;
+    std::size_t at;
+    std::string draft;
+
+    void step(ReplyLine& reply, bool older) {
+        if (older ? at == 0 : at >= replies.size()) return;
+        if (at == replies.size()) draft = reply.text;
+        at = older ? at - 1 : at + 1;
+        reply = ReplyLine{};
+        reply.text = at < replies.size() ? replies[at] : draft;
+        reply.cursor = reply.text.size();
+    }
+};
+
+// Runs an extended key on the reply.
+void edit_reply(ReplyLine& reply, Recall& recall, int scan) {
+    if (scan == console::paste_scan) {
+        if (reply.offered) recall.at = recall.replies.size();
+        paste_into_reply(reply);
+        return;
+    }
+    if (scan == scan_up || scan == scan_down) {
+        recall.step(reply, scan == scan_up);
+        return;
+    }
+    if (scan != scan_home && scan != scan_end && scan != scan_left && scan != scan_right &&
+        scan != scan_delete)
+        return;
+    // An editing key keeps the offered reply and edits it.
+    reply.offered = false;
+    if (scan == scan_home) reply.cursor = 0;
+    if (scan == scan_end) reply.cursor = reply.text.size();
+    if (scan == scan_left) reply.cursor = before_cursor(reply);
+    if (scan == scan_right) reply.cursor = after_cursor(reply);
+    if (scan == scan_delete && reply.cursor < reply.text.size())
+        reply.text.erase(reply.cursor, after_cursor(reply) - reply.cursor);
+}
+
 } // namespace
 
-int read_input(std::string& reply, int attr) {
+bool read_input(std::string& reply, int attr, PromptHistory& history) {
     int x = console::wherex();
     int saved_attr = console::get_attr();
     console::textattr(attr);
-    std::string line;
-    prompt_reply = &line;
+    ReplyLine line;
+    Recall recall{history.replies, history.replies.size(), {}};
+    if (!history.replies.empty()) {
+        line.text = history.replies.back();
+        line.cursor = line.text.size();
+        line.offered = true;
+        recall.at--;
+    }
+    message_line.reply = &line;
+    bool taken = false;
     for (;;) {
         // The row is looked up each time: a resize moves the message line.
         echo_reply(x, line, attr);
         int key = console::getch();
-        if (key == 0) {
-            if (console::getch() == console::paste_scan) paste_into_reply(x, line);
-        } else if (key >= 32 && key <= 126) {
-            // The reply holds prompt_max characters, and its echo stays left
-            // of the last column so the cursor never leaves the row.
-            add_to_reply(x, line, std::string(1, static_cast<char>(key)));
-        } else if (key >= 128) {
-            std::string bytes = typed_character(key);
-            if (!bytes.empty()) add_to_reply(x, line, bytes);
-        } else if (key == 8) {
-            if (!line.empty()) line.resize(reply_chars(line).back().at);
-        } else if (key == 13) {
+        if (key == 13) {
+            taken = true;
             break;
         }
+        if (key == 27 || key == ctrl_g) break;
+        if (key == 0) {
+            edit_reply(line, recall, console::getch());
+            continue;
+        }
+        std::string typed;
+        if (key >= 32 && key <= 126) typed = std::string(1, static_cast<char>(key));
+        if (key >= 128) typed = typed_character(key);
+        if (!typed.empty()) {
+            if (line.offered) recall.at = history.replies.size();
+            add_to_reply(line, typed);
+        } else if (key == 8) {
+            line.offered = false;
+            const std::size_t from = before_cursor(line);
+            line.text.erase(from, line.cursor - from);
+            line.cursor = from;
+        }
     }
-    prompt_reply = nullptr;
-    reply = line;
+    message_line.reply = nullptr;
+    if (taken) {
+        reply = line.text;
+        history.add(reply);
+    }
     console::textattr(saved_attr);
-    return 0;
+    return taken;
 }
 
 void redraw_after_resize() {
     resize_view();
-    if (!message_up) return;
-    const std::string* typed = prompt_reply;
-    open_message_line(message_shown);
+    if (!message_line.up) return;
+    ReplyLine* typed = message_line.reply;
+    open_message_line(message_line.shown);
     if (typed == nullptr) return;
     echo_reply(console::wherex(), *typed, colour_bar);
 }
@@ -250,7 +378,5 @@ int report_no_memory() {
 }
 
 void message_reset() {
-    message_up = false;
-    message_shown.clear();
-    prompt_reply = nullptr;
+    message_line = MessageLine{};
 }

@@ -70,7 +70,8 @@ TEST_F(Marks, RepeatAfterMarkAllGoesToTheNextOccurrence) {
 TEST_F(Marks, EmptyReplyOrNoOccurrence) {
     open_text("(abc)\n");
     mark("b");
-    mark("");
+    // Backspace takes the offered "b" away, leaving an empty reply.
+    run_keys({ctrl('Q'), 'v', BACKSPACE, ENTER});
     EXPECT_EQ(search_text, "");
     EXPECT_EQ(last_search_kind, 1);
     search_reset();

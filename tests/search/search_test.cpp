@@ -95,7 +95,7 @@ TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
 TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
     open_text(four_lines);
     quick('f', {"foo"});
-    quick('f', {""});
+    run_keys({ctrl('Q'), 'f', BACKSPACE, BACKSPACE, BACKSPACE, ENTER}); // the offered "foo" erased
     EXPECT_EQ(search_text, "");
     EXPECT_EQ(cur_col, 8);
     EXPECT_EQ(last_search_kind, 1);

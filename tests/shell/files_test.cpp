@@ -108,15 +108,33 @@ TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
     EXPECT_TRUE(s.ran_out);
 }
 
-TEST_F(Files, EmptyAnswerRingsOnceAndAsksAgain) {
+TEST_F(Files, EmptyNameOrCancelGivesTheSaveUp) {
     open_changed("(x)\n");
     file_name = "noname.lsp";
-    console::push_keys({ENTER, ENTER});
-    answer("out.lsp");
+    for (int key : {int{ENTER}, int{ESC}, ctrl('G')}) {
+        SCOPED_TRACE(key);
+        run_keys({0, F2, key});
+        EXPECT_EQ(console::keys_pending(), 0);
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(file_name, "noname.lsp");
+        EXPECT_EQ(row(25).find("Saved"), std::string::npos) << "F2 said it saved";
+    }
+    EXPECT_EQ(console::bells_rung, 0);
+    // After a failed write the name prompt can be left the same way.
+    file_name = "no/such/dir.lsp";
+    console::push_keys({' ', ESC});
     save_file();
-    EXPECT_EQ(console::bells_rung, 2);
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(read_file("out.lsp"), "(x)\n");
+    EXPECT_EQ(saved, 0);
+    // Esc at the overwrite question gives it up too, the file untouched.
+    const std::string there = put("there.lsp", "(old)\n");
+    file_name = "noname.lsp";
+    answer(there);
+    console::push_keys({ESC});
+    save_file();
+    EXPECT_EQ(console::keys_pending(), 0);
+    EXPECT_EQ(read_file(there), "(old)\n");
+    EXPECT_EQ(saved, 0);
 }
 
 TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
@@ -357,12 +375,16 @@ TEST_F(Files, OpenQuestionAnswers) {
 
 TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     open_text("(first)\n");
-    answer("");
-    ASSERT_EQ(load_other_file(), 0);
-    reload_document();
-    EXPECT_EQ(file_name, "noname.lsp");
-    EXPECT_EQ(line_count, 1);
-    EXPECT_EQ(document_text(), "");
+    // An empty name, Esc or Ctrl-G leaves the document as it was.
+    const std::string first = file_name;
+    for (int key : {int{ENTER}, int{ESC}, ctrl('G')}) {
+        console::push_keys({key});
+        EXPECT_EQ(load_other_file(), -1);
+        EXPECT_EQ(console::keys_pending(), 0);
+        EXPECT_EQ(document_text(), "(first)");
+        EXPECT_EQ(file_name, first);
+        check_list();
+    }
 
     std::string missing = "new.lsp";
     answer(missing);
@@ -451,11 +473,11 @@ TEST_F(Files, LeavingWithoutChangesEndsAtOnce) {
 }
 
 TEST_F(Files, ExitQuestionAnswers) {
-    // R returns to editing; Esc and unlisted keys only ask again.
+    // R, Esc and Ctrl-G return to editing; unlisted keys only ask again.
     std::string p = open_changed("(mine)\n");
-    Ending e = run_to_exit({ESC, ESC, 'x', 0, UP, 'r'});
+    Ending e = run_to_exit({ESC, 'x', 0, UP, 'r', ESC, ESC, 0, ALT_X, ctrl('G')});
     EXPECT_FALSE(e.ended);
-    EXPECT_EQ(console::bells_rung, 8);
+    EXPECT_EQ(console::bells_rung, 10);
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(document_text(), "(mine)");
     EXPECT_EQ(console::keys_pending(), 0);
@@ -483,7 +505,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     reset();
     open_changed("(x)\n");
     file_name = "noname.lsp";
-    console::push_keys({ESC, 's', ENTER});
+    console::push_keys({ESC, 's'});
     answer("named.lsp");
     e = run_to_exit({});
     ASSERT_TRUE(e.ended);

@@ -69,17 +69,18 @@ def test_f2_asks_a_name_and_about_an_existing_file(ctx):
     write(ctx, "taken.lsp", "(theirs)\n")
     e = Editor(ctx, cwd=ctx.workdir)
     e.keys("F2", wait_for=" Output file name?")
-    e.keys("Enter")  # an empty answer asks again
-    time.sleep(0.2)
-    check(e.rows()[24].startswith(" Output file name?"), "prompt gone: %r" % e.rows()[24])
+    e.keys("Enter", wait_for="Editing: FULL ")  # an empty answer gives the save up
+    check("Saved" not in e.rows()[24], "an empty name saved: %r" % e.rows()[24])
+    check(not os.path.exists(os.path.join(ctx.workdir, "noname.lsp")), "noname.lsp written")
+    e.keys("F2", wait_for=" Output file name?")
     e.keys("taken.lsp", "Enter",
            wait_for=" File taken.lsp already exists.  (O)verwrite or (R)ename ?")
     e.keys("x")  # not an answer: the question stays
     time.sleep(0.2)
     check("(R)ename ?" in e.rows()[24], "question gone after x: %r" % e.rows()[24])
-    e.keys("r", wait_for=" Output file name?")
+    e.keys("r", wait_for=" Output file name? taken.lsp")  # offered again
     check(read(ctx, "taken.lsp") == "(theirs)\n", "written before O")
-    e.keys("taken.lsp", "Enter", wait_for="(O)verwrite")
+    e.keys("Enter", wait_for="(O)verwrite")
     e.keys("o")
     wait_for_file(ctx, "taken.lsp", "\n")
     check(read(ctx, "taken.bak") == "(theirs)\n", "backup: %r" % read(ctx, "taken.bak"))
@@ -127,10 +128,20 @@ def test_f3_opens_another_file(ctx):
     check(rows[0].startswith("   1:1  "), "cursor not on line 1: %r" % rows[0])
     check(rows[0][44:].startswith("second.lsp"), "status name: %r" % rows[0])
     check(rows[24][29:43] == "Editing: FULL ", "mode line: %r" % rows[24])
-    # An empty name gives an empty document called noname.lsp.
-    e.keys("F3", wait_for=" New file name?")
-    e.keys("Enter", wait_for="noname.lsp")
-    check(e.rows()[1].rstrip() == "   1:", "not one empty line: %r" % e.rows()[1])
+    # Esc, or an empty name, keeps the document.
+    e.keys("F3", wait_for=" New file name? second.lsp")
+    e.keys("Escape", wait_for="Editing: FULL ")
+    e.keys("F3", wait_for=" New file name? second.lsp")
+    e.keys("BSpace")  # edits the offered name
+    time.sleep(0.2)
+    check(e.rows()[24].rstrip() == " New file name? second.ls", "reply: %r" % e.rows()[24])
+    e.keys("Home", *["Delete"] * 9)
+    time.sleep(0.2)
+    check(e.rows()[24].rstrip() == " New file name?", "reply left: %r" % e.rows()[24])
+    e.keys("Enter", wait_for="Editing: FULL ")
+    rows = e.rows()
+    check(rows[1].startswith("   1: ;; second"), "the document changed: %r" % rows[1])
+    check(rows[0][44:].startswith("second.lsp"), "status name: %r" % rows[0])
 
 
 def test_paging_through_a_long_file(ctx):
@@ -160,9 +171,11 @@ def test_leaving_with_unsaved_changes(ctx):
     check(changed(e), "no change made")
     question = " File not saved. (S)ave, (E)xit, or (R)eturn to editing?"
     e.keys("Escape", wait_for=question)
-    e.keys("Escape")  # Esc only asks again
+    e.keys("x")  # not an answer: asked again
     time.sleep(0.2)
-    check(question in e.rows()[24], "question gone after Esc: %r" % e.rows()[24])
+    check(question in e.rows()[24], "question gone after x: %r" % e.rows()[24])
+    e.keys("Escape", wait_for="Editing: FULL ")  # Esc stays in the editor
+    e.keys("Escape", wait_for=question)
     e.keys("r")
     e.session.wait_screen("Editing: FULL ")
     e.keys("M-x", wait_for=question)

@@ -8,6 +8,7 @@ from test_editor import Editor, sample
 
 WHITE = "\x1b[97m"   # a mark: white on black
 HIDDEN = "\x1b[30m"  # comment text under COM: black on black
+SELECTED = "\x1b[30m\x1b[46m"  # an offered reply: black on cyan
 NOT_FOUND = " Search string not found!   Press any key to continue..."
 
 
@@ -83,3 +84,25 @@ def test_mark_all_in_white_until_f5(ctx):
     e.session.wait_screen("Editing: FULL ")
     row13 = e.coloured_row(14)
     check(WHITE not in row13, "F5 left the marks: %r" % row13)
+
+
+
+def test_esc_leaves_a_prompt_and_the_last_reply_comes_back_selected(ctx):
+    e = Editor(ctx, copy_of_sample(ctx))
+    before = e.rows()
+    # Esc at the replacement: nothing is replaced and nothing is said.
+    e.keys("C-q", "a", wait_for="Search for:")
+    e.session.literal("defvar")
+    e.keys("Enter", wait_for="Replace with:")
+    e.keys("Escape", wait_for="Hidden:")
+    check(e.rows() == before, "the screen changed: %r" % e.rows())
+    # The search text is offered again, selected; Enter takes it.
+    e.keys("C-q", "f", wait_for="Search for: defvar")
+    check(SELECTED + "defvar" in e.coloured_row(25), "not selected: %r" % e.coloured_row(25))
+    e.keys("Enter", wait_for="  11:2 ")
+    # Typing replaces the offered text; Left and Delete edit in place.
+    e.keys("C-q", "f", wait_for="Search for: defvar")
+    e.session.literal("wiht")
+    e.keys("Left", "Left", "Delete", "Right", "h", wait_for="Search for: with")
+    check(SELECTED not in e.coloured_row(25), "still selected: %r" % e.coloured_row(25))
+    e.keys("C-g", wait_for="Hidden:")
