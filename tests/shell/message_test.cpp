@@ -217,6 +217,8 @@ TEST_F(Message, EveryPromptCanBeCancelled) {
         {"mark all", {ctrl('Q'), 'v', 'b', ESC}},
         {"go to line", {ctrl('Q'), 'g', '3', ESC}},
         {"read a file", {ctrl('K'), 'r', 'x', ESC}},
+        {"write the block, at the name",
+         {ctrl('K'), 'b', 0, RIGHT, ctrl('K'), 'k', 0, LEFT, ctrl('K'), 'w', 'x', ESC}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
