@@ -166,8 +166,8 @@ TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
 
 TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
     // The dialects' backup is NAME~; here a directory is in its way. Keys
-    // other than Y and N ask again, N goes to the name prompt, Y saves
-    // without a backup.
+    // other than Y and N ask again, N goes to the name prompt, Esc gives
+    // up, Y saves without a backup.
     ASSERT_EQ(mkdir("lib.el~", 0700), 0);
     const std::string question = " No backup possible (Is a directory). Save anyway (Y/N)? ";
     std::string p = open_changed("(new)\n", "lib.el");
@@ -176,6 +176,14 @@ TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
     expect_shown(stop_when_keys_run_out({'n'}, [] { save_file(); }), " Output file name? ");
     EXPECT_EQ(read_file(p), "(old)\n");
     EXPECT_EQ(saved, 0);
+    // Esc or Ctrl-G gives the save up, with no name prompt after it.
+    for (int key : {int{ESC}, ctrl('G')}) {
+        console::push_keys({key});
+        EXPECT_FALSE(save_file());
+        EXPECT_EQ(console::keys_pending(), 0);
+        EXPECT_EQ(read_file(p), "(old)\n");
+        EXPECT_EQ(saved, 0);
+    }
     console::push_keys({'y'});
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
