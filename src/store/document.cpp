@@ -9,6 +9,7 @@
 #include "store/kept_codes.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -189,6 +190,68 @@ template <typename T> T* zeroed(std::size_t n) {
     return p;
 }
 
+// The room a block takes for a line of n bytes that is being edited: a
+// quarter more, so that typing on in it, or deleting, changes it in place.
+int32_t room_for(std::size_t n) {
+    const std::size_t room = n + n / 4 + 16;
+    return static_cast<int32_t>(std::min<std::size_t>(room, INT32_MAX - 1));
+}
+
+// An edit within one line (the text holds no '\n'): the bytes after the
+// range move, in the line's own block while it has room, else into a new
+// one with room to spare; so do its own codes.
+int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, std::size_t n,
+                 Codes codes) {
+    const std::size_t len = static_cast<std::size_t>(line_len(line));
+    const std::size_t prefix = static_cast<std::size_t>(at.index);
+    const std::size_t suffix = len - prefix - remove;
+    const std::size_t new_len = prefix + n + suffix;
+    if (!fits_line(new_len)) return DOC_REFUSED;
+    unsigned char* own = kept_codes(line);
+    const char* old_text = line_text(line);
+    // Bytes that come from the line itself are taken before it changes.
+    const bool from_line = text != nullptr && text + n > old_text && text < old_text + len + 1;
+    const bool text_fits =
+        line->own && !from_line && static_cast<std::size_t>(line_room(line)) >= new_len;
+    const bool codes_fit = own == nullptr || kept_room(line) >= new_len;
+
+    LineBlocks fresh;
+    unsigned char* fresh_codes = nullptr;
+    if (!text_fits && !alloc_blocks(fresh, static_cast<int32_t>(new_len), room_for(new_len)))
+        return DOC_NO_MEMORY;
+    if (!codes_fit) {
+        fresh_codes = codes_block(static_cast<std::size_t>(room_for(new_len)), new_len);
+        if (fresh_codes == nullptr) {
+            drop_blocks(fresh);
+            return DOC_NO_MEMORY;
+        }
+    }
+
+    // The codes first: the inserted bytes' codes are read from the old ones.
+    if (own != nullptr) {
+        unsigned char* out = codes_fit ? own : fresh_codes;
+        if (!codes_fit) std::memcpy(out, own, prefix);
+        std::memmove(out + prefix + n, own + prefix + remove, suffix);
+        for (std::size_t j = 0; j < n; j++)
+            out[prefix + j] = inserted_code(at, static_cast<int32_t>(len), own, remove, j, codes);
+        out[new_len] = 0;
+        if (!codes_fit) kept_give(line, fresh_codes, static_cast<std::size_t>(room_for(new_len)));
+    }
+    if (text_fits) {
+        char* t = line_text(line);
+        std::memmove(t + prefix + n, t + prefix + remove, suffix);
+        if (n > 0) std::memcpy(t + prefix, text, n);
+        set_own_len(line, static_cast<int32_t>(new_len));
+    } else {
+        std::memcpy(fresh.text, old_text, prefix);
+        if (n > 0) std::memcpy(fresh.text + prefix, text, n);
+        std::memcpy(fresh.text + prefix + n, old_text + prefix + remove, suffix);
+        install_blocks(line, fresh);
+    }
+    note_change(at.number, 0);
+    return DOC_DONE;
+}
+
 // doc_edit once the range is known to lie in the document (it ends at `end`).
 int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
                  std::size_t breaks, Codes codes) {
@@ -220,6 +283,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     if (hold_codes != nullptr && next_line(end_line) != nullptr &&
         !hold_codes(next_line(end_line), true))
         return DOC_NO_MEMORY;
+    if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes);
     const unsigned char* first_codes = kept_codes(first);
     const unsigned char* end_codes = kept_codes(end_line);
     const bool keep = first_codes != nullptr || end_codes != nullptr;

@@ -6,6 +6,7 @@
 #include "store/alloc.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,7 @@ namespace {
 struct Slot {
     uint64_t key;
     unsigned char* codes; // null: the slot is free
+    std::size_t room;     // the codes the block has room for, its last 0 not counted
 };
 
 Slot* slots = nullptr;    // capacity entries, a power of two, or null
@@ -52,7 +54,7 @@ bool grow_to(std::size_t cap) {
 // Empties slot i and moves up the entries of its run that would no longer
 // be found past the gap.
 void remove_at(std::size_t i) {
-    slots[i] = Slot{0, nullptr};
+    slots[i] = Slot{0, nullptr, 0};
     used--;
     for (std::size_t j = (i + 1) & (capacity - 1); slots[j].codes != nullptr;
          j = (j + 1) & (capacity - 1)) {
@@ -61,7 +63,7 @@ void remove_at(std::size_t i) {
         const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
         if (stays) continue;
         slots[i] = slots[j];
-        slots[j] = Slot{0, nullptr};
+        slots[j] = Slot{0, nullptr, 0};
         i = j;
     }
 }
@@ -73,6 +75,11 @@ unsigned char* kept_codes(const Line* line) {
     return slots[find(line_key(line))].codes;
 }
 
+std::size_t kept_room(const Line* line) {
+    if (!line->own_codes || capacity == 0) return 0;
+    return slots[find(line_key(line))].room;
+}
+
 bool kept_reserve(std::size_t more) {
     std::size_t cap = capacity == 0 ? 64 : capacity;
     while ((used + more) * 2 > cap)
@@ -80,18 +87,20 @@ bool kept_reserve(std::size_t more) {
     return cap == capacity || grow_to(cap);
 }
 
-bool kept_give(Line* line, unsigned char* block) {
+bool kept_give(Line* line, unsigned char* block, std::size_t room) {
+    room = std::max(room, static_cast<std::size_t>(line_len(line)));
     if (line->own_codes) {
         Slot& s = slots[find(line_key(line))];
         mem_free(s.codes);
         s.codes = block;
+        s.room = room;
         return true;
     }
     if (!kept_reserve(1)) {
         mem_free(block);
         return false;
     }
-    slots[find(line_key(line))] = Slot{line_key(line), block};
+    slots[find(line_key(line))] = Slot{line_key(line), block, room};
     used++;
     line->own_codes = 1;
     return true;
@@ -111,10 +120,10 @@ void kept_move(uint64_t old_key, const Line* line) {
     if (capacity == 0) return;
     const std::size_t i = find(old_key);
     if (slots[i].codes == nullptr) return;
-    unsigned char* codes = slots[i].codes;
+    const Slot moved = slots[i];
     remove_at(i);
     // The table has room: the entry just left it.
-    slots[find(line_key(line))] = Slot{line_key(line), codes};
+    slots[find(line_key(line))] = Slot{line_key(line), moved.codes, moved.room};
     used++;
 }
 

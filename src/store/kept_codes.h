@@ -16,10 +16,14 @@ unsigned char* kept_codes(const Line* line);
 // Makes room for `more` lines more to take blocks without allocating; false
 // when memory ran out.
 bool kept_reserve(std::size_t more);
-// Gives the line `block` (from mem_alloc, len + 1 codes) as its own codes,
-// releasing any it held. False, with the block released and the line as it
-// was, when the room for it could not be made (never after kept_reserve).
-bool kept_give(Line* line, unsigned char* block);
+// Gives the line `block` (from mem_alloc, len + 1 codes, or room + 1 when
+// room is more than len) as its own codes, releasing any it held. False,
+// with the block released and the line as it was, when the room for it
+// could not be made (never after kept_reserve).
+bool kept_give(Line* line, unsigned char* block, std::size_t room = 0);
+// The codes the line's own block has room for (0 when it holds none): an
+// edit of the line may change them in place up to that many.
+std::size_t kept_room(const Line* line);
 // Releases the line's own codes, if any.
 void kept_drop(Line* line);
 // The line's key changed from old_key (it took a block of its own): its own

@@ -238,14 +238,27 @@ bool append_line(const char* text, int32_t n) {
     return true;
 }
 
-bool alloc_blocks(LineBlocks& b, int32_t n) {
+bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room) {
     if (!reserve_entries(1)) return false;
-    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    room = std::max(room, n);
+    const std::size_t size = static_cast<std::size_t>(room) + 1;
     b.text = static_cast<char*>(mem_alloc(size));
     if (b.text == nullptr) return false;
     b.entry = take_entry();
     b.len = n;
+    b.room = room;
     return true;
+}
+
+int32_t line_room(const Line* line) {
+    return line->own ? owns[line->at].room : 0;
+}
+
+void set_own_len(Line* line, int32_t n) {
+    line_serial++;
+    Own& o = owns[line->at];
+    o.len = n;
+    o.text[n] = '\0';
 }
 
 void drop_blocks(LineBlocks& b) {
@@ -266,6 +279,7 @@ int32_t fill_entry(LineBlocks& b) {
     const int32_t e = b.entry;
     owns[e].text = b.text;
     owns[e].len = b.len;
+    owns[e].room = b.room;
     b = LineBlocks{};
     return e;
 }
@@ -281,6 +295,7 @@ void install_blocks(Line* line, LineBlocks& b) {
         Own& o = owns[line->at];
         std::swap(o.text, owns[spare].text);
         o.len = owns[spare].len;
+        o.room = owns[spare].room;
         give_back_entry(spare);
         return;
     }

@@ -109,10 +109,18 @@ struct LineBlocks {
     char* text = nullptr;
     int32_t entry = -1; // the own entry it will take
     int32_t len = 0;    // the characters it is for
+    int32_t room = 0;   // the characters it has room for (len at least)
 };
-// Allocates the text block and its entry. False when memory ran out;
-// nothing is left allocated then.
-bool alloc_blocks(LineBlocks& b, int32_t n);
+// Allocates the text block and its entry, with room for `room` characters
+// (at least n). False when memory ran out; nothing is left allocated then.
+bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room = 0);
+// The characters an own line's block has room for (0 for a line as loaded):
+// it may have spare room after the text, so an edit of the line changes it
+// in place.
+int32_t line_room(const Line* line);
+// The line's own text changed in place to n characters (within its room):
+// it is terminated there.
+void set_own_len(Line* line, int32_t n);
 // Frees a block that was never installed.
 void drop_blocks(LineBlocks& b);
 // Terminates the block at its length, lets go of the line's old text (an
@@ -165,6 +173,7 @@ void store_reset();
 struct Own {
     char* text = nullptr;
     int32_t len = 0;
+    int32_t room = 0; // the characters the block has room for
     int32_t next_free = -1;
     LexCarry state;
 };

@@ -3,6 +3,7 @@
 #include "store/document.h"
 
 #include "store/kept_codes.h"
+#include "support/list_check.h"
 #include "support/store_fixture.h"
 
 #include <cstring>
@@ -153,6 +154,45 @@ TEST_F(Document, OwnCodesFollowTheEdit) {
     EXPECT_EQ(codes(), std::string("\1\0\0|\0\0|\0\2\0|", 11));
     clear_document();
     EXPECT_EQ(kept_count(), 0u);
+}
+
+// After its first edit a line has room to spare: the edits that follow
+// within it move its bytes and codes in place, in the blocks they have,
+// until one outgrows the room; that one fails at each allocation without a
+// change, and completes once memory is had.
+TEST_F(Document, EditsWithinALineUseItsRoom) {
+    fill("abc\nde");
+    give_codes();
+    ASSERT_EQ(doc_insert(at(1, 1), "X", 1, Codes::neighbour), DOC_DONE);
+    const char* block = line_text(line_at(1));
+    const unsigned char* code_block = kept_codes(line_at(1));
+    ASSERT_EQ(doc_insert(at(1, 0), "YZ", 2, Codes::neighbour), DOC_DONE);
+    ASSERT_EQ(doc_delete(at(1, 3), 2), DOC_DONE);
+    ASSERT_EQ(doc_edit(at(1, 1), 1, "Q", 1, Codes::kept), DOC_DONE);
+    ASSERT_EQ(doc_insert(at(1, 4), "W", 1, Codes::neighbour), DOC_DONE);
+    EXPECT_EQ(line_text(line_at(1)), block);
+    EXPECT_EQ(kept_codes(line_at(1)), code_block);
+    EXPECT_EQ(text(), "YQacW\nde");
+    EXPECT_EQ(codes(), std::string("\1\1\1\1\0\0|\2\2\0|", 11));
+    EXPECT_EQ(testing_support::list_fault(), "");
+
+    const std::string longer(64, 'L');
+    for (long n = 1; n < 10; n++) {
+        alloc_reset();
+        alloc_fail_at = n;
+        const int r = doc_insert(at(1, 2), longer.data(), longer.size());
+        const bool reached = alloc_calls >= n;
+        alloc_reset();
+        if (!reached) {
+            EXPECT_EQ(r, DOC_DONE);
+            break;
+        }
+        EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
+        EXPECT_EQ(text(), "YQacW\nde");
+        EXPECT_EQ(codes(), std::string("\1\1\1\1\0\0|\2\2\0|", 11));
+    }
+    EXPECT_EQ(text(), "YQ" + longer + "acW\nde");
+    EXPECT_EQ(testing_support::list_fault(), "");
 }
 
 TEST_F(Document, ReadAdvanceAndDistanceAgree) {
