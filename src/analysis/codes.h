@@ -4,9 +4,18 @@
 
 #include "store/lines.h"
 
+#include <cstdint>
+
 // Writes the line's codes in `syntax` into out (len codes and a 0 after
 // them; out holds len + 1), lexed from its start_state. A line never analysed
-// is plain throughout.
-void line_codes(const Line* line, int syntax, unsigned char* out);
+// is plain throughout. With `upto` below the length only the codes of the
+// first `upto` bytes are written, and those are the ones of the whole line:
+// the bytes are lexed a little further, up to a blank.
+void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto = INT32_MAX);
 // The same, lexed from `state`.
-void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out);
+void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out,
+                     int32_t upto = INT32_MAX);
+// Where lexing the line may stop so that its first `upto` bytes get the
+// codes of the whole line: at a blank (space or tab) a few bytes after
+// them, when it has one; else its length.
+int32_t codes_end(const Line* line, int32_t upto);

@@ -1,7 +1,10 @@
 #include "analysis/nesting.h"
 
 #include "analysis/analyse.h"
+#include "analysis/codes.h"
 #include "store/lines.h"
+
+#include <algorithm>
 
 std::string problem_text(const Problem& p) {
     const std::string ch(1, p.ch);
@@ -81,14 +84,18 @@ Problem find_problem(Line* first, int syntax, int32_t number, int32_t index) {
 
 namespace {
 
-// The brackets of one line lexed from its own state.
-void line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
-                   std::vector<unsigned char>& attr) {
+// The brackets of one line lexed from its own state; with `upto`, only
+// those of about its first `upto` bytes, as the whole line has them.
+// Returns the bytes lexed.
+int32_t line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
+                      std::vector<unsigned char>& attr, int32_t upto = INT32_MAX) {
     LexPass pass;
     pass.start(syntax, start_state(line_number(line)));
     pass.brackets = &out;
-    attr.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    pass.line(line_text(line), line_len(line), attr.data());
+    const int32_t end = codes_end(line, upto);
+    attr.resize(static_cast<std::size_t>(end) + 1);
+    pass.line(line_text(line), end, attr.data());
+    return end;
 }
 
 // Walks the brackets back from the one before brackets[i] (those of `line`),
@@ -118,7 +125,10 @@ bool walk_back(Line* line, int32_t number, int syntax, std::vector<Bracket>& bra
 bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner) {
     std::vector<Bracket> brackets;
     std::vector<unsigned char> attr;
-    line_brackets(line, syntax, brackets, attr);
+    // Of a long line the bytes up to the bracket are lexed first, and
+    // further, twice as far each time, while its partner is not found.
+    int32_t reach = index + 1;
+    int32_t lexed = line_brackets(line, syntax, brackets, attr, reach);
     std::size_t at = 0;
     while (at < brackets.size() && brackets[at].index != index)
         at++;
@@ -127,16 +137,25 @@ bool find_partner(Line* line, int32_t number, int32_t index, int syntax, Bracket
     if (me.level < 1 || (!me.open && me.closes == '\0')) return false;
     if (me.open) {
         // The first closer of the level this one opens.
-        for (std::size_t i = at + 1;; i = 0) {
+        std::size_t i = at + 1;
+        for (;;) {
             for (; i < brackets.size(); i++)
                 if (!brackets[i].open && brackets[i].level == me.level) {
                     partner = BracketAt{number, brackets[i].index};
                     return true;
                 }
+            if (lexed < line_len(line)) {
+                reach = reach > INT32_MAX / 2 ? INT32_MAX : std::max(reach * 2, 1 << 16);
+                brackets.clear();
+                lexed = line_brackets(line, syntax, brackets, attr, reach);
+                i = at + 1;
+                continue;
+            }
             line = next_line(line);
             number++;
             if (line == nullptr) return false;
-            line_brackets(line, syntax, brackets, attr);
+            lexed = line_brackets(line, syntax, brackets, attr);
+            i = 0;
         }
     }
     // The nearest opener before it that opened the level it closes.

@@ -187,7 +187,11 @@ int draw_row(int32_t number) {
     if (!visible) return -1;
     int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
     if (width > 0) {
-        Cut cut = render_columns(LineText{line_text(line), line_len(line), shown_codes(line)},
+        const LineText text{line_text(line), line_len(line)};
+        const int32_t shown_end = text.len < long_shown
+                                      ? INT32_MAX
+                                      : place_at(text, Column{left_col.n + width}).index.n + 4;
+        Cut cut = render_columns(LineText{text.text, text.len, shown_codes(line, shown_end)},
                                  left_col, width, cell_row);
         mark_block_cells(line, number, left_col, width);
         mark_cut(cut, width);

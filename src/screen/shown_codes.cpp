@@ -15,24 +15,26 @@ namespace {
 
 std::vector<unsigned char> row_codes; // the scratch row of shown_codes
 
-// The codes the line shows, into out (len + 1); lexed from `state` when
-// it holds none of its own and a state is given.
-void make_shown(const Line* line, const LexCarry* state, unsigned char* out) {
+// The codes the line shows, into out (len + 1), of its first `upto` bytes
+// at least; lexed from `state` when it holds none of its own and a state is
+// given.
+void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
+                int32_t upto = INT32_MAX) {
     const unsigned char* own = kept_codes(line);
     if (own != nullptr)
-        std::memcpy(out, own, static_cast<std::size_t>(line_len(line)) + 1);
+        std::memcpy(out, own, static_cast<std::size_t>(codes_end(line, upto)) + 1);
     else if (state != nullptr)
-        line_codes_from(line, *state, current_syntax, out);
+        line_codes_from(line, *state, current_syntax, out, upto);
     else
-        line_codes(line, current_syntax, out);
+        line_codes(line, current_syntax, out, upto);
     paint_marks(line, out);
 }
 
 } // namespace
 
-const unsigned char* shown_codes(const Line* line) {
+const unsigned char* shown_codes(const Line* line, int32_t upto) {
     row_codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    make_shown(line, nullptr, row_codes.data());
+    make_shown(line, nullptr, row_codes.data(), upto);
     return row_codes.data();
 }
 

@@ -2,11 +2,17 @@
 // the state where it begins, with the marks of Ctrl-Q V painted over them.
 #pragma once
 
+#include <cstdint>
+
 struct Line;
 
 // The codes the line shows, len of them and a 0, in a scratch row that the
-// next call writes over. A line holding codes of its own shows those.
-const unsigned char* shown_codes(const Line* line);
+// next call writes over. A line holding codes of its own shows those. With
+// `upto`, only the codes of its first `upto` bytes at least are made.
+const unsigned char* shown_codes(const Line* line, int32_t upto = INT32_MAX);
+// A line this long is drawn from the codes of the bytes up to the window's
+// right edge, not of the whole line.
+constexpr int32_t long_shown = 1 << 16;
 // In classic syntax the codes a line shows stay as the last whole analysis
 // made them, through edits: before the text of an analysed line changes it
 // keeps them, marks and all, as codes of its own. Does nothing in the

@@ -152,6 +152,30 @@ TEST_F(Nesting, PartnerKeysGoAcrossLines) {
     EXPECT_EQ(col_index, 1);
 }
 
+// A line of hundreds of kilobytes is lexed only as far as a key needs: the
+// partner far along it is found all the same, across forms of the same
+// level after it, and the first row shows the colours of the whole line.
+TEST_F(Nesting, PartnersAndColoursInALongLine) {
+    std::string line = "(a \"s t\" ";
+    while (line.size() < 300000)
+        line += "(b [c]) ";
+    const auto close = static_cast<int32_t>(line.size());
+    line += ") (d) ; e\n(f)\n";
+    open_text(line.c_str(), "doc.el");
+    EXPECT_EQ(attr_at(10, 2), STRING);
+    EXPECT_EQ(attr_at(14, 2), STRING);
+    const unsigned char inner = attr_at(16, 2);
+    EXPECT_NE(inner, STRING);
+    run_keys({ctrl('Q'), ']'});
+    EXPECT_EQ(cursor_number(), 1);
+    EXPECT_EQ(col_index, close);
+    run_keys({ctrl('Q'), '['});
+    EXPECT_EQ(col_index, 0);
+    run_keys({'x', 8}); // typed and taken back: the colours stay
+    EXPECT_EQ(attr_at(14, 2), STRING);
+    EXPECT_EQ(attr_at(16, 2), inner);
+}
+
 TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
     // Line 2 closes one level and opens another: MAT hides it.
     for (int squeeze : {0, 1}) {
