@@ -49,6 +49,10 @@ struct Record {
     std::size_t inserted = 0, removed = 0;           // bytes held
     std::size_t inserted_room = 0, removed_room = 0; // bytes of room for them
     int step_start = 0;                              // 1 for the first record of a step
+    // A large insertion's bytes are not copied: they are in the text while
+    // the record is done, and are read from there into a block of their own
+    // when it is first undone; its room for them holds the block's address.
+    bool inserted_later = false;
     // The '\n' bytes among the removed and the inserted ones: the line
     // structure changes when they differ.
     std::size_t removed_breaks = 0, inserted_breaks = 0;
@@ -56,10 +60,23 @@ struct Record {
     // The marks before the edit, and after the edit or the command that made it.
     Marks marks_before, marks_after;
 
-    char* inserted_bytes() { return reinterpret_cast<char*>(this + 1); }
-    char* removed_bytes() { return inserted_bytes() + inserted_room; }
-    std::size_t size() const { return sizeof(Record) + inserted_room + removed_room; }
+    char* held_bytes() { return reinterpret_cast<char*>(this + 1); }
+    char* later() const {
+        char* p = nullptr;
+        std::memcpy(&p, this + 1, sizeof p);
+        return p;
+    }
+    void set_later(char* p) { std::memcpy(held_bytes(), &p, sizeof p); }
+    char* inserted_bytes() { return inserted_later ? later() : held_bytes(); }
+    char* removed_bytes() { return held_bytes() + inserted_room; }
+    std::size_t size() const {
+        const bool read = inserted_later && later() != nullptr;
+        return sizeof(Record) + inserted_room + removed_room + (read ? inserted : 0);
+    }
 };
+
+// Insertions of this many bytes or more are recorded without a copy.
+constexpr std::size_t insert_later = std::size_t{1} << 20;
 
 Record* head = nullptr;    // the oldest record
 Record* tail = nullptr;    // the newest record
@@ -108,6 +125,7 @@ Record* new_record(std::size_t inserted_room, std::size_t removed_room) {
 
 void release(Record* r) {
     history_bytes -= r->size();
+    if (r->inserted_later) mem_free(r->later());
     r->~Record();
     mem_free(r);
 }
@@ -157,7 +175,7 @@ void trim_to_limit() {
 // record's insertion, which holds no line end, ended.
 bool extends_current(const DocPos& at) {
     return step_open && current != nullptr && current == tail && current->inserted_breaks == 0 &&
-           current->number == at.number &&
+           !current->inserted_later && current->number == at.number &&
            static_cast<std::size_t>(at.index) ==
                static_cast<std::size_t>(current->index) + current->inserted;
 }
@@ -172,8 +190,25 @@ std::size_t doubled(std::size_t room, std::size_t need) {
 int apply(Record* r, bool backward) {
     if (line_at(r->number) == nullptr) return DOC_REFUSED;
     const DocPos at{r->number, r->index};
-    return backward ? doc_edit(at, r->inserted, r->removed_bytes(), r->removed)
-                    : doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
+    if (!backward) return doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
+    const bool read_now = r->inserted_later && r->later() == nullptr;
+    if (read_now) {
+        // The inserted bytes are taken from the text before it gives them up.
+        auto* bytes = static_cast<char*>(mem_alloc(r->inserted));
+        if (bytes == nullptr) return DOC_NO_MEMORY;
+        if (!doc_read(at, r->inserted, bytes)) {
+            mem_free(bytes);
+            return DOC_REFUSED;
+        }
+        r->set_later(bytes);
+    }
+    const int result = doc_edit(at, r->inserted, r->removed_bytes(), r->removed);
+    if (read_now && result != DOC_DONE) {
+        mem_free(r->later());
+        r->set_later(nullptr);
+    }
+    if (read_now && result == DOC_DONE) history_bytes += r->inserted;
+    return result;
 }
 
 // After `failed` could not be applied, applies the records of its step
@@ -352,9 +387,14 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         grows = true;
         return DOC_DONE;
     }
-    Record* r = new_record(n, remove);
+    const bool later = n >= insert_later;
+    Record* r = new_record(later ? sizeof(char*) : n, remove);
     if (r == nullptr) return DOC_NO_MEMORY;
-    if (n > 0) std::memcpy(r->inserted_bytes(), text, n);
+    r->inserted_later = later;
+    if (later)
+        r->set_later(nullptr);
+    else if (n > 0)
+        std::memcpy(r->inserted_bytes(), text, n);
     doc_read(at, remove, r->removed_bytes());
     add_removed_breaks = breaks_in(r->removed_bytes(), remove);
     r->number = at.number;

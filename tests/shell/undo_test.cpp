@@ -6,6 +6,7 @@
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
+#include "store/document.h"
 #include "store/history.h"
 #include "store/lines.h"
 #include "support/editor.h"
@@ -281,6 +282,37 @@ TEST_F(Undo, TheWindowFollowsTheChange) {
 // Each allocation of an undo and of a redo fails in turn: the notice shows,
 // the text and the history are as they were, and the step goes through once
 // memory is back.
+// An insertion of megabytes is recorded without a copy of its bytes: the
+// first undo reads them from the text, and fails without a change when it
+// cannot have the room for them; redo puts them back byte for byte.
+TEST_F(Undo, ALargeInsertionIsTakenBackAndReplayed) {
+    std::string big;
+    while (big.size() < (3u << 19))
+        big += "(setq x \"y\")\n";
+    big += "tail";
+    open_text("ab\ncd\n");
+    const std::size_t history_before = history_bytes;
+    ASSERT_EQ(doc_insert(DocPos{1, 1}, big.data(), big.size()), DOC_DONE);
+    history_close_step();
+    EXPECT_LT(history_bytes - history_before, big.size() / 2);
+    const std::string after = "a" + big + "b\ncd";
+    ASSERT_EQ(document_text(), after);
+    alloc_reset();
+    alloc_fail_at = 1;
+    DocPos where;
+    EXPECT_EQ(history_undo(where), DOC_NO_MEMORY);
+    alloc_reset();
+    EXPECT_EQ(document_text(), after);
+    undo();
+    EXPECT_EQ(document_text(), "ab\ncd");
+    check_list();
+    redo();
+    EXPECT_EQ(document_text(), after);
+    check_list();
+    undo();
+    EXPECT_EQ(document_text(), "ab\ncd");
+}
+
 TEST_F(Undo, AFailedUndoOrRedoChangesNothing) {
     struct Script {
         const char* name;
