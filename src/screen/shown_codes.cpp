@@ -2,6 +2,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/codes.h"
+#include "analysis/lexer.h"
 #include "analysis/syntax.h"
 #include "search/scan.h"
 #include "store/alloc.h"
@@ -23,6 +24,8 @@ void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
     const unsigned char* own = kept_codes(line);
     if (own != nullptr)
         std::memcpy(out, own, static_cast<std::size_t>(codes_end(line, upto)) + 1);
+    else if (line->own_codes)
+        std::memset(out, ATTR_PLAIN, static_cast<std::size_t>(codes_end(line, upto)) + 1);
     else if (state != nullptr)
         line_codes_from(line, *state, current_syntax, out, upto);
     else

@@ -208,20 +208,23 @@ void write_block() {
 int read_block_file() {
     std::string name;
     if (!prompt_line(" Read file: ", name, Prompt::read_block) || name.empty()) return -1;
-    FileBytes fb;
-    const ReadResult read = read_text(name, fb);
+    // The file is read onto the end of the document's own block, where its
+    // lines keep their text.
+    std::size_t from = 0, size = 0;
+    const ReadResult read = read_text_to_block(name, from, size);
     const int read_errno = errno;
-    Scratch held; // releases the bytes on every way out
-    held.data = fb.data;
     if (read == ReadResult::no_memory) report_no_memory();
     if (read == ReadResult::missing)
         show_message(with_name(" File ", name, " not found.  Press any key... "));
     if (read == ReadResult::unreadable) report_unread(read_errno);
-    if (read != ReadResult::ok || fb.size == 0) return -1;
-    if (!full_edit && std::memchr(fb.data, '\n', fb.size) != nullptr) return -1;
+    if (read != ReadResult::ok) return -1;
+    if (size == 0 || (!full_edit && std::memchr(file_block.data + from, '\n', size) != nullptr)) {
+        drop_block_end(from);
+        return -1;
+    }
     const DocPos at = cursor_pos();
-    if (done(doc_insert(at, fb.data, fb.size)) != 0) return -1;
-    mark_text(at, fb.size);
+    if (done(doc_insert_read(at, from, size)) != 0) return -1;
+    mark_text(at, size);
     follow_change(at);
     return 0;
 }

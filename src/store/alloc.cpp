@@ -22,6 +22,13 @@ void mem_free(void* p) {
     std::free(p);
 }
 
+void* mem_grow(void* p, std::size_t n) {
+    if (p == nullptr) return mem_alloc(n);
+    alloc_calls++;
+    if (alloc_fail_at > 0 && alloc_calls == alloc_fail_at) return nullptr;
+    return std::realloc(p, n == 0 ? 1 : n);
+}
+
 namespace {
 
 // Gives the advice to the whole pages of `unit` bytes inside the block.

@@ -9,6 +9,11 @@
 void* mem_alloc(std::size_t n);
 // Releases a block from mem_alloc; null is ignored.
 void mem_free(void* p);
+// Makes the block from mem_alloc (or null) n bytes long, keeping its bytes;
+// a large block grows in place where the system can move its pages. Null
+// when memory ran out or a test asked this call to fail: the block is then
+// as it was.
+void* mem_grow(void* p, std::size_t n);
 // Asks for the whole 2 MB pages inside a large block of n bytes from
 // mem_alloc to be backed by huge pages, where the system offers them: a
 // table that fills bit by bit then takes fewer page faults, and leaving

@@ -93,12 +93,14 @@ void follow_mark(BlockMark& m, const DocPos& at, const DocPos& end, std::size_t 
     m.number += static_cast<int32_t>(breaks) - (end.number - at.number);
 }
 
-void follow_marks(const DocPos& at, const DocPos& end, const char* text, std::size_t n,
-                  std::size_t breaks) {
-    std::size_t last = n;
-    if (breaks > 0)
-        last = static_cast<std::size_t>(text + n -
-                                        (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
+// The bytes of the text after its last '\n' (all of them when it holds none).
+std::size_t last_piece(const char* text, std::size_t n, std::size_t breaks) {
+    if (breaks == 0) return n;
+    return static_cast<std::size_t>(text + n -
+                                    (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
+}
+
+void follow_marks(const DocPos& at, const DocPos& end, std::size_t breaks, std::size_t last) {
     follow_mark(block_start, at, end, breaks, last);
     follow_mark(block_end, at, end, breaks, last);
 }
@@ -286,7 +288,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes);
     const unsigned char* first_codes = kept_codes(first);
     const unsigned char* end_codes = kept_codes(end_line);
-    const bool keep = first_codes != nullptr || end_codes != nullptr;
+    const bool keep = first->own_codes || end_line->own_codes;
     const char* first_text = line_text(first);
     const char* end_text = line_text(end_line);
 
@@ -383,7 +385,7 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
     int result = history_prepare(at, remove, text, n);
     if (result != DOC_DONE) return result;
     result = change_lines(at, end, remove, text, n, breaks, codes);
-    if (result == DOC_DONE) follow_marks(at, end, text, n, breaks);
+    if (result == DOC_DONE) follow_marks(at, end, breaks, last_piece(text, n, breaks));
     if (result == DOC_DONE)
         history_commit();
     else
@@ -393,6 +395,110 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
 
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes) {
     return doc_edit(at, 0, bytes, n, codes);
+}
+
+namespace {
+
+// doc_insert_read once the position is known to lie in the document and the
+// text to hold at least two line ends: the first piece joins the text
+// before the position, the last one the text after it, each in a block of
+// its own, and the pieces between them stay in file_block.
+int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t breaks) {
+    const auto middle = static_cast<int32_t>(breaks - 1);
+    if (!reserve_lines(static_cast<int32_t>(breaks))) return DOC_NO_MEMORY;
+    Line* first = line_at(at.number);
+    if (hold_codes != nullptr && !hold_codes(first, false)) return DOC_NO_MEMORY;
+    if (hold_codes != nullptr && next_line(first) != nullptr && !hold_codes(next_line(first), true))
+        return DOC_NO_MEMORY;
+    const std::size_t prefix = static_cast<std::size_t>(at.index);
+    const std::size_t suffix = static_cast<std::size_t>(line_len(first)) - prefix;
+    const std::size_t piece0 = piece_length(text, text + n);
+    const std::size_t tail_piece = last_piece(text, n, breaks);
+    const std::size_t middle_from = piece0 + 1, middle_to = n - tail_piece;
+    if (!fits_line(prefix + piece0) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
+    int32_t longs = 0;
+    for (std::size_t p = middle_from; p < middle_to;) {
+        const std::size_t len = piece_length(text + p, text + middle_to);
+        if (!fits_line(len)) return DOC_REFUSED;
+        longs += len >= static_cast<std::size_t>(long_line) ? 1 : 0;
+        p += len + 1;
+    }
+    const unsigned char* first_codes = kept_codes(first);
+    const bool keep = first->own_codes;
+    LineBlocks head, last;
+    unsigned char* head_codes = nullptr;
+    unsigned char* last_codes = nullptr;
+    bool ok = reserve_block_lines(middle, longs) &&
+              alloc_blocks(head, static_cast<int32_t>(prefix + piece0)) &&
+              alloc_blocks(last, static_cast<int32_t>(tail_piece + suffix));
+    if (ok && keep)
+        ok = kept_reserve(2) &&
+             (head_codes = codes_block(prefix + piece0, prefix + piece0)) != nullptr &&
+             (last_codes = codes_block(tail_piece + suffix, 0)) != nullptr;
+    if (!ok) {
+        drop_blocks(head);
+        drop_blocks(last);
+        mem_free(head_codes);
+        mem_free(last_codes);
+        return DOC_NO_MEMORY;
+    }
+    const char* first_text = line_text(first);
+    std::memcpy(head.text, first_text, prefix);
+    std::memcpy(head.text + prefix, text, piece0);
+    std::memcpy(last.text, text + middle_to, tail_piece);
+    std::memcpy(last.text + tail_piece, first_text + prefix, suffix);
+    if (keep) {
+        copy_codes(head_codes, first_codes, 0, prefix);
+        copy_codes(last_codes + tail_piece, first_codes, prefix, suffix);
+    }
+    // The lines in file_block come first: while the first line lets go of
+    // its text there, the block is still in use.
+    const std::size_t from = static_cast<std::size_t>(text - file_block.data);
+    replace_lines(at.number + 1, 0, &last, 1);
+    if (keep) kept_give(line_at(at.number + 1), last_codes);
+    insert_block_lines(at.number + 1, from + middle_from, from + middle_to, middle);
+    first = line_at(at.number);
+    install_blocks(first, head);
+    if (keep) kept_give(first, head_codes);
+    // The lines between keep plain codes of their own until the next whole
+    // analysis, as lines put in by any edit of such a line do.
+    if (keep) {
+        Line* l = line_at(at.number + 1);
+        for (int32_t i = 0; i < middle; i++, l = next_line(l))
+            kept_plain(l);
+    }
+    line_count += static_cast<int32_t>(breaks);
+    note_change(at.number, static_cast<int32_t>(breaks));
+    return DOC_DONE;
+}
+
+} // namespace
+
+int doc_insert_read(DocPos at, std::size_t from, std::size_t n) {
+    const char* text = file_block.data + from;
+    const std::size_t breaks = count_breaks(text, n);
+    const Line* first = line_at(at.number);
+    int result = DOC_REFUSED;
+    if (breaks < 2 || first == nullptr || at.index < 0 || at.index > line_len(first) ||
+        static_cast<int64_t>(line_count) + static_cast<int64_t>(breaks) > INT32_MAX) {
+        // No line could keep its text where it lies.
+        if (first != nullptr && at.index >= 0 && at.index <= line_len(first))
+            result = doc_insert(at, text, n);
+        drop_block_end(from);
+        return result;
+    }
+    result = history_prepare(at, 0, text, n);
+    const std::size_t last = last_piece(text, n, breaks);
+    if (result == DOC_DONE) result = insert_read_lines(at, text, n, breaks);
+    if (result != DOC_DONE) {
+        history_cancel();
+        drop_block_end(from);
+        return result;
+    }
+    follow_marks(at, at, breaks, last);
+    history_commit();
+    keep_block_end();
+    return DOC_DONE;
 }
 
 int doc_delete(DocPos at, std::size_t n) {
@@ -426,7 +532,7 @@ int doc_delete_line(int32_t number) {
                                        static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
         if (recorded != DOC_DONE) return recorded;
         history_commit();
-        follow_marks(DocPos{number, 0}, DocPos{number + 1, 0}, nullptr, 0, 0);
+        follow_marks(DocPos{number, 0}, DocPos{number + 1, 0}, 0, 0);
         replace_lines(number, 1, nullptr, 0);
         line_count--;
         note_change(number, -1);

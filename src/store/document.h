@@ -61,6 +61,12 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n,
 // The usual shapes of doc_edit.
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes = Codes::plain);
 int doc_delete(DocPos at, std::size_t n);
+// Inserts at `at` the n bytes that read_text_to_block put at offset `from`
+// of file_block (store/lines.h): the whole lines among them keep their text
+// there, as loaded lines do, so they cost no copy and no block each. When
+// they make no such line, or the insertion fails, the block's end is given
+// back.
+int doc_insert_read(DocPos at, std::size_t from, std::size_t n);
 // Splits the line at the position; the new next line holds the rest (maybe nothing).
 int doc_split(DocPos at);
 // Appends the next line to line `number`; refused on the last line.

@@ -89,12 +89,14 @@ bool kept_reserve(std::size_t more) {
 
 bool kept_give(Line* line, unsigned char* block, std::size_t room) {
     room = std::max(room, static_cast<std::size_t>(line_len(line)));
-    if (line->own_codes) {
+    if (line->own_codes && capacity > 0) {
         Slot& s = slots[find(line_key(line))];
-        mem_free(s.codes);
-        s.codes = block;
-        s.room = room;
-        return true;
+        if (s.codes != nullptr) {
+            mem_free(s.codes);
+            s.codes = block;
+            s.room = room;
+            return true;
+        }
     }
     if (!kept_reserve(1)) {
         mem_free(block);
@@ -127,10 +129,16 @@ void kept_move(uint64_t old_key, const Line* line) {
     used++;
 }
 
+void kept_plain(Line* line) {
+    kept_drop(line);
+    line->own_codes = 1;
+}
+
 void kept_drop_all() {
-    if (used > 0)
-        for (Line* l = line_at(1); l != nullptr; l = next_line(l))
-            l->own_codes = 0;
+    // Lines that show plain codes of their own hold no block: every line is
+    // looked at.
+    for (Line* l = line_at(1); l != nullptr; l = next_line(l))
+        l->own_codes = 0;
     for (std::size_t i = 0; i < capacity; i++)
         mem_free(slots[i].codes);
     mem_free(slots);

@@ -11,7 +11,9 @@
 
 struct Line;
 
-// The line's own codes, or null when it holds none.
+// The line's own codes, or null when it holds none. A line flagged as
+// holding codes of its own without a block shows plain codes throughout
+// (see kept_plain).
 unsigned char* kept_codes(const Line* line);
 // Makes room for `more` lines more to take blocks without allocating; false
 // when memory ran out.
@@ -26,6 +28,10 @@ bool kept_give(Line* line, unsigned char* block, std::size_t room = 0);
 std::size_t kept_room(const Line* line);
 // Releases the line's own codes, if any.
 void kept_drop(Line* line);
+// The line shows plain codes of its own, all of them, until its codes are
+// dropped: kept without a block, so that many lines put in at once cost
+// nothing for them.
+void kept_plain(Line* line);
 // The line's key changed from old_key (it took a block of its own): its own
 // codes, if any, follow it.
 void kept_move(uint64_t old_key, const Line* line);

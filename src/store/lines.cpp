@@ -59,6 +59,22 @@ int32_t file_state_count = 0;
 
 int32_t file_lines = 0; // lines whose text lies in file_block
 
+// How file_block is filled: a load that has lines still to make (the bytes
+// from `rest` to the end of the block; the flags as split_lines keeps
+// them), the room of the tables above, and a file read onto the block's end
+// that waits to be put in (the block stays meanwhile, even when the last
+// loaded line lets go of it).
+struct Split {
+    char* rest = nullptr;
+    bool crlf = true;    // every break so far was CR LF
+    bool breaks = false; // a line feed was seen
+    bool waits = false;
+    bool end_waits = false;
+    int32_t long_room = 0;  // entries longs has room for
+    int32_t state_room = 0; // entries file_states has room for
+};
+Split split;
+
 int32_t made() {
     return cap - gap_len;
 }
@@ -79,6 +95,8 @@ void release_file_block() {
     mem_free(file_states);
     file_states = nullptr;
     file_state_count = 0;
+    split.long_room = split.state_room = 0;
+    split.end_waits = false;
 }
 
 // Takes an own entry from the free list (which must hold one).
@@ -126,7 +144,7 @@ bool reserve_entries(int32_t more) {
 void release_text(Line* p) {
     if (p->own) {
         give_back_entry(static_cast<int32_t>(p->at));
-    } else if (--file_lines == 0) {
+    } else if (--file_lines == 0 && !split.end_waits) {
         release_file_block();
     }
     p->own = 0;
@@ -346,25 +364,24 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) 
 
 // ---- Reading a file ----
 
-// Grows the block to hold at least `want` bytes; false when memory ran out.
-static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want) {
+// Grows the block to hold at least `want` bytes (doubling its room, or to
+// exactly `want` when asked); false when memory ran out.
+static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want, bool exact = false) {
     std::size_t new_cap = room ? room : 65536;
     while (new_cap < want)
         new_cap *= 2;
-    char* block = static_cast<char*>(mem_alloc(new_cap));
+    if (exact) new_cap = want;
+    char* block = static_cast<char*>(mem_grow(fb.data, new_cap));
     if (block == nullptr) return false;
-    if (fb.size > 0) std::memcpy(block, fb.data, fb.size);
-    mem_free(fb.data);
     fb.data = block;
     room = new_cap;
     return true;
 }
 
-// Reads a regular file whole, and counts its line feeds into *breaks unless
-// that is null. On a read error after some bytes, those bytes are kept and
-// the result is unreadable. The bytes come in pieces a cache holds, each
-// counted while it is still there: counting the whole file after the read
-// took it from memory again.
+// Reads a regular file whole after the fb.size bytes fb holds already, and
+// counts its line feeds into *breaks unless that is null. On a read error after some bytes, those
+// bytes are kept and the result is unreadable. The bytes come in pieces a cache holds, each counted
+// while it is still there: counting the whole file after the read took it from memory again.
 static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t* breaks) {
     constexpr std::size_t piece = std::size_t{1} << 20;
     if (breaks != nullptr) *breaks = 0;
@@ -379,13 +396,15 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t
         errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
         return ReadResult::unreadable;
     }
-    std::size_t room = 0;
+    std::size_t room = fb.size;
+    const std::size_t from = fb.size;
     ReadResult result = ReadResult::ok;
-    // One byte beyond the stated size, so the end is seen without a regrowth.
-    if (!grow_bytes(fb, room, static_cast<std::size_t>(st.st_size) + 1))
+    // One byte beyond the stated size, so the end is seen without a regrowth;
+    // bytes held already are not doubled.
+    if (!grow_bytes(fb, room, from + static_cast<std::size_t>(st.st_size) + 1, from > 0))
         result = ReadResult::no_memory;
     else
-        mem_hint_filled(fb.data, static_cast<std::size_t>(st.st_size));
+        mem_hint_filled(fb.data + from, static_cast<std::size_t>(st.st_size));
     while (result == ReadResult::ok) {
         if (fb.size == room && !grow_bytes(fb, room, room * 2)) {
             result = ReadResult::no_memory;
@@ -424,17 +443,6 @@ static int all_breaks_crlf(const char* data, std::size_t size) {
 
 namespace {
 
-// A load that has lines still to make: the bytes from `rest` to the end of
-// file_block; the other fields as split_lines keeps them.
-struct Split {
-    char* rest = nullptr;
-    int32_t long_room = 0; // entries longs has room for
-    bool crlf = true;      // every break so far was CR LF
-    bool breaks = false;   // a line feed was seen
-    bool waits = false;
-};
-Split split; // the load under way
-
 // Gives a loaded line its length.
 void set_file_len(Line* line, int32_t len) {
     if (len < long_line) {
@@ -452,6 +460,22 @@ void set_file_len(Line* line, int32_t len) {
     *p = LongLen{line->at, len};
     long_count++;
     line->long_len = 1;
+}
+
+// Puts a line whose text lies in file_block at the start of the table's
+// gap, keeping a never-analysed state where `held`.
+void put_file_line(uint32_t at, int32_t len, bool held) {
+    Line* rec = slots + gap_at;
+    *rec = Line{};
+    rec->at = at;
+    set_file_len(rec, len);
+    if (held) {
+        rec->held = 1;
+        file_states[file_state_count++] = FileState{at, LexCarry{}};
+    }
+    gap_at++;
+    gap_len--;
+    file_lines++;
 }
 
 // Cuts the block into lines at its line feeds, from split.rest on, puts them
@@ -483,17 +507,8 @@ int split_lines(int32_t most) {
         if (nl && split.crlf) stop--;
         *stop = '\0';
         if (nl) *nl = '\0';
-        Line* rec = slots + gap_at;
-        *rec = Line{};
-        rec->at = static_cast<uint32_t>(p - base);
-        set_file_len(rec, static_cast<int32_t>(stop - p));
-        if (gap_at % state_spacing == 0) {
-            rec->held = 1;
-            file_states[file_state_count++] = FileState{rec->at, LexCarry{}};
-        }
-        gap_at++;
-        gap_len--;
-        file_lines++;
+        put_file_line(static_cast<uint32_t>(p - base), static_cast<int32_t>(stop - p),
+                      gap_at % state_spacing == 0);
         count++;
         p = nl ? nl + 1 : end;
     }
@@ -533,6 +548,7 @@ bool reserve_load(std::size_t lines, std::size_t size) {
     cap = gap_len = static_cast<int32_t>(lines + spare);
     gap_at = 0;
     file_states = st;
+    split.state_room = static_cast<int32_t>(states);
     longs = lg;
     split.long_room = static_cast<int32_t>(long_room);
     return true;
@@ -606,22 +622,97 @@ bool load_waits() {
     return split.waits;
 }
 
+namespace {
+
+// The bytes of fb from `from` on, read as read_text reads them: a byte
+// order mark marks the file's start and is no text to put in; when every
+// line break among them is CR LF, the pairs become '\n'.
+void take_read_bytes(FileBytes& fb, std::size_t from) {
+    char* const p = fb.data + from;
+    if (fb.size - from >= utf8_bom_len && std::memcmp(p, utf8_bom, utf8_bom_len) == 0) {
+        fb.size -= utf8_bom_len;
+        std::memmove(p, p + utf8_bom_len, fb.size - from);
+    }
+    const std::size_t n = fb.size - from;
+    if (!all_breaks_crlf(p, n)) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; i++)
+        if (!(p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')) p[kept++] = p[i];
+    fb.size = from + kept;
+}
+
+} // namespace
+
 ReadResult read_text(const std::string& name, FileBytes& fb) {
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, nullptr);
-    // A byte order mark marks the file's start: it is no text to put in.
-    if (read == ReadResult::ok && fb.size >= utf8_bom_len &&
-        std::memcmp(fb.data, utf8_bom, utf8_bom_len) == 0) {
-        fb.size -= utf8_bom_len;
-        std::memmove(fb.data, fb.data + utf8_bom_len, fb.size);
-    }
-    if (read != ReadResult::ok || !all_breaks_crlf(fb.data, fb.size)) return read;
-    // Every line feed follows a carriage return: the pairs become '\n'.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < fb.size; i++)
-        if (!(fb.data[i] == '\r' && i + 1 < fb.size && fb.data[i + 1] == '\n'))
-            fb.data[kept++] = fb.data[i];
-    fb.size = kept;
+    if (read == ReadResult::ok) take_read_bytes(fb, 0);
     return read;
+}
+
+ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n) {
+    if (name.empty()) return ReadResult::missing;
+    if (split.waits) return ReadResult::no_memory;
+    // After the last byte and the one past it that ends a last line.
+    at = file_block.data != nullptr ? file_block.size + 1 : 0;
+    FileBytes fb{file_block.data, at};
+    const ReadResult read = read_whole(name, fb, nullptr);
+    file_block.data = fb.data;
+    if (read != ReadResult::ok || fb.size >= (std::size_t{1} << 32)) {
+        const int read_errno = errno; // says why, as after read_text
+        drop_block_end(at);
+        errno = read_errno;
+        return read == ReadResult::ok ? ReadResult::no_memory : read;
+    }
+    take_read_bytes(fb, at);
+    file_block.size = fb.size;
+    n = fb.size - at;
+    split.end_waits = true;
+    return read;
+}
+
+void drop_block_end(std::size_t at) {
+    split.end_waits = false;
+    file_block.size = at > 0 ? at - 1 : 0;
+    if (file_lines == 0) release_file_block();
+}
+
+void keep_block_end() {
+    split.end_waits = false;
+}
+
+namespace {
+
+// Room for `want` entries in the table (which has room for `room`); false
+// when memory ran out.
+template <typename T> bool room_for_entries(T*& table, int32_t& room, int64_t want) {
+    if (want <= room) return true;
+    auto* grown = static_cast<T*>(mem_grow(table, static_cast<std::size_t>(want) * sizeof(T)));
+    if (grown == nullptr) return false;
+    table = grown;
+    room = static_cast<int32_t>(want);
+    return true;
+}
+
+} // namespace
+
+bool reserve_block_lines(int32_t count, int32_t long_count_more) {
+    return room_for_entries(file_states, split.state_room,
+                            int64_t{file_state_count} + count / state_spacing + 1) &&
+           room_for_entries(longs, split.long_room, int64_t{long_count} + long_count_more);
+}
+
+void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count) {
+    line_serial++;
+    move_gap(n - 1);
+    char* p = file_block.data + from;
+    char* const end = file_block.data + to;
+    for (int32_t i = 0; i < count; i++) {
+        char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        *nl = '\0';
+        put_file_line(static_cast<uint32_t>(p - file_block.data), static_cast<int32_t>(nl - p),
+                      i % state_spacing == 0);
+        p = nl + 1;
+    }
 }
 
 void store_reset() {

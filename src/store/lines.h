@@ -67,8 +67,10 @@ constexpr std::size_t utf8_bom_len = 3;
 // the notice.
 extern int load_error;
 
-// The bytes of the loaded file as read, each line end overwritten with '\0'; the
-// loaded lines' text points into it. Released with the last line that does.
+// The bytes of the loaded file as read, each line end overwritten with '\0',
+// then those of each file read in (Ctrl-K R) after them; the loaded lines'
+// and the read lines' text points into it. Released with the last line that
+// does.
 extern FileBytes file_block;
 
 // ---- Lines by number and by handle ----
@@ -154,6 +156,26 @@ enum class ReadResult { ok, missing, unreadable, no_memory };
 // break of the file is CR LF, the pairs become '\n', as loading takes them.
 // After a read error the bytes read before it are kept (unreadable).
 ReadResult read_text(const std::string& name, FileBytes& fb);
+// Reads a regular file as read_text does, onto the end of file_block, where
+// the lines an insertion of it makes can keep their text as loaded lines do:
+// its n bytes start at offset `at`. On any result but ok the block is as it
+// was. no_memory as well while a load has lines still to make, or when the
+// block would pass the 32-bit offsets. After a failed read errno says why,
+// as after read_text.
+ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n);
+// Until one of these two is called the block stays, even when the last line
+// whose text lies there lets go of it. drop_block_end gives back the end of
+// file_block from offset `at` on (what was read there went into no line);
+// keep_block_end keeps it (lines hold their text there).
+void drop_block_end(std::size_t at);
+void keep_block_end();
+// Makes room for `count` lines more in file_block, `long_count_more` of
+// them of long_line bytes or more; false when memory ran out.
+bool reserve_block_lines(int32_t count, int32_t long_count_more);
+// Puts `count` lines in from line n on whose text lies in file_block from
+// offset `from` up to `to`, each piece ended by a '\n' (which becomes its
+// '\0'). The room must have been reserved, and the slots.
+void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count);
 // Writes every line, each with its line end but the last. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
 int write_file(const std::string& name);

@@ -2,7 +2,9 @@
 // lines, what they report, and the allocation seam at each of their calls.
 #include "store/document.h"
 
+#include "store/history.h"
 #include "store/kept_codes.h"
+#include "store/lines.h"
 #include "support/list_check.h"
 #include "support/store_fixture.h"
 
@@ -193,6 +195,75 @@ TEST_F(Document, EditsWithinALineUseItsRoom) {
     }
     EXPECT_EQ(text(), "YQ" + longer + "acW\nde");
     EXPECT_EQ(testing_support::list_fault(), "");
+}
+
+// A file read in onto the end of the file's block: its whole lines keep
+// their text there, beside the loaded lines (one of them long), the pieces
+// at its ends join the line it goes into, and codes of their own stay
+// plain for the lines between. Each allocation failing in turn changes
+// nothing and gives the block's end back; undo and redo follow it.
+TEST_F(Document, AFileReadInKeepsItsLinesInTheFilesBlock) {
+    const std::string longer(70000, 'L');
+    const std::string in = "x)\n(b)\n" + longer + "\n(c)\n(y";
+    put(path("in.lsp"), in);
+    put(path("doc.lsp"), "(a\nz)\n");
+    const std::string after = "(ax)\n(b)\n" + longer + "\n(c)\n(y\nz)";
+    for (const bool own : {false, true})
+        for (long n = 1; n < 30; n++) {
+            SCOPED_TRACE(std::string(own ? "with codes of their own, " : "") + "allocation " +
+                         std::to_string(n));
+            clear_document();
+            ASSERT_EQ(load_file(path("doc.lsp")), 2);
+            if (own) give_codes();
+            const std::size_t loaded_size = file_block.size;
+            alloc_reset();
+            alloc_fail_at = n;
+            std::size_t from = 0, size = 0;
+            ReadResult read = read_text_to_block(path("in.lsp"), from, size);
+            const int r =
+                read == ReadResult::ok ? doc_insert_read(at(1, 2), from, size) : DOC_NO_MEMORY;
+            const bool reached = alloc_calls >= n;
+            alloc_reset();
+            EXPECT_EQ(testing_support::list_fault(), "");
+            if (reached) {
+                EXPECT_EQ(r, DOC_NO_MEMORY);
+                EXPECT_EQ(text(), "(a\nz)");
+                EXPECT_EQ(file_block.size, loaded_size);
+                continue;
+            }
+            ASSERT_EQ(r, DOC_DONE);
+            EXPECT_EQ(text(), after);
+            for (int32_t k = 2; k <= 4; k++)
+                EXPECT_FALSE(line_at(k)->own) << "line " << k;
+            EXPECT_EQ(line_len(line_at(3)), 70000);
+            EXPECT_EQ(kept_codes(line_at(3)), nullptr);
+            EXPECT_EQ(line_at(3)->own_codes, own ? 1 : 0);
+            DocPos where;
+            ASSERT_EQ(history_undo(where), DOC_DONE);
+            EXPECT_EQ(text(), "(a\nz)");
+            ASSERT_EQ(history_redo(where), DOC_DONE);
+            EXPECT_EQ(text(), after);
+            EXPECT_EQ(testing_support::list_fault(), "");
+            break;
+        }
+}
+
+// Read in with fewer than two line ends, a file's bytes are copied into the
+// line they go into, which may be the last line of the file's block: the
+// block stays until they are.
+TEST_F(Document, AFileOfALineOrTwoReadInIsCopied) {
+    put(path("doc.lsp"), "(x)");
+    for (const std::string in : {"abc", "a\nb", "a\nb\nc"}) {
+        SCOPED_TRACE(in);
+        clear_document();
+        ASSERT_EQ(load_file(path("doc.lsp")), 1);
+        put(path("in.lsp"), in);
+        std::size_t from = 0, size = 0;
+        ASSERT_EQ(read_text_to_block(path("in.lsp"), from, size), ReadResult::ok);
+        ASSERT_EQ(doc_insert_read(at(1, 1), from, size), DOC_DONE);
+        EXPECT_EQ(text(), "(" + in + "x)");
+        EXPECT_EQ(testing_support::list_fault(), "");
+    }
 }
 
 TEST_F(Document, ReadAdvanceAndDistanceAgree) {

@@ -38,7 +38,6 @@ std::string list_fault() {
             return "text block short" + at();
         }
         const unsigned char* own = kept_codes(l);
-        if (l->own_codes && own == nullptr) return "own codes flagged but missing" + at();
         if (own != nullptr && malloc_usable_size(const_cast<unsigned char*>(own)) < size)
             return "own codes block short" + at();
         last = l;
