@@ -70,7 +70,7 @@ def test_open_at_line(ctx):
 def test_open_at_file_line_column(ctx):
     e = Editor(ctx, sample(ctx) + ":42:7")
     check(status(e).startswith("  42:7 "), "status: %r" % status(e))
-    check(sample(ctx)[:30] in status(e) and ":42" not in status(e)[8:],
+    check(sample(ctx)[-30:] in status(e) and ":42" not in status(e)[8:],
           "the document is not named after the file: %r" % status(e))
 
 
