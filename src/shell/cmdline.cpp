@@ -126,6 +126,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             cl.mouse = false;
         } else if (options && std::strcmp(arg, "--check") == 0) {
             cl.check = true;
+        } else if (options && std::strcmp(arg, "--indent") == 0) {
+            cl.indent = true;
+        } else if (options && std::strcmp(arg, "--write") == 0) {
+            cl.write = true;
         } else if (options &&
                    (std::strcmp(arg, "--syntax") == 0 || std::strncmp(arg, "--syntax=", 9) == 0)) {
             const char* word = arg[8] == '=' ? arg + 9 : i + 1 < argc ? argv[++i] : "";

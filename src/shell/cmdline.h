@@ -15,16 +15,18 @@ struct CommandLine {
     bool help = false;               // --help
     bool version = false;            // --version
     bool check = false;              // --check: the batch check of every name given
+    bool indent = false;             // --indent: each name given printed re-indented
+    bool write = false;              // --write (with --indent): rewrite the files instead
     int syntax = -1;                 // --syntax NAME (-1: by each file's name)
-    std::vector<std::string> names;  // every name given, as given (for --check)
+    std::vector<std::string> names;  // every name given, as given (for --check, --indent)
     std::string error;               // why the command line is malformed (empty when it is not)
 };
 
 // Reads the arguments after the program's name. "+N" gives the line;
 // "NAME:N" and "NAME:N:C" give the line and column when no file of the whole
 // name exists, and so does either with a colon and anything after it (as
-// messages print places: "NAME:N:C: what"); the first name is the file, further names are ignored (but
-// kept in `names`); "--" ends the options. The last place given wins.
+// messages print places: "NAME:N:C: what"); the first name is the file, further names are ignored
+// (but kept in `names`); "--" ends the options. The last place given wins.
 // "--syntax NAME" (or "--syntax=NAME") takes one of classic, elisp, cl,
 // scheme, clojure.
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -7,6 +7,7 @@
 #include "shell/cmdline.h"
 #include "shell/emergency.h"
 #include "shell/escape.h"
+#include "shell/indent_files.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -18,6 +19,8 @@ static void print_usage(FILE* out) {
     std::fprintf(out, "Usage: tessaly [FILE]\n"
                       "       tessaly [OPTION]... [+LINE] FILE[:LINE[:COLUMN]]\n"
                       "       tessaly --check [--syntax NAME] FILE...\n"
+                      "       tessaly --indent [--syntax NAME] [--tab-width N] FILE\n"
+                      "       tessaly --indent --write [--syntax NAME] [--tab-width N] FILE...\n"
                       "A full-screen editor for LISP source that colours every parenthesis by its\n"
                       "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
                       "  +LINE            open at line LINE (past the end: the last line)\n"
@@ -29,13 +32,18 @@ static void print_usage(FILE* out) {
                       "                   .sld .sls .sps .rkt; .clj .cljs .cljc .edn)\n"
                       "  --check          print FILE:LINE:COLUMN: and what it is for every\n"
                       "                   nesting problem of each FILE, without a terminal\n"
+                      "  --indent         print FILE with each line indented as its dialect\n"
+                      "                   indents it (only leading blanks change)\n"
+                      "  --write          with --indent: rewrite each FILE that changes, keeping\n"
+                      "                   a backup as F2 does\n"
                       "  --no-mouse       leave the mouse to the terminal\n"
                       "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
                       "  --help           show this text and exit\n"
                       "  --version        show the version and exit\n"
                       "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
                       "command line. With --check: 0 when every file is balanced, 1 when one is\n"
-                      "not, 2 when one cannot be read.\n");
+                      "not, 2 when one cannot be read. With --indent: 0 when done, 1 when a file\n"
+                      "could not be written, 2 when one cannot be read.\n");
 }
 
 int main(int argc, char** argv) {
@@ -59,6 +67,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         return check_files(cl.names, cl.syntax);
+    }
+    if (cl.indent) {
+        if (cl.names.empty() || (!cl.write && cl.names.size() > 1)) {
+            std::fprintf(stderr, "tessaly: --indent needs one file, or --write and files (try "
+                                 "tessaly --help)\n");
+            return 2;
+        }
+        return indent_files(cl.names, cl.syntax, cl.tab_width, cl.write);
     }
     forced_syntax = cl.syntax;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -1,0 +1,761 @@
+// The indentation engine. One pass over the lines: the dialect's lexer codes
+// each line (strings, comments, brackets), and a stack of the open lists
+// keeps, for each, where it opened, its head, its first argument and the
+// line its last element began on. A line's column comes from the list it
+// begins in, before the line is read into the stack; columns of the lines
+// already indented are those they now have.
+#include "analysis/indent.h"
+
+#include "analysis/dialect.h"
+#include "analysis/indent_specs.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+// The column comments of a line of their own with one ';' go to.
+constexpr int32_t comment_column = 40;
+// A body's indentation past its form's opener.
+constexpr int32_t body_indent = 2;
+
+bool is_blank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\r';
+}
+
+// Bytes that stand before a datum and make one sexp with it.
+bool is_prefix(int syntax, unsigned char c) {
+    switch (c) {
+    case '\'':
+    case '`':
+    case ',':
+    case '#':
+        return true;
+    case '@':
+        return syntax != syntax_clojure || true;
+    case '^':
+    case '~':
+        return syntax == syntax_clojure;
+    default:
+        return false;
+    }
+}
+
+// An open list.
+struct Frame {
+    int32_t open_line = 0;
+    int32_t open_col = -1; // the opener's column; -1 for the top level
+    char opener = 0;
+    char before = 0;       // the byte before the opener (a quote, '#', ...)
+    char before2 = 0;      // and the one before that
+    int32_t count = 0;     // the elements begun in it
+    int32_t head_line = 0; // the first element's line and column
+    int32_t head_col = 0;
+    bool head_symbol = false; // the first element is a symbol
+    bool head_list = false;   // the first element is a list
+    std::string_view head;    // a symbol head's name
+    int32_t arg_line = 0;     // the second element's line and column
+    int32_t arg_col = 0;
+    bool arg_symbol = false;    // the second element is a symbol
+    bool arg_list = false;      // the second element is a list
+    int32_t last_line = -1;     // the line the last element began on
+    int32_t last_first_col = 0; // the column of the first sexp on that line
+    bool lambda_seen = false;   // a list argument has begun (defmethod's lambda list)
+};
+
+struct Walk {
+    std::span<const std::string_view> lines;
+    const IndentSpecs& specs;
+    int syntax;
+    int tab_width;
+    std::vector<Frame> stack{Frame{}};
+    // The element being read at the innermost level.
+    bool in_element = false;
+    bool prefix_only = false;    // it holds only prefix bytes so far
+    int32_t line_first_col = -1; // the first sexp begun on the line being read
+    int32_t line_code_end = 0;   // the column after the last code on the line before
+
+    Frame& top() { return stack.back(); }
+
+    void begin_element(int32_t line, int32_t col, std::string_view text, int32_t at) {
+        Frame& f = top();
+        f.count++;
+        if (line_first_col < 0) line_first_col = col;
+        if (f.last_line != line) {
+            f.last_line = line;
+            f.last_first_col = line_first_col;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+        const bool list = c == '(' || c == '[' || c == '{';
+        const bool symbol = !list && c != '"' && c != ';' && !is_prefix(syntax, c) &&
+                            !(syntax == syntax_elisp && c == '\\');
+        if (f.count >= 2 && list) f.lambda_seen = true;
+        if (f.count == 1 || f.count == 2) {
+            std::size_t end = static_cast<std::size_t>(at);
+            if (symbol) {
+                while (end < text.size()) {
+                    const unsigned char e = static_cast<unsigned char>(text[end]);
+                    if (is_blank(e) || e == '(' || e == ')' || e == '[' || e == ']' || e == '"' ||
+                        e == ';' ||
+                        (syntax == syntax_clojure && (e == '{' || e == '}' || e == ',')))
+                        break;
+                    end += e == '\\' && end + 1 < text.size() ? 2 : 1;
+                }
+            }
+            if (f.count == 1) {
+                f.head_line = line;
+                f.head_col = col;
+                f.head_symbol = symbol;
+                f.head_list = list;
+                f.head = symbol ? text.substr(static_cast<std::size_t>(at),
+                                              end - static_cast<std::size_t>(at))
+                                : std::string_view{};
+            } else {
+                f.arg_line = line;
+                f.arg_col = col;
+                f.arg_symbol = symbol;
+                f.arg_list = list;
+            }
+        }
+    }
+
+    // The column after the first element's line rules: where a line that
+    // begins in f goes when no spec says otherwise.
+    int32_t normal_indent(const Frame& f) const {
+        if (f.last_line != f.head_line) return f.last_first_col;
+        if (f.head_list || f.count == 1) return f.head_col;
+        return f.arg_col;
+    }
+
+    bool line_starts_symbol = false; // the line to indent begins with a symbol
+
+    int32_t lisp_indent(const Frame& f) const;
+    int32_t clojure_indent(const Frame& f) const;
+    int32_t cl_indent() const;
+    int32_t cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
+                      int32_t normal, bool& calculated) const;
+    int32_t cl_list(int32_t node, std::span<const int32_t> path, std::size_t d, int32_t normal,
+                    bool& calculated) const;
+    int32_t cl_rule(std::string_view rule, int32_t pos, bool deeper, const Frame& f,
+                    int32_t normal) const;
+
+    // The column of a line of code that begins in the innermost list.
+    int32_t code_column() const {
+        const Frame& f = stack.back();
+        if (stack.size() == 1) return 0;
+        if (f.count == 0) return f.open_col + 1;
+        switch (syntax) {
+        case syntax_cl:
+            return cl_indent();
+        case syntax_clojure:
+            return clojure_indent(f);
+        default:
+            return lisp_indent(f);
+        }
+    }
+};
+
+bool starts_with_def(std::string_view name) {
+    return name.size() > 3 && name.substr(0, 3) == "def";
+}
+
+// Emacs Lisp, Scheme and the classic syntax: a symbol head's spec says how
+// many arguments are distinguished; defun and heads named def... give a body.
+int32_t Walk::lisp_indent(const Frame& f) const {
+    const int32_t normal = normal_indent(f);
+    if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
+    const IndentSpec* spec = specs.find(f.head);
+    if (spec && spec->kind == IndentSpec::rule && spec->name == "scheme-let-indent") {
+        // A named let has its name before the bindings.
+        static const IndentSpec named{IndentSpec::number, 2, 0, {}};
+        static const IndentSpec plain{IndentSpec::number, 1, 0, {}};
+        spec = f.count >= 2 && f.arg_symbol ? &named : &plain;
+    }
+    if ((spec && spec->kind == IndentSpec::defun) || (!spec && starts_with_def(f.head)))
+        return f.last_line == f.open_line ? f.open_col + body_indent : normal;
+    if (!spec || spec->kind != IndentSpec::number) return normal;
+    const int32_t before = f.count - 1; // arguments before the line
+    const int32_t left = spec->n - before;
+    if (left > 0) return before <= 1 ? f.open_col + 2 * body_indent : normal;
+    const int32_t body = f.open_col + body_indent;
+    if ((spec->n == 0 && before == 0) || (left == 0 && body <= normal)) return body;
+    return normal;
+}
+
+// Clojure: bodies by 2 for the forms that take one, else arguments under
+// the first when it shares the head's line, else by 1; [] and {} align.
+int32_t Walk::clojure_indent(const Frame& f) const {
+    if (f.opener != '(') return f.last_line != f.head_line ? f.last_first_col : f.head_col;
+    if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
+    std::string_view name = f.head;
+    if (const auto slash = name.rfind('/');
+        slash != std::string_view::npos && slash + 1 < name.size())
+        name = name.substr(slash + 1);
+    const bool body = name.starts_with("def") || name.starts_with("with-") ||
+                      name.starts_with("let") || name.starts_with("when") ||
+                      name.starts_with("if-") || name.starts_with("binding") || name == "fn" ||
+                      name == "do" || name == "loop" || name == "ns" || name == "doseq" ||
+                      name == "dotimes" || name == "for" || name == "try" || name == "catch" ||
+                      name == "finally" || name == "case" || name == "cond->" || name == "condp" ||
+                      name == "locking" || name == "future" || name == "reify" || name == "proxy" ||
+                      name == "extend-type" || name == "extend-protocol" || name == "letfn" ||
+                      name == "comment" || name == "deftest" || name == "testing";
+    if (body) return f.open_col + body_indent;
+    if (f.count >= 2 && f.arg_line == f.head_line) return normal_indent(f);
+    return f.last_line != f.head_line ? f.last_first_col : f.open_col + 1;
+}
+
+} // namespace
+
+// ---- Common Lisp ----
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool is_keyword(const IndentSpecs& specs, int32_t node, std::string_view word) {
+    const IndentSpecs::Node& n = specs.node(node);
+    return n.kind == IndentSpecs::Node::keyword && n.word == word;
+}
+
+} // namespace
+
+// A rule of cl-indent's own for the argument at `pos` (1: the first) of f.
+int32_t Walk::cl_rule(std::string_view rule, int32_t pos, bool deeper, const Frame& f,
+                      int32_t normal) const {
+    if (deeper) return normal;
+    if (rule == "lisp-indent-tagbody") {
+        // Tags one past the form's column, the statements three.
+        return line_starts_symbol ? f.open_col + 1 : f.open_col + 3;
+    }
+    if (rule == "lisp-indent-do") return pos <= 2 ? f.open_col + 4 : f.open_col + body_indent;
+    if (rule == "lisp-indent-defmethod")
+        return pos <= 1 || !f.lambda_seen ? f.open_col + 4 : f.open_col + body_indent;
+    return normal;
+}
+
+// A list spec over the path from the form at stack depth d: path[j] is the
+// element of the list at depth d + j that the line lies in (0: its head).
+// Sets calculated unless the spec leaves the line to the forms around.
+int32_t Walk::cl_list(int32_t node, std::span<const int32_t> path, std::size_t d, int32_t normal,
+                      bool& calculated) const {
+    calculated = true;
+    for (std::size_t j = 0; j < path.size(); j++) {
+        const Frame& f = stack[d + j];
+        const auto& items = specs.node(node).items;
+        std::size_t i = 0;
+        if (i + 1 < items.size() && is_keyword(specs, items[i], "&whole")) i += 2;
+        // The spec of the element at position p (1: the first after the head).
+        int32_t pos = path[j] - 1;
+        if (j > 0 && pos < 0) pos = 0;
+        int32_t here = -1;
+        bool body = false;
+        while (i < items.size()) {
+            if (is_keyword(specs, items[i], "&rest")) {
+                here = i + 1 < items.size() ? items[i + 1] : -1;
+                break;
+            }
+            if (is_keyword(specs, items[i], "&body")) {
+                body = true;
+                break;
+            }
+            if (pos == 0) {
+                here = items[i];
+                break;
+            }
+            pos--;
+            i++;
+        }
+        const bool deeper = j + 1 < path.size();
+        if (body) return deeper ? normal : f.open_col + body_indent;
+        if (here < 0) return normal;
+        const IndentSpecs::Node& h = specs.node(here);
+        if (deeper) {
+            if (h.kind != IndentSpecs::Node::sublist) return normal;
+            node = here;
+            continue;
+        }
+        switch (h.kind) {
+        case IndentSpecs::Node::number:
+            return f.open_col + h.n;
+        case IndentSpecs::Node::keyword:
+            return h.word == "&lambda" ? f.open_col + 4 : normal;
+        case IndentSpecs::Node::symbol:
+            return cl_rule(h.word, path[j], false, f, normal);
+        case IndentSpecs::Node::sublist:
+            if (h.items.size() >= 2 && is_keyword(specs, h.items[0], "&whole") &&
+                specs.node(h.items[1]).kind == IndentSpecs::Node::number)
+                return f.open_col + specs.node(h.items[1]).n;
+            return normal;
+        default:
+            return normal;
+        }
+    }
+    return normal;
+}
+
+int32_t Walk::cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
+                        int32_t normal, bool& calculated) const {
+    const Frame& f = stack[d];
+    calculated = true;
+    switch (spec.kind) {
+    case IndentSpec::number:
+        if (path.size() > 1) return normal;
+        if (path[0] <= spec.n) return f.open_col + 4;
+        if (path[0] == spec.n + 1) return f.open_col + body_indent;
+        return normal;
+    case IndentSpec::defun:
+        return cl_list(specs.defun_node(), path, d, normal, calculated);
+    case IndentSpec::list:
+        return cl_list(spec.node, path, d, normal, calculated);
+    case IndentSpec::rule:
+        return cl_rule(spec.name, path[0], path.size() > 1, f, normal);
+    }
+    return normal;
+}
+
+// Common Lisp: the innermost form with a spec, within three levels of the
+// line, decides; a quoted list aligns its elements.
+int32_t Walk::cl_indent() const {
+    const Frame& inner = stack.back();
+    int32_t normal = normal_indent(inner);
+    // loop: extended (its first argument a symbol) puts every line six past
+    // the form's column; a simple loop one past.
+    if (inner.head_symbol && lower(inner.head) == "loop") {
+        if (inner.count >= 2 && inner.arg_symbol) return inner.open_col + 6;
+        return inner.open_col + 1;
+    }
+    std::vector<int32_t> path;
+    int32_t tentative = -1;
+    const std::size_t lowest = stack.size() > 3 ? stack.size() - 3 : 1;
+    for (std::size_t d = stack.size() - 1; d >= lowest; d--) {
+        const Frame& f = stack[d];
+        // The element of f the line lies in: a new one at the innermost
+        // level, else the list below.
+        path.insert(path.begin(), d == stack.size() - 1 ? f.count : f.count - 1);
+        if ((f.before == '\'' || f.before == '`') && f.before2 != '#') return f.open_col + 1;
+        if (f.before == ',' || (f.before == '@' && f.before2 == ',')) return normal;
+        if (f.before == '#') return f.open_col + 1;
+        if (f.head_symbol) {
+            std::string name = lower(f.head);
+            const IndentSpec* spec = specs.find(name);
+            if (!spec) {
+                if (const auto colon = name.rfind(':');
+                    colon != std::string::npos && colon > 0 && colon + 1 < name.size())
+                    spec = specs.find(std::string_view(name).substr(colon + 1));
+            }
+            if (!spec && path.size() == 1) {
+                if (name.starts_with("def")) {
+                    bool calculated = false;
+                    tentative = cl_list(specs.defun_node(), path, d, normal, calculated);
+                    normal = tentative;
+                } else if (name.starts_with("with-") || name.starts_with("without-") ||
+                           name.starts_with("do-")) {
+                    bool calculated = false;
+                    return cl_list(specs.with_node(), path, d, normal, calculated);
+                }
+            }
+            if (spec) {
+                bool calculated = false;
+                const int32_t col = cl_method(*spec, path, d, normal, calculated);
+                if (calculated) return col;
+            }
+        }
+        if (d == lowest) break;
+    }
+    return tentative >= 0 ? tentative : normal;
+}
+
+// ---- Specs ----
+
+int32_t IndentSpecs::parse(std::string_view& s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    if (s.empty()) return -1;
+    Node node;
+    if (s.front() == '(') {
+        s.remove_prefix(1);
+        node.kind = Node::sublist;
+        for (;;) {
+            while (!s.empty() && s.front() == ' ')
+                s.remove_prefix(1);
+            if (s.empty()) return -1;
+            if (s.front() == ')') {
+                s.remove_prefix(1);
+                break;
+            }
+            if (s.front() == '.') { // a dotted tail: (prog1 . 1) is the spec 1
+                s.remove_prefix(1);
+                const int32_t tail = parse(s);
+                while (!s.empty() && s.front() == ' ')
+                    s.remove_prefix(1);
+                if (tail < 0 || s.empty()) return -1;
+                s.remove_prefix(1);
+                node.items.push_back(tail);
+                break;
+            }
+            const int32_t item = parse(s);
+            if (item < 0) return -1;
+            node.items.push_back(item);
+        }
+    } else {
+        std::size_t end = 0;
+        while (end < s.size() && s[end] != ' ' && s[end] != '(' && s[end] != ')')
+            end++;
+        const std::string_view word = s.substr(0, end);
+        s.remove_prefix(end);
+        int32_t n = 0;
+        const auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
+        if (ec == std::errc() && p == word.data() + word.size()) {
+            node.kind = Node::number;
+            node.n = n;
+        } else if (word == "nil") {
+            node.kind = Node::nil;
+        } else if (word.starts_with("&")) {
+            node.kind = Node::keyword;
+            node.word = word;
+        } else {
+            node.kind = Node::symbol;
+            node.word = word;
+        }
+    }
+    nodes_.push_back(std::move(node));
+    return static_cast<int32_t>(nodes_.size() - 1);
+}
+
+bool IndentSpecs::set(std::string_view head, std::string_view printed) {
+    std::string_view s = printed;
+    const int32_t at = parse(s);
+    if (at < 0) return false;
+    const Node& n = nodes_[static_cast<std::size_t>(at)];
+    IndentSpec spec;
+    switch (n.kind) {
+    case Node::number:
+        spec.kind = IndentSpec::number;
+        spec.n = n.n;
+        break;
+    case Node::symbol:
+        if (n.word == "defun") {
+            spec.kind = IndentSpec::defun;
+        } else {
+            spec.kind = IndentSpec::rule;
+            spec.name = n.word;
+        }
+        break;
+    case Node::sublist:
+        spec.kind = IndentSpec::list;
+        spec.node = at;
+        break;
+    default:
+        return false;
+    }
+    specs_[syntax_ == syntax_cl ? lower(head) : std::string(head)] = std::move(spec);
+    return true;
+}
+
+IndentSpecs::IndentSpecs(int syntax) : syntax_(syntax) {
+    for (const IndentSpecEntry& e : builtin_indent_specs(syntax))
+        set(e.name, e.spec);
+    std::string_view defun = "(4 &lambda &body)", with = "(&lambda &body)";
+    defun_node_ = parse(defun);
+    with_node_ = parse(with);
+}
+
+IndentSpecs::IndentSpecs(int syntax, std::span<const std::string_view> lines)
+    : IndentSpecs(syntax) {
+    read_own(lines);
+}
+
+namespace {
+
+// A token of a top-level form: a bracket or an atom, at its depth.
+struct Token {
+    std::string_view text;
+    int32_t depth; // an opener: the depth it opens; a closer: the depth it closes
+    bool open = false;
+    bool close = false;
+};
+
+// The head a definer defines, by the form's tokens, and the spec it
+// declares for it: (declare (indent N)) in Emacs Lisp, the count of the
+// arguments before &body in a Common Lisp macro.
+void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, std::string& spec) {
+    name.clear();
+    if (t.size() < 4 || !t[0].open || t[1].open || t[1].close) return;
+    const std::string_view head = t[1].text;
+    if (syntax == syntax_elisp && head == "put" && t.size() >= 6 && t[2].text.starts_with("'") &&
+        t[3].text == "'lisp-indent-function" && !t[4].open && !t[4].close && t[5].close) {
+        name = t[2].text.substr(1);
+        spec = t[4].text.starts_with("'") ? t[4].text.substr(1) : t[4].text;
+        return;
+    }
+    const bool definer = syntax == syntax_elisp
+                             ? head == "defmacro" || head == "defun" || head == "defsubst" ||
+                                   head == "cl-defmacro" || head == "cl-defun"
+                             : syntax == syntax_cl && (head == "defmacro" || head == "DEFMACRO");
+    if (!definer || t[2].open || t[2].close || !t[3].open) return;
+    if (syntax == syntax_cl) {
+        // The lambda list: its elements before &body.
+        int32_t before = 0;
+        for (std::size_t i = 4; i < t.size() && !(t[i].close && t[i].depth == 2); i++) {
+            if (t[i].depth == 2 && !t[i].close) {
+                if (t[i].text == "&body" || t[i].text == "&BODY") {
+                    name = t[2].text;
+                    spec = std::to_string(before);
+                    return;
+                }
+                if (!t[i].text.starts_with("&")) before++;
+            }
+        }
+        return;
+    }
+    // (declare ... (indent SPEC) ...) among the body's first elements.
+    std::size_t i = 4;
+    while (i < t.size() && !(t[i].close && t[i].depth == 2))
+        i++;
+    for (int element = 0; ++i < t.size() && element < 3; element++) {
+        if (t[i].close) return;
+        if (!t[i].open) continue; // a doc string or other atom
+        if (i + 1 < t.size() && t[i + 1].text == "declare") {
+            for (std::size_t k = i + 2; k + 2 < t.size() && t[k].depth >= 3; k++)
+                if (t[k].open && t[k].depth == 3 && t[k + 1].text == "indent" && !t[k + 2].open &&
+                    !t[k + 2].close) {
+                    name = t[2].text;
+                    spec = t[k + 2].text.starts_with("'") ? t[k + 2].text.substr(1) : t[k + 2].text;
+                    return;
+                }
+            return;
+        }
+        // Skip the list.
+        const int32_t depth = t[i].depth;
+        while (++i < t.size() && !(t[i].close && t[i].depth == depth)) {
+        }
+    }
+}
+
+} // namespace
+
+void IndentSpecs::read_own(std::span<const std::string_view> lines) {
+    if (syntax_ != syntax_elisp && syntax_ != syntax_cl) return;
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    pass.brackets = &brackets;
+    pass.start(syntax_, initial_carry());
+    std::vector<unsigned char> attr;
+    std::vector<Token> form;
+    std::string name, spec;
+    int32_t depth = 0;
+    constexpr std::size_t most = 400; // tokens of a form looked at
+    for (const std::string_view text : lines) {
+        attr.assign(text.size() + 1, 0);
+        pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < text.size(); i++) {
+            const unsigned char a = attr[i];
+            if (a == ATTR_COMMENT) continue;
+            while (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) < i)
+                next++;
+            if (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == i) {
+                const Bracket& k = brackets[next];
+                depth = k.open ? k.level : k.level - 1;
+                if (k.open && k.level == 1) form.clear();
+                if (form.size() < most)
+                    form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
+                if (!k.open && k.level == 1) {
+                    declared_spec(syntax_, form, name, spec);
+                    if (!name.empty()) set(name, spec);
+                    form.clear();
+                }
+                continue;
+            }
+            if (is_blank(static_cast<unsigned char>(text[i])) || a == ATTR_STRING) continue;
+            std::size_t end = i;
+            while (
+                end < text.size() && attr[end] != ATTR_COMMENT && attr[end] != ATTR_STRING &&
+                !is_blank(static_cast<unsigned char>(text[end])) &&
+                !(next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == end))
+                end++;
+            if (!form.empty() && form.size() < most)
+                form.push_back(Token{text.substr(i, end - i), depth, false, false});
+            i = end - 1;
+        }
+    }
+}
+
+const IndentSpec* IndentSpecs::find(std::string_view head) const {
+    const auto it = specs_.find(std::string(head));
+    return it == specs_.end() ? nullptr : &it->second;
+}
+
+// ---- The pass ----
+
+namespace {
+
+// Codes of the lexer for each byte of a line, and its brackets.
+struct LineCodes {
+    std::vector<unsigned char> attr;
+    std::vector<Bracket> brackets;
+};
+
+bool in_code(const LexCarry& c) {
+    return c.mode == 0 && c.block == 0;
+}
+
+// The display column after the bytes of text from `at` to `end`, from `col`.
+int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t col,
+                int tab_width) {
+    for (std::size_t i = at; i < end; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t')
+            col = (col / tab_width + 1) * tab_width;
+        else if ((c & 0xC0) != 0x80)
+            col++;
+    }
+    return col;
+}
+
+} // namespace
+
+std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
+                                    const IndentSpecs& specs, int tab_width, int32_t first,
+                                    int32_t last, int32_t from) {
+    const int syntax = specs.syntax();
+    last = std::min<int32_t>(last, static_cast<int32_t>(lines.size()));
+    std::vector<int32_t> out(static_cast<std::size_t>(std::max(last - first, 0)), -1);
+    Walk w{lines, specs, syntax, tab_width};
+    LexPass pass;
+    LineCodes codes;
+    pass.brackets = &codes.brackets;
+    pass.start(syntax, initial_carry());
+    for (int32_t ln = from; ln < last; ln++) {
+        const std::string_view text = lines[static_cast<std::size_t>(ln)];
+        const bool code_start = in_code(pass.carry);
+        const bool in_string_start = !code_start;
+        codes.attr.assign(text.size() + 1, 0);
+        pass.line(text.data(), static_cast<int32_t>(text.size()), codes.attr.data());
+        std::size_t b = 0;
+        while (b < text.size() && is_blank(static_cast<unsigned char>(text[b])))
+            b++;
+        const int32_t old_indent = advance(text, 0, b, 0, tab_width);
+        int32_t indent = old_indent;
+        if (code_start && b < text.size() && ln >= first) {
+            int32_t col = -1;
+            w.line_starts_symbol = text[b] != '(' && text[b] != '[' && text[b] != '{';
+            if (text[b] == ';') {
+                std::size_t semis = b;
+                while (semis < text.size() && text[semis] == ';')
+                    semis++;
+                if (semis - b == 1)
+                    col = std::max(comment_column, 0);
+                else if (semis - b == 2)
+                    col = w.code_column();
+            } else {
+                col = w.code_column();
+            }
+            if (col >= 0) {
+                indent = col;
+                out[static_cast<std::size_t>(ln - first)] = col;
+            }
+        }
+        // Read the line into the stack, at its new columns.
+        w.line_first_col = -1;
+        if (in_string_start) {
+            w.in_element = true;
+            w.prefix_only = false;
+        }
+        int32_t col = indent;
+        std::size_t next_bracket = 0;
+        for (std::size_t i = b; i < text.size(); i++) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const unsigned char a = codes.attr[i];
+            const int32_t here = col;
+            col = advance(text, i, i + 1, col, tab_width);
+            while (next_bracket < codes.brackets.size() &&
+                   static_cast<std::size_t>(codes.brackets[next_bracket].index) < i)
+                next_bracket++;
+            const bool bracket =
+                next_bracket < codes.brackets.size() &&
+                static_cast<std::size_t>(codes.brackets[next_bracket].index) == i &&
+                a != ATTR_COMMENT;
+            if (a == ATTR_COMMENT) {
+                w.in_element = false;
+                continue;
+            }
+            if (a == ATTR_STRING) {
+                if (!w.in_element) {
+                    w.begin_element(ln, here, text, static_cast<int32_t>(i));
+                    w.in_element = true;
+                    w.prefix_only = false;
+                } else if (w.prefix_only) {
+                    w.prefix_only = false;
+                }
+                // The string ends the element when its closing quote is met.
+                if (c == '"' && i + 1 < text.size() && codes.attr[i + 1] != ATTR_STRING)
+                    w.in_element = false;
+                else if (c == '"' && i + 1 == text.size() && in_code(pass.carry))
+                    w.in_element = false;
+                continue;
+            }
+            if (bracket) {
+                const Bracket& k = codes.brackets[next_bracket];
+                if (k.open) {
+                    if (!(w.in_element && w.prefix_only))
+                        w.begin_element(ln, here, text, static_cast<int32_t>(i));
+                    Frame f;
+                    f.open_line = ln;
+                    f.open_col = here;
+                    f.opener = static_cast<char>(c);
+                    f.before = i > 0 ? text[i - 1] : 0;
+                    f.before2 = i > 1 ? text[i - 2] : 0;
+                    w.stack.push_back(f);
+                } else if (w.stack.size() > 1) {
+                    w.stack.pop_back();
+                }
+                w.in_element = false;
+                continue;
+            }
+            if (is_blank(c)) {
+                w.in_element = false;
+                continue;
+            }
+            if (!w.in_element) {
+                w.begin_element(ln, here, text, static_cast<int32_t>(i));
+                w.in_element = true;
+                w.prefix_only = is_prefix(syntax, c);
+            } else if (w.prefix_only && !is_prefix(syntax, c)) {
+                w.prefix_only = false;
+            }
+        }
+        if (!in_code(pass.carry)) {
+            // A string or |symbol| carries on into the next line.
+        } else {
+            w.in_element = false;
+        }
+    }
+    return out;
+}
+
+int32_t indent_column(std::span<const std::string_view> lines, const IndentSpecs& specs,
+                      int tab_width, int32_t line, int32_t from) {
+    const std::vector<int32_t> one = indent_columns(lines, specs, tab_width, line, line + 1, from);
+    return one.empty() ? -1 : one[0];
+}
+
+std::string indented_line(std::string_view line, int32_t column) {
+    if (column < 0) return std::string(line);
+    std::size_t b = 0;
+    while (b < line.size() && is_blank(static_cast<unsigned char>(line[b])))
+        b++;
+    if (b == line.size()) return std::string(line);
+    std::string out(static_cast<std::size_t>(column), ' ');
+    out.append(line.substr(b));
+    return out;
+}

@@ -1,0 +1,99 @@
+#include "shell/indent_files.h"
+
+#include "analysis/indent.h"
+#include "analysis/syntax.h"
+#include "shell/escape.h"
+#include "store/save.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+// Reads the whole file; false with errno set when it cannot.
+bool read_file(const std::string& name, std::string& text) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        errno = EIO;
+        return false;
+    }
+    text = std::move(all).str();
+    return true;
+}
+
+} // namespace
+
+std::string indent_text(std::string_view text, int syntax, int tab_width) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    const IndentSpecs specs(syntax, lines);
+    const std::vector<int32_t> columns =
+        indent_columns(lines, specs, tab_width, 0, static_cast<int32_t>(lines.size()));
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        if (i > 0) out += '\n';
+        const std::string_view line = lines[i];
+        // A line already at its column keeps its bytes, tabs and all.
+        int32_t col = columns[i];
+        if (col >= 0) {
+            int32_t now = 0;
+            std::size_t b = 0;
+            for (; b < line.size() && (line[b] == ' ' || line[b] == '\t'); b++)
+                now = line[b] == '\t' ? (now / tab_width + 1) * tab_width : now + 1;
+            if (now == col && (b == line.size() || (line[b] != '\f' && line[b] != '\r'))) col = -1;
+        }
+        if (col < 0)
+            out.append(line);
+        else
+            out += indented_line(line, col);
+    }
+    return out;
+}
+
+int indent_files(const std::vector<std::string>& files, int syntax, int tab_width, bool write) {
+    int status = 0;
+    for (const std::string& name : files) {
+        std::string text;
+        if (!read_file(name, text)) {
+            std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
+                         std::strerror(errno));
+            status = 2;
+            continue;
+        }
+        const int file_syntax = syntax >= 0 ? syntax : syntax_for_name(name);
+        const std::string out = indent_text(text, file_syntax, tab_width);
+        if (!write) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            continue;
+        }
+        if (out == text) continue;
+        if (save_bytes(name, out) != 0) {
+            std::fprintf(stderr, "tessaly: %s: cannot write: %s\n", escape_controls(name).c_str(),
+                         std::strerror(errno));
+            if (status == 0) status = 1;
+        }
+    }
+    if (std::fflush(stdout) != 0 && status == 0) status = 1;
+    return status;
+}
