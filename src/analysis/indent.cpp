@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -63,7 +64,10 @@ struct Frame {
     bool arg_list = false;      // the second element is a list
     int32_t last_line = -1;     // the line the last element began on
     int32_t last_first_col = 0; // the column of the first sexp on that line
-    bool lambda_seen = false;   // a list argument has begun (defmethod's lambda list)
+    bool arg_word = false;      // the second element begins with a letter, digit or ':'
+    int32_t keyword_col = -1;   // the column of the last element that begins with '&'
+    int32_t qualifiers = 0;     // symbols after the second element, before any list
+    bool list_seen = false;     // an element after the second is no symbol
 };
 
 struct Walk {
@@ -91,8 +95,15 @@ struct Walk {
         const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
         const bool list = c == '(' || c == '[' || c == '{';
         const bool symbol = !list && c != '"' && c != ';' && !is_prefix(syntax, c) &&
+                            !(c == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) &&
                             !(syntax == syntax_elisp && c == '\\');
-        if (f.count >= 2 && list) f.lambda_seen = true;
+        if (c == '&') f.keyword_col = col;
+        if (f.count >= 3 && !f.list_seen) {
+            if (symbol)
+                f.qualifiers++;
+            else
+                f.list_seen = true;
+        }
         if (f.count == 1 || f.count == 2) {
             std::size_t end = static_cast<std::size_t>(at);
             if (symbol) {
@@ -118,6 +129,7 @@ struct Walk {
                 f.arg_col = col;
                 f.arg_symbol = symbol;
                 f.arg_list = list;
+                f.arg_word = std::isalnum(c) || c == ':' || c >= 0x80;
             }
         }
     }
@@ -130,17 +142,20 @@ struct Walk {
         return f.arg_col;
     }
 
-    bool line_starts_symbol = false; // the line to indent begins with a symbol
+    bool line_starts_symbol = false;  // the line to indent begins with a symbol
+    bool line_starts_keyword = false; // with a lambda keyword (&optional, ...)
+    char line_first_char = 0;
 
     int32_t lisp_indent(const Frame& f) const;
     int32_t clojure_indent(const Frame& f) const;
     int32_t cl_indent() const;
     int32_t cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
-                      int32_t normal, bool& calculated) const;
-    int32_t cl_list(int32_t node, std::span<const int32_t> path, std::size_t d, int32_t normal,
-                    bool& calculated) const;
-    int32_t cl_rule(std::string_view rule, int32_t pos, bool deeper, const Frame& f,
+                      int32_t normal) const;
+    int32_t cl_list(std::span<const int32_t> method, std::span<const int32_t> path, std::size_t d,
                     int32_t normal) const;
+    int32_t cl_rule(std::string_view rule, std::span<const int32_t> path, std::size_t d,
+                    int32_t normal) const;
+    int32_t lambda_list_column(const Frame& list) const;
 
     // The column of a line of code that begins in the innermost list.
     int32_t code_column() const {
@@ -221,81 +236,98 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool is_keyword(const IndentSpecs& specs, int32_t node, std::string_view word) {
-    const IndentSpecs::Node& n = specs.node(node);
-    return n.kind == IndentSpecs::Node::keyword && n.word == word;
-}
-
 } // namespace
 
-// A rule of cl-indent's own for the argument at `pos` (1: the first) of f.
-int32_t Walk::cl_rule(std::string_view rule, int32_t pos, bool deeper, const Frame& f,
+// The column of a line in a lambda list: a lambda keyword under the list's
+// first element, a parameter after one two past it.
+int32_t Walk::lambda_list_column(const Frame& list) const {
+    if (line_starts_keyword || list.keyword_col < 0) return list.head_col;
+    return list.keyword_col + 2;
+}
+
+// A rule of cl-indent's own, for the path from the form at stack depth d.
+int32_t Walk::cl_rule(std::string_view rule, std::span<const int32_t> path, std::size_t d,
                       int32_t normal) const {
-    if (deeper) return normal;
+    const Frame& f = stack[d];
+    const bool deeper = path.size() > 1;
     if (rule == "lisp-indent-tagbody") {
         // Tags one past the form's column, the statements three.
-        return line_starts_symbol ? f.open_col + 1 : f.open_col + 3;
+        if (deeper) return normal;
+        return f.open_col + (line_starts_symbol ? 1 : 3);
     }
-    if (rule == "lisp-indent-do") return pos <= 2 ? f.open_col + 4 : f.open_col + body_indent;
-    if (rule == "lisp-indent-defmethod")
-        return pos <= 1 || !f.lambda_seen ? f.open_col + 4 : f.open_col + body_indent;
+    if (rule == "lisp-indent-do") {
+        if (path[0] >= 3) {
+            if (deeper) return normal;
+            return f.open_col + (line_starts_symbol ? 1 : body_indent);
+        }
+        const IndentSpecs::Node& spec = specs.node(specs.do_node());
+        return cl_list(spec.items, path, d, normal);
+    }
+    if (rule == "lisp-indent-defmethod") {
+        // As defun, with a 4 more for each qualifier after the name.
+        std::vector<int32_t> items(1 + (path[0] >= 3 ? f.qualifiers : 0), specs.four_node());
+        const IndentSpecs::Node& defun = specs.node(specs.defun_node());
+        items.insert(items.end(), defun.items.begin() + 1, defun.items.end());
+        return cl_list(items, path, d, normal);
+    }
+    if (rule == "lisp-indent-function-lambda-hack")
+        return deeper || path[0] > 3 ? normal : f.open_col + body_indent;
     return normal;
 }
 
-// A list spec over the path from the form at stack depth d: path[j] is the
-// element of the list at depth d + j that the line lies in (0: its head).
-// Sets calculated unless the spec leaves the line to the forms around.
-int32_t Walk::cl_list(int32_t node, std::span<const int32_t> path, std::size_t d, int32_t normal,
-                      bool& calculated) const {
-    calculated = true;
+// A list spec, as cl-indent reads one, over the path from the form at stack
+// depth d: path[j] is the element of the list at depth d + j that the line
+// lies in (0: its head).
+int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> path, std::size_t d,
+                      int32_t normal) const {
     for (std::size_t j = 0; j < path.size(); j++) {
-        const Frame& f = stack[d + j];
-        const auto& items = specs.node(node).items;
-        std::size_t i = 0;
-        if (i + 1 < items.size() && is_keyword(specs, items[i], "&whole")) i += 2;
-        // The spec of the element at position p (1: the first after the head).
-        int32_t pos = path[j] - 1;
-        if (j > 0 && pos < 0) pos = 0;
-        int32_t here = -1;
-        bool body = false;
-        while (i < items.size()) {
-            if (is_keyword(specs, items[i], "&rest")) {
-                here = i + 1 < items.size() ? items[i + 1] : -1;
-                break;
+        const bool last = j + 1 == path.size();
+        const int32_t sexp_col = stack[d + j].open_col;
+        int32_t n = path[j] - 1;
+        bool tail = false; // past the first element of a &rest
+        std::size_t m = 0;
+        bool descend = false;
+        while (!descend) {
+            const IndentSpecs::Node* tem = m < method.size() ? &specs.node(method[m]) : nullptr;
+            const bool cons = tem && tem->kind == IndentSpecs::Node::sublist;
+            const bool keyword = tem && tem->kind == IndentSpecs::Node::keyword;
+            if (tail && !cons) return normal;
+            if (keyword && tem->word == "&body")
+                return n == 0 && last ? sexp_col + body_indent : normal;
+            if (keyword && tem->word == "&rest") {
+                tail = n > 0;
+                n = 0;
+                m++;
+                continue;
             }
-            if (is_keyword(specs, items[i], "&body")) {
-                body = true;
-                break;
+            if (n > 0) {
+                n--;
+                m++;
+                continue;
             }
-            if (pos == 0) {
-                here = items[i];
-                break;
+            if (!tem || tem->kind == IndentSpecs::Node::nil) return normal;
+            if (keyword && tem->word == "&lambda") {
+                if (last) return sexp_col + 4;
+                if (j + 2 == path.size()) return lambda_list_column(stack[d + j + 1]);
+                return normal;
             }
-            pos--;
-            i++;
-        }
-        const bool deeper = j + 1 < path.size();
-        if (body) return deeper ? normal : f.open_col + body_indent;
-        if (here < 0) return normal;
-        const IndentSpecs::Node& h = specs.node(here);
-        if (deeper) {
-            if (h.kind != IndentSpecs::Node::sublist) return normal;
-            node = here;
-            continue;
-        }
-        switch (h.kind) {
-        case IndentSpecs::Node::number:
-            return f.open_col + h.n;
-        case IndentSpecs::Node::keyword:
-            return h.word == "&lambda" ? f.open_col + 4 : normal;
-        case IndentSpecs::Node::symbol:
-            return cl_rule(h.word, path[j], false, f, normal);
-        case IndentSpecs::Node::sublist:
-            if (h.items.size() >= 2 && is_keyword(specs, h.items[0], "&whole") &&
-                specs.node(h.items[1]).kind == IndentSpecs::Node::number)
-                return f.open_col + specs.node(h.items[1]).n;
-            return normal;
-        default:
+            if (keyword) return normal;
+            if (tem->kind == IndentSpecs::Node::number) return last ? sexp_col + tem->n : normal;
+            if (tem->kind == IndentSpecs::Node::symbol)
+                return cl_rule(tem->word, path.subspan(j), d + j, normal);
+            // (&whole N ...): N for the element itself, the rest for what it holds.
+            const auto& items = tem->items;
+            if (!last) {
+                method =
+                    std::span<const int32_t>(items).subspan(std::min<std::size_t>(2, items.size()));
+                descend = true;
+                continue;
+            }
+            if (tail || items.size() < 2) return normal;
+            const IndentSpecs::Node& whole = specs.node(items[1]);
+            if (whole.kind == IndentSpecs::Node::number) return sexp_col + whole.n;
+            if (whole.kind == IndentSpecs::Node::symbol)
+                return cl_rule(whole.word, path.subspan(j), d + j, normal);
             return normal;
         }
     }
@@ -303,9 +335,8 @@ int32_t Walk::cl_list(int32_t node, std::span<const int32_t> path, std::size_t d
 }
 
 int32_t Walk::cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
-                        int32_t normal, bool& calculated) const {
+                        int32_t normal) const {
     const Frame& f = stack[d];
-    calculated = true;
     switch (spec.kind) {
     case IndentSpec::number:
         if (path.size() > 1) return normal;
@@ -313,25 +344,44 @@ int32_t Walk::cl_method(const IndentSpec& spec, std::span<const int32_t> path, s
         if (path[0] == spec.n + 1) return f.open_col + body_indent;
         return normal;
     case IndentSpec::defun:
-        return cl_list(specs.defun_node(), path, d, normal, calculated);
+        return cl_list(specs.node(specs.defun_node()).items, path, d, normal);
     case IndentSpec::list:
-        return cl_list(spec.node, path, d, normal, calculated);
+        return cl_list(specs.node(spec.node).items, path, d, normal);
     case IndentSpec::rule:
-        return cl_rule(spec.name, path[0], path.size() > 1, f, normal);
+        return cl_rule(spec.name, path, d, normal);
     }
     return normal;
 }
 
+namespace {
+
+// The name a Common Lisp head is looked up by again when it has no spec:
+// what follows its package prefix (or a keyword's colon).
+std::string_view unqualified(std::string_view name) {
+    for (std::size_t i = 0; i + 1 < name.size(); i++)
+        if (name[i] == ':' && name[i + 1] != ':') return name.substr(i + 1);
+    return {};
+}
+
+} // namespace
+
 // Common Lisp: the innermost form with a spec, within three levels of the
-// line, decides; a quoted list aligns its elements.
+// line, decides; a quoted list aligns its elements; loop has its own rule.
 int32_t Walk::cl_indent() const {
     const Frame& inner = stack.back();
     int32_t normal = normal_indent(inner);
-    // loop: extended (its first argument a symbol) puts every line six past
-    // the form's column; a simple loop one past.
-    if (inner.head_symbol && lower(inner.head) == "loop") {
-        if (inner.count >= 2 && inner.arg_symbol) return inner.open_col + 6;
-        return inner.open_col + 1;
+    if (inner.head_symbol && inner.head_col == inner.open_col + 1 && inner.head.size() >= 4 &&
+        lower(inner.head.substr(0, 4)) == "loop") {
+        // An extended loop, whose second element is a word or keyword (or
+        // absent), puts every line six past its column; a simple loop one.
+        bool extended = true;
+        if (inner.count >= 2)
+            extended = inner.arg_word;
+        else if (line_first_char != ';')
+            extended = std::isalnum(static_cast<unsigned char>(line_first_char)) ||
+                       line_first_char == ':' ||
+                       static_cast<unsigned char>(line_first_char) >= 0x80;
+        return inner.open_col + (extended ? 6 : 1);
     }
     std::vector<int32_t> path;
     int32_t tentative = -1;
@@ -341,34 +391,29 @@ int32_t Walk::cl_indent() const {
         // The element of f the line lies in: a new one at the innermost
         // level, else the list below.
         path.insert(path.begin(), d == stack.size() - 1 ? f.count : f.count - 1);
-        if ((f.before == '\'' || f.before == '`') && f.before2 != '#') return f.open_col + 1;
-        if (f.before == ',' || (f.before == '@' && f.before2 == ',')) return normal;
-        if (f.before == '#') return f.open_col + 1;
+        std::string name;
+        const IndentSpec* spec = nullptr;
         if (f.head_symbol) {
-            std::string name = lower(f.head);
-            const IndentSpec* spec = specs.find(name);
-            if (!spec) {
-                if (const auto colon = name.rfind(':');
-                    colon != std::string::npos && colon > 0 && colon + 1 < name.size())
-                    spec = specs.find(std::string_view(name).substr(colon + 1));
-            }
-            if (!spec && path.size() == 1) {
-                if (name.starts_with("def")) {
-                    bool calculated = false;
-                    tentative = cl_list(specs.defun_node(), path, d, normal, calculated);
-                    normal = tentative;
-                } else if (name.starts_with("with-") || name.starts_with("without-") ||
-                           name.starts_with("do-")) {
-                    bool calculated = false;
-                    return cl_list(specs.with_node(), path, d, normal, calculated);
-                }
-            }
-            if (spec) {
-                bool calculated = false;
-                const int32_t col = cl_method(*spec, path, d, normal, calculated);
-                if (calculated) return col;
+            name = lower(f.head);
+            spec = specs.find(name);
+            if (!spec && !unqualified(name).empty()) {
+                name = std::string(unqualified(name));
+                spec = specs.find(name);
             }
         }
+        if (f.before == '\'' && f.before2 != '#') return f.open_col + 1;
+        if (f.before == '#') return f.open_col + 1;
+        if (f.head_symbol && !spec) {
+            if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
+                tentative = cl_list(specs.node(specs.defun_node()).items, path, d, normal);
+                normal = tentative;
+            } else if (path.size() == 1 &&
+                       (name.starts_with("with-") || name.starts_with("without-") ||
+                        name.starts_with("do-"))) {
+                return cl_list(specs.node(specs.with_node()).items, path, d, normal);
+            }
+        }
+        if (spec) return cl_method(*spec, path, d, normal);
         if (d == lowest) break;
     }
     return tentative >= 0 ? tentative : normal;
@@ -465,8 +510,11 @@ IndentSpecs::IndentSpecs(int syntax) : syntax_(syntax) {
     for (const IndentSpecEntry& e : builtin_indent_specs(syntax))
         set(e.name, e.spec);
     std::string_view defun = "(4 &lambda &body)", with = "(&lambda &body)";
+    std::string_view with_do = "((&whole nil &rest) (&whole nil &rest 1))", four = "4";
     defun_node_ = parse(defun);
     with_node_ = parse(with);
+    do_node_ = parse(with_do);
+    four_node_ = parse(four);
 }
 
 IndentSpecs::IndentSpecs(int syntax, std::span<const std::string_view> lines)
@@ -648,7 +696,9 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
         int32_t indent = old_indent;
         if (code_start && b < text.size() && ln >= first) {
             int32_t col = -1;
-            w.line_starts_symbol = text[b] != '(' && text[b] != '[' && text[b] != '{';
+            w.line_first_char = text[b];
+            w.line_starts_symbol = std::strchr("([{'`,#\";|", text[b]) == nullptr;
+            w.line_starts_keyword = text[b] == '&';
             if (text[b] == ';') {
                 std::size_t semis = b;
                 while (semis < text.size() && text[semis] == ';')

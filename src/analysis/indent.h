@@ -53,6 +53,8 @@ class IndentSpecs {
     // heads named with-, without- and do-.
     int32_t defun_node() const { return defun_node_; }
     int32_t with_node() const { return with_node_; }
+    int32_t do_node() const { return do_node_; }     // do's first two arguments
+    int32_t four_node() const { return four_node_; } // the number 4
 
   private:
     int syntax_;
@@ -60,6 +62,8 @@ class IndentSpecs {
     std::vector<Node> nodes_;
     int32_t defun_node_ = -1;
     int32_t with_node_ = -1;
+    int32_t do_node_ = -1;
+    int32_t four_node_ = -1;
     void read_own(std::span<const std::string_view> lines);
     int32_t parse(std::string_view& s); // a node read from s, -1 when it is no spec
 };
