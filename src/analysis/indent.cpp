@@ -383,6 +383,8 @@ int32_t Walk::cl_indent() const {
                        static_cast<unsigned char>(line_first_char) >= 0x80;
         return inner.open_col + (extended ? 6 : 1);
     }
+    // A list whose head is a list is indented as data, with no spec asked.
+    if (inner.head_list) return normal;
     std::vector<int32_t> path;
     int32_t tentative = -1;
     const std::size_t lowest = stack.size() > 3 ? stack.size() - 3 : 1;
@@ -401,8 +403,8 @@ int32_t Walk::cl_indent() const {
                 spec = specs.find(name);
             }
         }
-        if (f.before == '\'' && f.before2 != '#') return f.open_col + 1;
-        if (f.before == '#') return f.open_col + 1;
+        // A quoted list or a vector aligns its elements.
+        if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return f.open_col + 1;
         if (f.head_symbol && !spec) {
             if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
                 tentative = cl_list(specs.node(specs.defun_node()).items, path, d, normal);
@@ -554,7 +556,7 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
         // The lambda list: its elements before &body.
         int32_t before = 0;
         for (std::size_t i = 4; i < t.size() && !(t[i].close && t[i].depth == 2); i++) {
-            if (t[i].depth == 2 && !t[i].close) {
+            if ((t[i].depth == 2 && !t[i].open && !t[i].close) || (t[i].open && t[i].depth == 3)) {
                 if (t[i].text == "&body" || t[i].text == "&BODY") {
                     name = t[2].text;
                     spec = std::to_string(before);

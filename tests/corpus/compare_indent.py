@@ -26,6 +26,8 @@ SKIP = ("/leim/",)
 
 DRIVER = r"""
 (require 'cl-lib)
+;; Loaded now, so that its table does not later replace a file's own specs.
+(require 'cl-indent)
 (defun tessaly--own-specs (mode)
   "Applies the buffer's own indentation declarations; returns what to restore."
   (let (saved)
