@@ -403,8 +403,9 @@ int32_t Walk::cl_indent() const {
                 spec = specs.find(name);
             }
         }
-        // A quoted list or a vector aligns its elements.
-        if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return f.open_col + 1;
+        // Within a quoted list or a vector, the innermost list aligns its
+        // elements.
+        if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return inner.open_col + 1;
         if (f.head_symbol && !spec) {
             if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
                 tentative = cl_list(specs.node(specs.defun_node()).items, path, d, normal);
