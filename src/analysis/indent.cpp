@@ -211,7 +211,7 @@ int32_t Walk::clojure_indent(const Frame& f) const {
         name = name.substr(slash + 1);
     const bool body = name.starts_with("def") || name.starts_with("with-") ||
                       name.starts_with("let") || name.starts_with("when") ||
-                      name.starts_with("if-") || name.starts_with("binding") || name == "fn" ||
+                      name.starts_with("if-") || name.starts_with("binding") || name == "fn" || name == "if" || name == "if-not" ||
                       name == "do" || name == "loop" || name == "ns" || name == "doseq" ||
                       name == "dotimes" || name == "for" || name == "try" || name == "catch" ||
                       name == "finally" || name == "case" || name == "cond->" || name == "condp" ||
@@ -706,8 +706,10 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                 std::size_t semis = b;
                 while (semis < text.size() && text[semis] == ';')
                     semis++;
-                if (semis - b == 1)
-                    col = std::max(comment_column, 0);
+                if (semis - b == 1 && syntax != syntax_clojure)
+                    col = comment_column;
+                else if (semis - b == 1)
+                    col = w.code_column(); // Clojure indents every comment as code
                 else if (semis - b == 2)
                     col = w.code_column();
             } else {
@@ -723,6 +725,10 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
         if (in_string_start) {
             w.in_element = true;
             w.prefix_only = false;
+            // Read from the line's start as code, its first character
+            // begins the first sexp on it, as Emacs reads it.
+            if (b < text.size() && std::strchr(")]};", text[b]) == nullptr)
+                w.line_first_col = old_indent;
         }
         int32_t col = indent;
         std::size_t next_bracket = 0;

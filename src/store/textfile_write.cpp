@@ -353,7 +353,8 @@ int save_over(const std::string& target, const struct stat& st, const SaveWay& w
 }
 
 int save_target(const std::string& name, const SaveWay& way, std::string& why) {
-    if (name.empty() || line_at(1) == nullptr) {
+    // Bytes given to save_bytes need no document.
+    if (name.empty() || (saving_bytes == nullptr && line_at(1) == nullptr)) {
         why = std::strerror(ENOENT);
         return -1;
     }
