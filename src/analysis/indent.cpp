@@ -93,10 +93,16 @@ struct Walk {
             f.last_first_col = line_first_col;
         }
         const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
-        const bool list = c == '(' || c == '[' || c == '{';
-        const bool symbol = !list && c != '"' && c != ';' && !is_prefix(syntax, c) &&
-                            !(c == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) &&
-                            !(syntax == syntax_elisp && c == '\\');
+        // What the element is, read past its prefix bytes ('foo is read as
+        // the symbol foo, '(a) as a list).
+        std::size_t from = static_cast<std::size_t>(at);
+        while (from < text.size() && is_prefix(syntax, static_cast<unsigned char>(text[from])))
+            from++;
+        const unsigned char k = from < text.size() ? static_cast<unsigned char>(text[from]) : ' ';
+        const bool list = k == '(' || k == '[' || k == '{';
+        const bool symbol = !list && k != '"' && k != ';' && !is_blank(k) &&
+                            !(k == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) &&
+                            !(syntax == syntax_elisp && k == '\\');
         if (c == '&') f.keyword_col = col;
         if (f.count >= 3 && !f.list_seen) {
             if (symbol)
@@ -105,7 +111,7 @@ struct Walk {
                 f.list_seen = true;
         }
         if (f.count == 1 || f.count == 2) {
-            std::size_t end = static_cast<std::size_t>(at);
+            std::size_t end = from;
             if (symbol) {
                 while (end < text.size()) {
                     const unsigned char e = static_cast<unsigned char>(text[end]);
@@ -121,15 +127,13 @@ struct Walk {
                 f.head_col = col;
                 f.head_symbol = symbol;
                 f.head_list = list;
-                f.head = symbol ? text.substr(static_cast<std::size_t>(at),
-                                              end - static_cast<std::size_t>(at))
-                                : std::string_view{};
+                f.head = symbol ? text.substr(from, end - from) : std::string_view{};
             } else {
                 f.arg_line = line;
                 f.arg_col = col;
                 f.arg_symbol = symbol;
                 f.arg_list = list;
-                f.arg_word = std::isalnum(c) || c == ':' || c >= 0x80;
+                f.arg_word = std::isalnum(k) || k == ':' || k >= 0x80;
             }
         }
     }
@@ -209,15 +213,15 @@ int32_t Walk::clojure_indent(const Frame& f) const {
     if (const auto slash = name.rfind('/');
         slash != std::string_view::npos && slash + 1 < name.size())
         name = name.substr(slash + 1);
-    const bool body = name.starts_with("def") || name.starts_with("with-") ||
-                      name.starts_with("let") || name.starts_with("when") ||
-                      name.starts_with("if-") || name.starts_with("binding") || name == "fn" || name == "if" || name == "if-not" ||
-                      name == "do" || name == "loop" || name == "ns" || name == "doseq" ||
-                      name == "dotimes" || name == "for" || name == "try" || name == "catch" ||
-                      name == "finally" || name == "case" || name == "cond->" || name == "condp" ||
-                      name == "locking" || name == "future" || name == "reify" || name == "proxy" ||
-                      name == "extend-type" || name == "extend-protocol" || name == "letfn" ||
-                      name == "comment" || name == "deftest" || name == "testing";
+    const bool body =
+        name.starts_with("def") || name.starts_with("with-") || name.starts_with("let") ||
+        name.starts_with("when") || name.starts_with("if-") || name.starts_with("binding") ||
+        name == "fn" || name == "if" || name == "if-not" || name == "do" || name == "loop" ||
+        name == "ns" || name == "doseq" || name == "dotimes" || name == "for" || name == "try" ||
+        name == "catch" || name == "finally" || name == "case" || name == "cond->" ||
+        name == "condp" || name == "locking" || name == "future" || name == "reify" ||
+        name == "proxy" || name == "extend-type" || name == "extend-protocol" || name == "letfn" ||
+        name == "comment" || name == "deftest" || name == "testing";
     if (body) return f.open_col + body_indent;
     if (f.count >= 2 && f.arg_line == f.head_line) return normal_indent(f);
     return f.last_line != f.head_line ? f.last_first_col : f.open_col + 1;

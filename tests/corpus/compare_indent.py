@@ -25,16 +25,16 @@ MODES = {"elisp": "emacs-lisp-mode", "cl": "lisp-mode", "scheme": "scheme-mode"}
 SKIP = ("/leim/",)
 
 DRIVER = r"""
-(require 'cl-lib)
 ;; Loaded now, so that its table does not later replace a file's own specs.
 (require 'cl-indent)
 (defun tessaly--own-specs (mode)
   "Applies the buffer's own indentation declarations; returns what to restore."
-  (let (saved)
-    (cl-flet ((put-spec (sym prop value)
-                (when (and (symbolp sym) (or (integerp value) (symbolp value)))
-                  (push (list sym prop (get sym prop)) saved)
-                  (put sym prop value))))
+  (let* ((saved nil)
+         (put-spec (lambda (sym prop value)
+                     (when (and (symbolp sym) (or (integerp value) (symbolp value)))
+                       (push (list sym prop (get sym prop)) saved)
+                       (put sym prop value)))))
+    (progn
       (save-excursion
         (goto-char (point-min))
         (if (eq mode 'lisp-mode)
@@ -52,7 +52,7 @@ DRIVER = r"""
                                 (forward-sexp 1)
                                 (let ((word (downcase (buffer-substring-no-properties b (point)))))
                                   (cond ((equal word "&body")
-                                         (put-spec (intern (downcase name))
+                                         (funcall put-spec (intern (downcase name))
                                                    'common-lisp-indent-function before)
                                          (setq done t))
                                         ((string-prefix-p "&" word))
@@ -66,14 +66,14 @@ DRIVER = r"""
                                               (error nil)))))
                   (pcase form
                     (`(put ',name 'lisp-indent-function ,value)
-                     (put-spec name 'lisp-indent-function (if (eq (car-safe value) 'quote)
+                     (funcall put-spec name 'lisp-indent-function (if (eq (car-safe value) 'quote)
                                                               (cadr value) value)))
                     (`(,_ ,name ,_ . ,body)
-                     (dolist (e (seq-take (seq-remove #'stringp body) 3))
+                     (dolist (e (let ((forms nil) (k 0)) (dolist (b body) (when (and (< k 3) (not (stringp b))) (push b forms) (setq k (1+ k)))) forms))
                        (when (eq (car-safe e) 'declare)
                          (let ((spec (assq 'indent (cdr e))))
                            (when spec
-                             (put-spec name 'lisp-indent-function
+                             (funcall put-spec name 'lisp-indent-function
                                        (if (eq (car-safe (cadr spec)) 'quote)
                                            (cadr (cadr spec)) (cadr spec))))))))))))))))
     saved))
