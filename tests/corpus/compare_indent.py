@@ -195,6 +195,8 @@ def main(argv):
                 unchanged[dialect] = unchanged.get(dialect, 0) + 1
                 if mine == original:
                     kept[dialect] = kept.get(dialect, 0) + 1
+                elif a.show:
+                    print("changed by --indent alone: %s" % path)
         for dialect in sorted(lines):
             share = agree.get(dialect, 0) / lines[dialect]
             against = "Emacs" if dialect in MODES else "the files as they stand"
