@@ -141,7 +141,10 @@ struct Walk {
     // The column after the first element's line rules: where a line that
     // begins in f goes when no spec says otherwise.
     int32_t normal_indent(const Frame& f) const {
-        if (f.last_line != f.open_line) return f.last_first_col;
+        // Scheme asks whether the last element began on the head's line;
+        // Emacs Lisp and Common Lisp on the opener's.
+        if (f.last_line != (syntax == syntax_scheme ? f.head_line : f.open_line))
+            return f.last_first_col;
         if (f.head_list || f.count == 1) return f.head_col;
         return f.arg_col;
     }
