@@ -149,8 +149,9 @@ struct Walk {
         return f.arg_col;
     }
 
-    bool line_starts_symbol = false;  // the line to indent begins with a symbol
-    bool line_starts_keyword = false; // with a lambda keyword (&optional, ...)
+    mutable std::string name_buffer{}; // a head in lower case
+    bool line_starts_symbol = false;   // the line to indent begins with a symbol
+    bool line_starts_keyword = false;  // with a lambda keyword (&optional, ...)
     char line_first_char = 0;
 
     int32_t lisp_indent(const Frame& f) const;
@@ -236,10 +237,16 @@ int32_t Walk::clojure_indent(const Frame& f) const {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
+// ASCII letters in lower case, as Common Lisp's reader folds them.
+void lower_into(std::string& out, std::string_view s) {
+    out.assign(s);
     for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string lower(std::string_view s) {
+    std::string out;
+    lower_into(out, s);
     return out;
 }
 
@@ -378,7 +385,10 @@ int32_t Walk::cl_indent() const {
     const Frame& inner = stack.back();
     int32_t normal = normal_indent(inner);
     if (inner.head_symbol && inner.head_col == inner.open_col + 1 && inner.head.size() >= 4 &&
-        lower(inner.head.substr(0, 4)) == "loop") {
+        std::tolower(static_cast<unsigned char>(inner.head[0])) == 'l' &&
+        std::tolower(static_cast<unsigned char>(inner.head[1])) == 'o' &&
+        std::tolower(static_cast<unsigned char>(inner.head[2])) == 'o' &&
+        std::tolower(static_cast<unsigned char>(inner.head[3])) == 'p') {
         // An extended loop, whose second element is a word or keyword (or
         // absent), puts every line six past its column; a simple loop one.
         bool extended = true;
@@ -392,18 +402,22 @@ int32_t Walk::cl_indent() const {
     }
     // A list whose head is a list is indented as data, with no spec asked.
     if (inner.head_list) return normal;
-    std::vector<int32_t> path;
+    // The path from the outermost form looked at, three levels at most.
+    int32_t levels[3];
+    int32_t depth = 0;
     int32_t tentative = -1;
     const std::size_t lowest = stack.size() > 3 ? stack.size() - 3 : 1;
+    std::string& name = name_buffer;
     for (std::size_t d = stack.size() - 1; d >= lowest; d--) {
         const Frame& f = stack[d];
         // The element of f the line lies in: a new one at the innermost
         // level, else the list below.
-        path.insert(path.begin(), d == stack.size() - 1 ? f.count : f.count - 1);
-        std::string name;
+        std::copy_backward(levels, levels + depth, levels + depth + 1);
+        levels[0] = d == stack.size() - 1 ? f.count : f.count - 1;
+        const std::span<const int32_t> path(levels, static_cast<std::size_t>(++depth));
         const IndentSpec* spec = nullptr;
         if (f.head_symbol) {
-            name = lower(f.head);
+            lower_into(name, f.head);
             spec = specs.find(name);
             if (!spec && !unqualified(name).empty()) {
                 name = std::string(unqualified(name));
@@ -649,7 +663,7 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
 }
 
 const IndentSpec* IndentSpecs::find(std::string_view head) const {
-    const auto it = specs_.find(std::string(head));
+    const auto it = specs_.find(head);
     return it == specs_.end() ? nullptr : &it->second;
 }
 
@@ -739,18 +753,29 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
         }
         int32_t col = indent;
         std::size_t next_bracket = 0;
+        // The index of the next bracket, past the line when none is left.
+        std::size_t bracket_at = codes.brackets.empty()
+                                     ? text.size()
+                                     : static_cast<std::size_t>(codes.brackets[0].index);
         for (std::size_t i = b; i < text.size(); i++) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
             const unsigned char a = codes.attr[i];
+            // Most bytes go on a symbol or number: only their column counts.
+            if (w.in_element && c > ' ' &&
+                ((a == ATTR_PLAIN && !w.prefix_only && i != bracket_at) ||
+                 (a == ATTR_STRING && c != '"'))) {
+                if ((c & 0xC0) != 0x80) col++;
+                continue;
+            }
             const int32_t here = col;
             col = advance(text, i, i + 1, col, tab_width);
-            while (next_bracket < codes.brackets.size() &&
-                   static_cast<std::size_t>(codes.brackets[next_bracket].index) < i)
+            const bool bracket = i == bracket_at && a != ATTR_COMMENT;
+            if (i == bracket_at) {
                 next_bracket++;
-            const bool bracket =
-                next_bracket < codes.brackets.size() &&
-                static_cast<std::size_t>(codes.brackets[next_bracket].index) == i &&
-                a != ATTR_COMMENT;
+                bracket_at = next_bracket < codes.brackets.size()
+                                 ? static_cast<std::size_t>(codes.brackets[next_bracket].index)
+                                 : text.size();
+            }
             if (a == ATTR_COMMENT) {
                 w.in_element = false;
                 continue;
@@ -771,7 +796,7 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                 continue;
             }
             if (bracket) {
-                const Bracket& k = codes.brackets[next_bracket];
+                const Bracket& k = codes.brackets[next_bracket - 1];
                 if (k.open) {
                     if (!(w.in_element && w.prefix_only))
                         w.begin_element(ln, here, text, static_cast<int32_t>(i));

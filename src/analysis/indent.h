@@ -58,7 +58,13 @@ class IndentSpecs {
 
   private:
     int syntax_;
-    std::unordered_map<std::string, IndentSpec> specs_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, IndentSpec, Hash, std::equal_to<>> specs_;
     std::vector<Node> nodes_;
     int32_t defun_node_ = -1;
     int32_t with_node_ = -1;
