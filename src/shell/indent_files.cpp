@@ -88,9 +88,12 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
             continue;
         }
         if (out == text) continue;
+        errno = 0;
         if (save_bytes(name, out) != 0) {
-            std::fprintf(stderr, "tessaly: %s: cannot write: %s\n", escape_controls(name).c_str(),
-                         std::strerror(errno));
+            const int e = errno;
+            std::fprintf(stderr, "tessaly: %s: cannot be written%s%s\n",
+                         escape_controls(name).c_str(), e != 0 ? ": " : "",
+                         e != 0 ? std::strerror(e) : "");
             if (status == 0) status = 1;
         }
     }
