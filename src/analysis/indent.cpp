@@ -556,6 +556,13 @@ struct Token {
     bool close = false;
 };
 
+// Whether a top-level form with this head may declare a spec.
+bool is_definer(int syntax, std::string_view head) {
+    if (syntax == syntax_cl) return head == "defmacro" || head == "DEFMACRO";
+    return head == "defmacro" || head == "defun" || head == "defsubst" || head == "cl-defmacro" ||
+           head == "cl-defun" || head == "put";
+}
+
 // The head a definer defines, by the form's tokens, and the spec it
 // declares for it: (declare (indent N)) in Emacs Lisp, the count of the
 // arguments before &body in a Common Lisp macro.
@@ -569,11 +576,7 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
         spec = t[4].text.starts_with("'") ? t[4].text.substr(1) : t[4].text;
         return;
     }
-    const bool definer = syntax == syntax_elisp
-                             ? head == "defmacro" || head == "defun" || head == "defsubst" ||
-                                   head == "cl-defmacro" || head == "cl-defun"
-                             : syntax == syntax_cl && (head == "defmacro" || head == "DEFMACRO");
-    if (!definer || t[2].open || t[2].close || !t[3].open) return;
+    if (!is_definer(syntax, head) || head == "put" || t[2].open || t[2].close || !t[3].open) return;
     if (syntax == syntax_cl) {
         // The lambda list: its elements before &body.
         int32_t before = 0;
@@ -626,9 +629,15 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     std::string name, spec;
     int32_t depth = 0;
     constexpr std::size_t most = 400; // tokens of a form looked at
+    // Whether the top-level form being read may declare a spec: false once
+    // its head is known to be no definer.
+    bool wanted = true;
     for (const std::string_view text : lines) {
         attr.assign(text.size() + 1, 0);
         pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
+        if (!wanted && std::none_of(brackets.begin(), brackets.end(),
+                                    [](const Bracket& k) { return k.level == 1; }))
+            continue; // within a form that declares nothing
         std::size_t next = 0;
         for (std::size_t i = 0; i < text.size(); i++) {
             const unsigned char a = attr[i];
@@ -638,8 +647,11 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
             if (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == i) {
                 const Bracket& k = brackets[next];
                 depth = k.open ? k.level : k.level - 1;
-                if (k.open && k.level == 1) form.clear();
-                if (form.size() < most)
+                if (k.open && k.level == 1) {
+                    form.clear();
+                    wanted = true;
+                }
+                if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
                 if (!k.open && k.level == 1) {
                     declared_spec(syntax_, form, name, spec);
@@ -655,8 +667,12 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 !is_blank(static_cast<unsigned char>(text[end])) &&
                 !(next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == end))
                 end++;
-            if (!form.empty() && form.size() < most)
+            if (wanted && !form.empty() && form.size() < most)
                 form.push_back(Token{text.substr(i, end - i), depth, false, false});
+            if (wanted && form.size() == 2 && !is_definer(syntax_, form[1].text)) {
+                wanted = false;
+                form.clear();
+            }
             i = end - 1;
         }
     }
