@@ -88,12 +88,13 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
             continue;
         }
         if (out == text) continue;
-        errno = 0;
-        if (save_bytes(name, out) != 0) {
-            const int e = errno;
-            std::fprintf(stderr, "tessaly: %s: cannot be written%s%s\n",
-                         escape_controls(name).c_str(), e != 0 ? ": " : "",
-                         e != 0 ? std::strerror(e) : "");
+        // A file whose backup cannot be made is left as it is.
+        SaveWay way;
+        const int saved = save_bytes(name, out, way);
+        if (saved != 0) {
+            std::fprintf(stderr, "tessaly: %s: %s: %s\n", escape_controls(name).c_str(),
+                         saved == save_no_backup ? "no backup can be made" : "cannot be written",
+                         escape_controls(way.why).c_str());
             if (status == 0) status = 1;
         }
     }
