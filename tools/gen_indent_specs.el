@@ -20,15 +20,17 @@ With FBOUND-ONLY, also every alias whose function has one (as function-get finds
          (when v (push (cons (symbol-name s) (prin1-to-string v)) out)))))
     (sort out (lambda (a b) (string< (car a) (car b))))))
 
-(defun gen-indent-specs--c-string (s)
-  (concat "\"" (replace-regexp-in-string "[\"\\\\]" "\\\\\\&" s) "\""))
+(defun gen-indent-specs--escaped (s)
+  "S with its quotes and backslashes escaped for a C string."
+  (replace-regexp-in-string "[\"\\\\]" "\\\\\\&" s))
 
 (defun gen-indent-specs--table (name entries)
-  (princ (format "const IndentSpecEntry %s[] = {\n" name))
+  "A char array NAME holding a line NAME, tab, SPEC for each entry."
+  (princ (format "constexpr char %s[] =\n" name))
   (dolist (e entries)
-    (princ (format "    {%s, %s},\n" (gen-indent-specs--c-string (car e))
-                   (gen-indent-specs--c-string (cdr e)))))
-  (princ "};\n\n"))
+    (princ (format "    \"%s\\t%s\\n\"\n" (gen-indent-specs--escaped (car e))
+                   (gen-indent-specs--escaped (cdr e)))))
+  (princ "    \"\";\n\n"))
 
 (defvar gen-indent-specs--elisp
   ;; Before any package is loaded.
@@ -41,21 +43,21 @@ With FBOUND-ONLY, also every alias whose function has one (as function-get finds
 (princ emacs-version)
 (princ "; do not edit. Run again with\n")
 (princ "//   emacs -Q --batch -l tools/gen_indent_specs.el > src/analysis/indent_specs.cpp\n")
-(princ "// and clang-format the result. Each spec is written as Emacs prints it.\n")
-(princ "#include \"analysis/indent_specs.h\"\n\n#include <iterator>\n\n")
+(princ "// and clang-format the result. Each line is a name, a tab and its spec as Emacs prints it.\n")
+(princ "#include \"analysis/indent_specs.h\"\n\n")
 (princ "namespace {\n\n")
-(gen-indent-specs--table "elisp_entries" gen-indent-specs--elisp)
-(gen-indent-specs--table "cl_entries" (gen-indent-specs--collect 'common-lisp-indent-function nil))
-(gen-indent-specs--table "scheme_entries" (gen-indent-specs--collect 'scheme-indent-function nil))
+(gen-indent-specs--table "elisp_specs" gen-indent-specs--elisp)
+(gen-indent-specs--table "cl_specs" (gen-indent-specs--collect 'common-lisp-indent-function nil))
+(gen-indent-specs--table "scheme_specs" (gen-indent-specs--collect 'scheme-indent-function nil))
 (princ "} // namespace\n\n")
-(princ "std::span<const IndentSpecEntry> builtin_indent_specs(int syntax) {
+(princ "std::string_view builtin_indent_specs(int syntax) {
     switch (syntax) {
     case syntax_elisp:
-        return {elisp_entries, std::size(elisp_entries)};
+        return elisp_specs;
     case syntax_cl:
-        return {cl_entries, std::size(cl_entries)};
+        return cl_specs;
     case syntax_scheme:
-        return {scheme_entries, std::size(scheme_entries)};
+        return scheme_specs;
     default:
         return {};
     }

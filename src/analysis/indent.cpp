@@ -155,6 +155,7 @@ struct Walk {
     char line_first_char = 0;
 
     int32_t lisp_indent(const Frame& f) const;
+    int32_t lisp_specform(const Frame& f, int32_t n, int32_t normal) const;
     int32_t clojure_indent(const Frame& f) const;
     int32_t cl_indent() const;
     int32_t cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
@@ -193,18 +194,22 @@ int32_t Walk::lisp_indent(const Frame& f) const {
     const IndentSpec* spec = specs.find(f.head);
     if (spec && spec->kind == IndentSpec::rule && spec->name == "scheme-let-indent") {
         // A named let has its name before the bindings.
-        static const IndentSpec named{IndentSpec::number, 2, 0, {}};
-        static const IndentSpec plain{IndentSpec::number, 1, 0, {}};
-        spec = f.count >= 2 && f.arg_symbol ? &named : &plain;
+        return lisp_specform(f, f.count >= 2 && f.arg_symbol ? 2 : 1, normal);
     }
     if ((spec && spec->kind == IndentSpec::defun) || (!spec && starts_with_def(f.head)))
         return f.last_line == f.open_line ? f.open_col + body_indent : normal;
     if (!spec || spec->kind != IndentSpec::number) return normal;
+    return lisp_specform(f, spec->n, normal);
+}
+
+// A form whose first n arguments are distinguished: those by 4 when they
+// begin a line among the first two, the first of the body by 2.
+int32_t Walk::lisp_specform(const Frame& f, int32_t n, int32_t normal) const {
     const int32_t before = f.count - 1; // arguments before the line
-    const int32_t left = spec->n - before;
+    const int32_t left = n - before;
     if (left > 0) return before <= 1 ? f.open_col + 2 * body_indent : normal;
     const int32_t body = f.open_col + body_indent;
-    if ((spec->n == 0 && before == 0) || (left == 0 && body <= normal)) return body;
+    if ((n == 0 && before == 0) || (left == 0 && body <= normal)) return body;
     return normal;
 }
 
@@ -236,6 +241,10 @@ int32_t Walk::clojure_indent(const Frame& f) const {
 // ---- Common Lisp ----
 
 namespace {
+
+std::span<const int32_t> items_of(const std::vector<int32_t>& items) {
+    return {items.data(), items.size()};
+}
 
 // ASCII letters in lower case, as Common Lisp's reader folds them.
 void lower_into(std::string& out, std::string_view s) {
@@ -275,14 +284,14 @@ int32_t Walk::cl_rule(std::string_view rule, std::span<const int32_t> path, std:
             return f.open_col + (line_starts_symbol ? 1 : body_indent);
         }
         const IndentSpecs::Node& spec = specs.node(specs.do_node());
-        return cl_list(spec.items, path, d, normal);
+        return cl_list(items_of(spec.items), path, d, normal);
     }
     if (rule == "lisp-indent-defmethod") {
         // As defun, with a 4 more for each qualifier after the name.
         std::vector<int32_t> items(1 + (path[0] >= 3 ? f.qualifiers : 0), specs.four_node());
         const IndentSpecs::Node& defun = specs.node(specs.defun_node());
         items.insert(items.end(), defun.items.begin() + 1, defun.items.end());
-        return cl_list(items, path, d, normal);
+        return cl_list(items_of(items), path, d, normal);
     }
     if (rule == "lisp-indent-function-lambda-hack")
         return deeper || path[0] > 3 ? normal : f.open_col + body_indent;
@@ -332,8 +341,7 @@ int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> 
             // (&whole N ...): N for the element itself, the rest for what it holds.
             const auto& items = tem->items;
             if (!last) {
-                method =
-                    std::span<const int32_t>(items).subspan(std::min<std::size_t>(2, items.size()));
+                method = items_of(items).subspan(std::min<std::size_t>(2, items.size()));
                 descend = true;
                 continue;
             }
@@ -358,9 +366,9 @@ int32_t Walk::cl_method(const IndentSpec& spec, std::span<const int32_t> path, s
         if (path[0] == spec.n + 1) return f.open_col + body_indent;
         return normal;
     case IndentSpec::defun:
-        return cl_list(specs.node(specs.defun_node()).items, path, d, normal);
+        return cl_list(items_of(specs.node(specs.defun_node()).items), path, d, normal);
     case IndentSpec::list:
-        return cl_list(specs.node(spec.node).items, path, d, normal);
+        return cl_list(items_of(specs.node(spec.node).items), path, d, normal);
     case IndentSpec::rule:
         return cl_rule(spec.name, path, d, normal);
     }
@@ -429,12 +437,13 @@ int32_t Walk::cl_indent() const {
         if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return inner.open_col + 1;
         if (f.head_symbol && !spec) {
             if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
-                tentative = cl_list(specs.node(specs.defun_node()).items, path, d, normal);
+                tentative =
+                    cl_list(items_of(specs.node(specs.defun_node()).items), path, d, normal);
                 normal = tentative;
             } else if (path.size() == 1 &&
                        (name.starts_with("with-") || name.starts_with("without-") ||
                         name.starts_with("do-"))) {
-                return cl_list(specs.node(specs.with_node()).items, path, d, normal);
+                return cl_list(items_of(specs.node(specs.with_node()).items), path, d, normal);
             }
         }
         if (spec) return cl_method(*spec, path, d, normal);
@@ -526,13 +535,26 @@ bool IndentSpecs::set(std::string_view head, std::string_view printed) {
     default:
         return false;
     }
-    specs_[syntax_ == syntax_cl ? lower(head) : std::string(head)] = std::move(spec);
+    std::string name = syntax_ == syntax_cl ? lower(head) : std::string(head);
+    const auto place =
+        std::lower_bound(specs_.begin(), specs_.end(), name,
+                         [](const Named& e, const std::string& k) { return e.name < k; });
+    if (place != specs_.end() && place->name == name)
+        place->spec = std::move(spec);
+    else
+        specs_.insert(place, Named{std::move(name), std::move(spec)});
     return true;
 }
 
 IndentSpecs::IndentSpecs(int syntax) : syntax_(syntax) {
-    for (const IndentSpecEntry& e : builtin_indent_specs(syntax))
-        set(e.name, e.spec);
+    std::string_view table = builtin_indent_specs(syntax);
+    while (!table.empty()) {
+        const std::size_t end = table.find('\n');
+        const std::string_view line = table.substr(0, end);
+        const std::size_t tab = line.find('\t');
+        set(line.substr(0, tab), line.substr(tab + 1));
+        table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
+    }
     std::string_view defun = "(4 &lambda &body)", with = "(&lambda &body)";
     std::string_view with_do = "((&whole nil &rest) (&whole nil &rest 1))", four = "4";
     defun_node_ = parse(defun);
@@ -620,6 +642,13 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
 
 void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     if (syntax_ != syntax_elisp && syntax_ != syntax_cl) return;
+    // Text that holds none of the words a declaration needs declares nothing.
+    const auto holds = [&](std::string_view word) {
+        return std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+            return line.find(word) != std::string_view::npos;
+        });
+    };
+    if (syntax_ == syntax_elisp ? !holds("indent") : !holds("&body") && !holds("&BODY")) return;
     LexPass pass;
     std::vector<Bracket> brackets;
     pass.brackets = &brackets;
@@ -679,8 +708,9 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
 }
 
 const IndentSpec* IndentSpecs::find(std::string_view head) const {
-    const auto it = specs_.find(head);
-    return it == specs_.end() ? nullptr : &it->second;
+    const auto at = std::lower_bound(specs_.begin(), specs_.end(), head,
+                                     [](const Named& n, std::string_view k) { return n.name < k; });
+    return at != specs_.end() && at->name == head ? &at->spec : nullptr;
 }
 
 // ---- The pass ----

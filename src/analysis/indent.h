@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // How a form's arguments are indented, read from a spec as Emacs writes
@@ -58,13 +57,11 @@ class IndentSpecs {
 
   private:
     int syntax_;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
+    struct Named {
+        std::string name;
+        IndentSpec spec;
     };
-    std::unordered_map<std::string, IndentSpec, Hash, std::equal_to<>> specs_;
+    std::vector<Named> specs_; // sorted by name
     std::vector<Node> nodes_;
     int32_t defun_node_ = -1;
     int32_t with_node_ = -1;

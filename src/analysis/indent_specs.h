@@ -4,12 +4,9 @@
 
 #include "analysis/syntax.h"
 
-#include <span>
+#include <string_view>
 
-struct IndentSpecEntry {
-    const char* name; // the form's head, as written
-    const char* spec; // the spec as Emacs prints it: 2, defun, (4 &lambda &body), ...
-};
-
-// Sorted by name; empty for the classic syntax and Clojure.
-std::span<const IndentSpecEntry> builtin_indent_specs(int syntax);
+// One line a form, sorted by name: its head as written, a tab, and its spec
+// as Emacs prints it (2, defun, (4 &lambda &body), ...). Empty for the
+// classic syntax and Clojure.
+std::string_view builtin_indent_specs(int syntax);

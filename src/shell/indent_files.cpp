@@ -8,29 +8,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 // Reads the whole file; false with errno set when it cannot.
 bool read_file(const std::string& name, std::string& text) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return false;
     struct stat st {};
-    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
         errno = EISDIR;
         return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
-        errno = EIO;
-        return false;
-    }
-    text = std::move(all).str();
-    return true;
+    text.clear();
+    text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    // A file that grew, or one with no size (a pipe), is read to its end.
+    char buf[1 << 16];
+    while (!std::ferror(f) && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) errno = EIO;
+    return !failed;
 }
 
 } // namespace
@@ -46,9 +49,10 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
         lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
-    const IndentSpecs specs(syntax, lines);
+    const std::span<const std::string_view> all(lines.data(), lines.size());
+    const IndentSpecs specs(syntax, all);
     const std::vector<int32_t> columns =
-        indent_columns(lines, specs, tab_width, 0, static_cast<int32_t>(lines.size()));
+        indent_columns(all, specs, tab_width, 0, static_cast<int32_t>(lines.size()));
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (std::size_t i = 0; i < lines.size(); i++) {
