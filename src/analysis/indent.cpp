@@ -657,7 +657,9 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     std::vector<Token> form;
     std::string name, spec;
     int32_t depth = 0;
-    constexpr std::size_t most = 400; // tokens of a form looked at
+    // The tokens of a form looked at: enough for a long lambda list and the
+    // first elements of the body.
+    constexpr std::size_t most = 96;
     // Whether the top-level form being read may declare a spec: false once
     // its head is known to be no definer.
     bool wanted = true;
@@ -682,7 +684,7 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 }
                 if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
-                if (!k.open && k.level == 1) {
+                if (!k.open && k.level == 1 && wanted) {
                     declared_spec(syntax_, form, name, spec);
                     if (!name.empty()) set(name, spec);
                     form.clear();
@@ -698,6 +700,13 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 end++;
             if (wanted && !form.empty() && form.size() < most)
                 form.push_back(Token{text.substr(i, end - i), depth, false, false});
+            if (wanted && form.size() >= most) {
+                // The rest of the form declares nothing more.
+                declared_spec(syntax_, form, name, spec);
+                if (!name.empty()) set(name, spec);
+                wanted = false;
+                form.clear();
+            }
             if (wanted && form.size() == 2 && !is_definer(syntax_, form[1].text)) {
                 wanted = false;
                 form.clear();
@@ -846,13 +855,12 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                 if (k.open) {
                     if (!(w.in_element && w.prefix_only))
                         w.begin_element(ln, here, text, static_cast<int32_t>(i));
-                    Frame f;
+                    Frame& f = w.stack.emplace_back();
                     f.open_line = ln;
                     f.open_col = here;
                     f.opener = static_cast<char>(c);
                     f.before = i > 0 ? text[i - 1] : 0;
                     f.before2 = i > 1 ? text[i - 2] : 0;
-                    w.stack.push_back(f);
                 } else if (w.stack.size() > 1) {
                     w.stack.pop_back();
                 }
