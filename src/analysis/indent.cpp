@@ -661,8 +661,18 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     // first elements of the body.
     constexpr std::size_t most = 96;
     // Whether the top-level form being read may declare a spec: false once
-    // its head is known to be no definer.
+    // its head is known to be no definer, or once it is read far enough.
     bool wanted = true;
+    // Its elements so far, and how many say what it declares: the head, the
+    // name and the arguments, and in Emacs Lisp three more for the declare.
+    int32_t elements = 0;
+    const int32_t enough = syntax_ == syntax_cl ? 3 : 6;
+    const auto finish = [&] {
+        declared_spec(syntax_, form, name, spec);
+        if (!name.empty()) set(name, spec);
+        wanted = false;
+        form.clear();
+    };
     for (const std::string_view text : lines) {
         attr.assign(text.size() + 1, 0);
         pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
@@ -681,7 +691,9 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 if (k.open && k.level == 1) {
                     form.clear();
                     wanted = true;
+                    elements = 0;
                 }
+                if (wanted && k.open && k.level == 2 && ++elements > enough) finish();
                 if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
                 if (!k.open && k.level == 1 && wanted) {
@@ -698,15 +710,10 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 !is_blank(static_cast<unsigned char>(text[end])) &&
                 !(next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == end))
                 end++;
+            if (wanted && depth == 1 && ++elements > enough) finish();
             if (wanted && !form.empty() && form.size() < most)
                 form.push_back(Token{text.substr(i, end - i), depth, false, false});
-            if (wanted && form.size() >= most) {
-                // The rest of the form declares nothing more.
-                declared_spec(syntax_, form, name, spec);
-                if (!name.empty()) set(name, spec);
-                wanted = false;
-                form.clear();
-            }
+            if (wanted && form.size() >= most) finish();
             if (wanted && form.size() == 2 && !is_definer(syntax_, form[1].text)) {
                 wanted = false;
                 form.clear();
