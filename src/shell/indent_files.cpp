@@ -5,6 +5,7 @@
 #include "shell/escape.h"
 #include "store/save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,12 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
             status = 2;
             continue;
         }
-        const int file_syntax = syntax >= 0 ? syntax : syntax_for_name(name);
+        // The syntax as --check and the editor take it: the name, else the first line.
+        const int file_syntax =
+            syntax >= 0
+                ? syntax
+                : syntax_for_file(name, text.data(),
+                                  static_cast<int32_t>(std::min(text.find('\n'), text.size())));
         const std::string out = indent_text(text, file_syntax, tab_width);
         if (!write) {
             std::fwrite(out.data(), 1, out.size(), stdout);
@@ -94,6 +100,7 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
         if (out == text) continue;
         // A file whose backup cannot be made is left as it is.
         SaveWay way;
+        way.tilde_backup = file_syntax != syntax_classic; // as F2 backs the file up
         const int saved = save_bytes(name, out, way);
         if (saved != 0) {
             std::fprintf(stderr, "tessaly: %s: %s: %s\n", escape_controls(name).c_str(),

@@ -50,10 +50,20 @@ TEST(IndentFiles, WriteRewritesOnlyWhatChangesKeepingABackup) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(changed), placed);
-    EXPECT_EQ(read_file(temp_path("w.bak")), misplaced);
+    EXPECT_EQ(read_file(temp_path("w.lisp~")), misplaced); // a dialect's backup, as F2 makes it
     struct stat st {};
-    EXPECT_NE(stat(temp_path("same.bak").c_str(), &st), 0) << "a file that does not change is "
-                                                              "not saved";
+    EXPECT_NE(stat(temp_path("same.lisp~").c_str(), &st), 0) << "a file that does not change is "
+                                                                "not saved";
+    // The classic syntax keeps STEM.bak.
+    const std::string classic = write_temp("c.lsp", misplaced);
+    EXPECT_EQ(indent({classic}, true).status, 0);
+    EXPECT_EQ(read_file(temp_path("c.bak")), misplaced);
+}
+
+TEST(IndentFiles, AFileOfNoKnownNameIsReadByItsFirstLine) {
+    const std::string mark = ";; -*- mode: emacs-lisp -*-\n";
+    const std::string script = write_temp("init-script", mark + misplaced);
+    EXPECT_EQ(indent({script}, false).out, mark + placed);
 }
 
 TEST(IndentFiles, StatusIs1WhenAFileCannotBeWrittenAnd2WhenOneCannotBeRead) {
