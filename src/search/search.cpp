@@ -50,8 +50,13 @@ void show_match(const Match& found) {
 
 namespace {
 
-// The end of the last replacement, with the cursor position it left.
-RowlessMatch replaced_end;
+// The end of the last replacement, with the cursor position it left, and
+// the lines' serial then: once the text changes (an undo of the replacement
+// puts the cursor back where it was) the end no longer holds.
+struct ReplacedEnd {
+    RowlessMatch place;
+    uint64_t serial = 0;
+} replaced_end;
 
 // Where a repeat starts: the cursor, or, while the cursor stays where `kept`
 // left it, the place kept (`past` characters after it), so that a repeat
@@ -89,9 +94,10 @@ int replace_from(const Match& from) {
     mark_modified();
     redraw_rows();
     // A repeat goes on after the replacement, which may itself hold a match.
-    replaced_end =
+    replaced_end = ReplacedEnd{
         RowlessMatch{Match{found.number, found.index + static_cast<int32_t>(replace_text.size())},
-                     cursor_number(), col_index};
+                     cursor_number(), col_index},
+        line_serial};
     last_search_kind = 2;
     return 0;
 }
@@ -119,7 +125,7 @@ int replace_command() {
     if (!prompt_line(" Replace with: ", with, Prompt::replace)) return -1;
     search_text = find;
     replace_text = with;
-    replaced_end = RowlessMatch{};
+    replaced_end = ReplacedEnd{};
     if (search_text.empty()) return -1;
     return replace_from(Match{cursor_number(), col_index});
 }
@@ -127,7 +133,9 @@ int replace_command() {
 int repeat_last() {
     Match found;
     if (last_search_kind == 1) return find_and_show(repeat_start(rowless_match, 1), found);
-    if (last_search_kind == 2) return replace_from(repeat_start(replaced_end, 0));
+    if (last_search_kind == 2)
+        return replace_from(repeat_start(
+            line_serial == replaced_end.serial ? replaced_end.place : RowlessMatch{}, 0));
     return -1;
 }
 
@@ -136,5 +144,5 @@ void search_reset() {
     replace_text.clear();
     last_search_kind = 0;
     rowless_match = RowlessMatch{};
-    replaced_end = RowlessMatch{};
+    replaced_end = ReplacedEnd{};
 }

@@ -303,6 +303,21 @@ TEST_F(Search, ARepeatedReplaceStartsAtTheCursorOnceItMoved) {
     EXPECT_EQ(cur_col, 3);
 }
 
+TEST_F(Search, ARepeatAfterTheReplacementWasUndoneStartsAtTheCursor) {
+    // The undo puts the cursor back where the replace left it, but the text
+    // after it is the old one: the repeat finds the match there again.
+    open_text("(foo)(foo)\n");
+    quick('a', {"foo", "foobar"});
+    EXPECT_EQ(text_of(1), "(foobar)(foo)");
+    run_keys({ctrl('U')});
+    ASSERT_EQ(text_of(1), "(foo)(foo)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(text_of(1), "(foobar)(foo)");
+    run_keys({ctrl('L')});
+    EXPECT_EQ(text_of(1), "(foobar)(foobar)");
+    check_list();
+}
+
 TEST_F(Search, ReplacementCodesArePlainAndTheRestKeepTheirs) {
     open_text("(a (foo) b)\n");
     const uint8_t no_code = line_at(1)->no_code;
