@@ -249,15 +249,19 @@ std::string stage_copy(const std::string& target, const std::string& bytes, cons
     return "";
 }
 
-// A second name for the backup as it is, so it can come back when the save
-// fails; empty when there is none.
+// A second name for the backup as it is (a symbolic link as the link
+// itself), so it can come back when the save fails; empty when there is none
+// or it cannot be kept. Where no second link can be made, the backup is moved
+// to that name.
 std::string hold_backup(const std::string& target, const std::string& backup, const Keep& keep) {
     struct stat st;
-    if (::lstat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    if (::lstat(backup.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "";
     std::string held = temp_beside(target, keep);
     if (held.empty()) return "";
     ::unlink(held.c_str());
-    return ::link(backup.c_str(), held.c_str()) == 0 ? held : "";
+    if (::link(backup.c_str(), held.c_str()) == 0 || ::rename(backup.c_str(), held.c_str()) == 0)
+        return held;
+    return "";
 }
 
 enum class Replaced { done, failed, no_temp, no_backup };
@@ -308,13 +312,19 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
     if (!read_all(target, old)) return -1;
     std::string held;
     bool made_backup = false;
+    struct stat before;
+    const bool had_backup = !backup.empty() && ::lstat(backup.c_str(), &before) == 0;
     if (!backup.empty()) {
         std::string staged = stage_copy(target, old, keep);
         if (staged.empty()) return save_no_backup;
         held = hold_backup(target, backup, keep);
         if (::rename(staged.c_str(), backup.c_str()) != 0) {
+            const int error = errno;
             remove_quietly(staged);
+            // A backup moved aside goes back; a second link of it just goes.
+            if (!held.empty()) ::rename(held.c_str(), backup.c_str());
             remove_quietly(held);
+            errno = error;
             return save_no_backup;
         }
         sync_dir(dir_of(backup));
@@ -329,7 +339,7 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
     const bool intact = put_in_place(target, old) || (read_all(target, now) && now == old);
     if (intact && !held.empty())
         ::rename(held.c_str(), backup.c_str());
-    else if (intact && made_backup)
+    else if (intact && made_backup && !had_backup)
         ::unlink(backup.c_str()); // there was none before
     else
         remove_quietly(held);

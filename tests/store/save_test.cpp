@@ -312,6 +312,27 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
     EXPECT_EQ(listing(), before);
 }
 
+TEST_F(Save, AFailedInPlaceSaveKeepsABackupThatIsASymbolicLink) {
+    // The in-place save's backup takes the place of the link; when the
+    // write then fails, the link comes back as it was.
+    const std::string old = "(old text)\n";
+    put(path("linked.lsp"), old);
+    ASSERT_EQ(link(path("linked.lsp").c_str(), path("linked-too").c_str()), 0);
+    put(path("older.lsp"), "older\n");
+    ASSERT_EQ(symlink("older.lsp", path("linked.bak").c_str()), 0);
+    lines({std::string(300, 'x'), "more"});
+    const std::set<std::string> before = listing();
+    int result = 0;
+    with_file_size_limit(100, [&] { result = save_document(path("linked.lsp")); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(get(path("linked.lsp")), old);
+    char to[64] = {};
+    EXPECT_GT(readlink(path("linked.bak").c_str(), to, sizeof to - 1), 0);
+    EXPECT_STREQ(to, "older.lsp");
+    EXPECT_EQ(get(path("older.lsp")), "older\n");
+    EXPECT_EQ(listing(), before);
+}
+
 // Runs the save of name in a child process that is killed by SIGXFSZ once
 // a file it writes passes `limit` bytes: a save killed part-way.
 void save_killed_at(const std::string& name, rlim_t limit) {
