@@ -676,11 +676,17 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     for (const std::string_view text : lines) {
         attr.assign(text.size() + 1, 0);
         pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
-        if (!wanted && std::none_of(brackets.begin(), brackets.end(),
-                                    [](const Bracket& k) { return k.level == 1; }))
-            continue; // within a form that declares nothing
         std::size_t next = 0;
         for (std::size_t i = 0; i < text.size(); i++) {
+            if (!wanted) {
+                // Within a form that declares nothing: on to the next top-level form.
+                while (next < brackets.size() &&
+                       !(brackets[next].open && brackets[next].level == 1 &&
+                         attr[static_cast<std::size_t>(brackets[next].index)] != ATTR_COMMENT))
+                    next++;
+                if (next == brackets.size()) break;
+                i = static_cast<std::size_t>(brackets[next].index);
+            }
             const unsigned char a = attr[i];
             if (a == ATTR_COMMENT) continue;
             while (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) < i)
@@ -703,7 +709,16 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 }
                 continue;
             }
-            if (is_blank(static_cast<unsigned char>(text[i])) || a == ATTR_STRING) continue;
+            if (a == ATTR_STRING) {
+                // The rest of the string, up to the next bracket.
+                const std::size_t stop = next < brackets.size()
+                                             ? static_cast<std::size_t>(brackets[next].index)
+                                             : text.size();
+                while (i + 1 < stop && attr[i + 1] == ATTR_STRING)
+                    i++;
+                continue;
+            }
+            if (is_blank(static_cast<unsigned char>(text[i]))) continue;
             std::size_t end = i;
             while (
                 end < text.size() && attr[end] != ATTR_COMMENT && attr[end] != ATTR_STRING &&

@@ -41,6 +41,7 @@ bool read_file(const std::string& name, std::string& text) {
 
 std::string indent_text(std::string_view text, int syntax, int tab_width) {
     std::vector<std::string_view> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) {
@@ -56,23 +57,25 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
         indent_columns(all, specs, tab_width, 0, static_cast<int32_t>(lines.size()));
     std::string out;
     out.reserve(text.size() + text.size() / 8);
+    // The lines that keep their bytes are copied in runs: `kept` is where the
+    // run not yet copied begins.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); i++) {
-        if (i > 0) out += '\n';
         const std::string_view line = lines[i];
         // A line already at its column keeps its bytes, tabs and all.
         int32_t col = columns[i];
-        if (col >= 0) {
-            int32_t now = 0;
-            std::size_t b = 0;
-            for (; b < line.size() && (line[b] == ' ' || line[b] == '\t'); b++)
-                now = line[b] == '\t' ? (now / tab_width + 1) * tab_width : now + 1;
-            if (now == col && (b == line.size() || (line[b] != '\f' && line[b] != '\r'))) col = -1;
-        }
-        if (col < 0)
-            out.append(line);
-        else
-            out += indented_line(line, col);
+        if (col < 0) continue;
+        int32_t now = 0;
+        std::size_t b = 0;
+        for (; b < line.size() && (line[b] == ' ' || line[b] == '\t'); b++)
+            now = line[b] == '\t' ? (now / tab_width + 1) * tab_width : now + 1;
+        if (now == col && (b == line.size() || (line[b] != '\f' && line[b] != '\r'))) continue;
+        const std::size_t start = static_cast<std::size_t>(line.data() - text.data());
+        out.append(text.substr(kept, start - kept));
+        out += indented_line(line, col);
+        kept = start + line.size();
     }
+    out.append(text.substr(kept));
     return out;
 }
 
