@@ -3,8 +3,9 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/rows.h"
+#include "search/match.h"
 #include "search/scan.h"
-#include "search/search.h"
+#include "shell/find.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -44,9 +45,9 @@ void BM_ScanMissing(benchmark::State& state, const char* missing) {
     build_document();
     const int64_t bytes = document_bytes();
     for (auto _ : state) {
-        search_text = missing;
+        std::string pattern = missing;
         Match found;
-        benchmark::DoNotOptimize(next_match(line_at(1), 1, 0, found));
+        benchmark::DoNotOptimize(next_match(line_at(1), 1, 0, pattern, found));
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["lines"] = line_count;

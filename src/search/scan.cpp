@@ -1,20 +1,21 @@
 #include "search/scan.h"
 
+#include "analysis/analyse.h"
 #include "analysis/lexer.h"
 #include "search/match.h"
-#include "search/search.h"
+#include "store/document.h"
 #include "store/lines.h"
 
 #include <algorithm>
 #include <cstring>
 
-bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
-    lower_pattern(search_text);
+bool next_match(Line* line, int32_t number, int32_t start, std::string& pattern, Match& found) {
+    lower_pattern(pattern);
     int32_t s = start < 0 ? 0 : start;
     for (; line != nullptr; line = next_line(line), number++, s = 0) {
         const int32_t len = line_len(line);
         if (s > len) continue;
-        int32_t m = match_lowered(line_text(line) + s, len - s, search_text);
+        int32_t m = match_lowered(line_text(line) + s, len - s, pattern);
         if (m >= 0) {
             found = Match{number, s + m};
             return true;
@@ -23,21 +24,27 @@ bool next_match(Line* line, int32_t number, int32_t start, Match& found) {
     return false;
 }
 
+int replace_match(const Match& at, std::size_t length, const std::string& replacement) {
+    return doc_edit(DocPos{at.number, at.index}, length, replacement.data(), replacement.size());
+}
+
 std::vector<std::string> marked_patterns;
 
-void mark_matches(Line* first) {
-    lower_pattern(search_text);
+void mark_matches(std::string& pattern) {
+    lower_pattern(pattern);
+    advance_analysis(INT32_MAX, 0);
+    Line* first = line_at(1);
     // Lines still showing earlier marks keep their patterns.
     bool earlier = false;
     for (const Line* line = first; line != nullptr && !earlier; line = next_line(line))
         earlier = line->marked != 0;
     if (!earlier) marked_patterns.clear();
-    marked_patterns.push_back(search_text);
+    marked_patterns.push_back(pattern);
     // A flag holds up to 255; past that a line shows the patterns from the 255th on.
     const auto flag = static_cast<uint8_t>(std::min<std::size_t>(marked_patterns.size(), 255));
     for (Line* line = first; line != nullptr; line = next_line(line)) {
         if (line->marked != 0) continue;
-        MatchScan scan(line_text(line), line_len(line), search_text);
+        MatchScan scan(line_text(line), line_len(line), pattern);
         if (scan.next(0) >= 0) line->marked = flag;
     }
 }

@@ -9,7 +9,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view_filters.h"
-#include "search/search.h"
+#include "shell/find.h"
 #include "shell/message.h"
 #include "store/document.h"
 #include "store/history.h"

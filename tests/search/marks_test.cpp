@@ -4,7 +4,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
-#include "search/search.h"
+#include "shell/find.h"
 #include "shell/loop.h"
 #include "store/lines.h"
 #include "support/editor.h"

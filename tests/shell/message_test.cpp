@@ -2,7 +2,7 @@
 // the mode line handed back afterwards.
 #include "screen/colours.h"
 #include "screen/cursor.h"
-#include "search/search.h"
+#include "shell/find.h"
 #include "shell/message.h"
 #include "support/editor.h"
 

@@ -6,7 +6,7 @@
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
-#include "search/search.h"
+#include "shell/find.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
 #include "store/lines.h"

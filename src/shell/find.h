@@ -1,7 +1,7 @@
-// Find, replace, repeat, and mark every match.
+// The commands that ask what to look for and show what the search engine
+// found: find, replace, repeat, and mark every match.
 #pragma once
 
-#include "search/match.h"
 #include "search/scan.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-#include "search/search.h"
+// The commands that ask what to look for and show what the search engine
+// found: find, replace, repeat, and mark every match.
+#include "shell/find.h"
 
-#include "analysis/lexer.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "search/scan.h"
@@ -8,8 +9,6 @@
 #include "shell/message.h"
 #include "store/document.h"
 #include "store/lines.h"
-
-#include <cstring>
 
 std::string search_text;
 std::string replace_text;
@@ -72,7 +71,7 @@ Match repeat_start(const RowlessMatch& kept, int32_t past) {
 
 // find_next_match from a given place, also handing back where the match is.
 int find_and_show(const Match& from, Match& found) {
-    if (!next_match(line_at(from.number), from.number, from.index, found)) {
+    if (!next_match(line_at(from.number), from.number, from.index, search_text, found)) {
         show_message(" Search string not found!   Press any key to continue...");
         return -1;
     }
@@ -85,8 +84,7 @@ int find_and_show(const Match& from, Match& found) {
 int replace_from(const Match& from) {
     Match found;
     if (find_and_show(from, found) != 0) return -1;
-    int spliced = doc_edit(DocPos{found.number, found.index}, search_text.size(),
-                           replace_text.data(), replace_text.size());
+    int spliced = replace_match(found, search_text.size(), replace_text);
     if (spliced != DOC_DONE) {
         if (spliced == DOC_NO_MEMORY) report_no_memory();
         return -1;
@@ -137,6 +135,16 @@ int repeat_last() {
         return replace_from(repeat_start(
             line_serial == replaced_end.serial ? replaced_end.place : RowlessMatch{}, 0));
     return -1;
+}
+
+// The marks of a line stay until the analysis lexes it afresh.
+int mark_all() {
+    if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
+    if (search_text.empty()) return 0;
+    mark_matches(search_text);
+    refresh_view();
+    last_search_kind = 1;
+    return 0;
 }
 
 void search_reset() {
