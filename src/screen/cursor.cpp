@@ -6,13 +6,10 @@
 #include "screen/columns.h"
 #include "screen/rows.h"
 #include "screen/status.h"
-#include "shell/message.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 
 int cur_row = 1;
 int cur_col = 1;
@@ -251,24 +248,19 @@ void cursor_to_bottom_row() {
     place_cursor();
 }
 
-int goto_line() {
-    std::string reply;
-    if (!prompt_line(" Goto line # ", reply, Prompt::line_number)) return 0;
-    long n = std::strtol(reply.c_str(), nullptr, 10);
-    if (n < 1 || n > line_count) return 0;
+void show_line_at_top(int32_t n) {
+    build_rows(n);
+    cur_row = 1;
+    refresh_view();
+}
+
+void show_line_start_at_top(int32_t n) {
     // The line is shown from its start, with the cursor in column 1.
     cur_col = 1;
     col_index = 0;
     goal_col = 1;
     left_col = Column{0};
-    show_line_at_top(static_cast<int32_t>(n));
-    return 0;
-}
-
-void show_line_at_top(int32_t n) {
-    build_rows(n);
-    cur_row = 1;
-    refresh_view();
+    show_line_at_top(n);
 }
 
 bool text_place_at(int x, int y, int& row, int& col) {

@@ -37,10 +37,12 @@ void goto_top();
 void goto_bottom();
 void cursor_to_top_row();
 void cursor_to_bottom_row();
-int goto_line();
 // Line n (1..line_count) becomes the top row, under the cursor; the column
 // stays.
 void show_line_at_top(int32_t n);
+// The same, with the cursor in column 1 and the window back at the lines'
+// first column.
+void show_line_start_at_top(int32_t n);
 // The window row and display column (from 1) shown at screen cell (x, y). False for
 // the status and mode lines, the gutter and rows past the last line shown.
 bool text_place_at(int x, int y, int& row, int& col);

@@ -10,8 +10,6 @@
 #include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
-#include "shell/edit.h"
-#include "shell/loop.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
@@ -32,6 +30,7 @@ int dirty_compress = 1;
 int dirty_edit_mode = 1; // never cleared: the editing mode is redrawn at every mode-bar update
 int dirty_syntax = 1;
 std::string mode_note;
+int insert_mode = 1;
 
 namespace {
 
@@ -218,4 +217,5 @@ void status_reset() {
     mode_note.clear();
     notice.clear();
     pending_keys = "";
+    insert_mode = 1;
 }

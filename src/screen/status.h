@@ -11,6 +11,9 @@ extern int dirty_status_bar, dirty_position, dirty_name, dirty_insert, dirty_mod
 // mode_note while that is not empty; redrawn with the bar or when flagged.
 extern int dirty_syntax;
 extern std::string mode_note; // what Ctrl-Q P found; cleared at the next key
+// How typing goes in, shown by the status line: 1 insert, 0 overwrite;
+// changed by toggle_insert.
+extern int insert_mode;
 
 // A notice over the whole mode line, drawn as a message is but waiting for no
 // key; the mode line's fields come back when it is cleared.

@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <string>
 
-int insert_mode = 1;
-
 namespace {
 
 DocPos cursor_at_index(int32_t index) {
@@ -240,8 +238,4 @@ void toggle_insert() {
 void redraw_edit_line() {
     clear_from_edit();
     draw_line_after_key(cursor_number());
-}
-
-void edit_reset() {
-    insert_mode = 1;
 }

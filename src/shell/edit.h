@@ -16,8 +16,6 @@ int done(int doc_result);
 // `where` when that lies outside; the cursor goes to `where`.
 void follow_change(const DocPos& where);
 
-extern int insert_mode; // 1 insert, 0 overwrite; changed by toggle_insert
-
 // Each returns 0 when the text changed (or a join was attempted) and -1 when
 // nothing changed.
 int type_char(int c); // printable keys; redraws the cursor row
@@ -35,5 +33,3 @@ int delete_cursor_line();        // Ctrl-Y: never the last line of the document
 void toggle_insert();
 // Redraws the cursor row from the edit's column on.
 void redraw_edit_line();
-
-void edit_reset();

@@ -1,5 +1,5 @@
 // The commands that ask what to look for and show what the search engine
-// found: find, replace, repeat, and mark every match.
+// found: find, replace, repeat, mark every match, and go to a line.
 #include "shell/find.h"
 
 #include "screen/cursor.h"
@@ -9,6 +9,8 @@
 #include "shell/message.h"
 #include "store/document.h"
 #include "store/lines.h"
+
+#include <cstdlib>
 
 std::string search_text;
 std::string replace_text;
@@ -144,6 +146,15 @@ int mark_all() {
     mark_matches(search_text);
     refresh_view();
     last_search_kind = 1;
+    return 0;
+}
+
+int goto_line() {
+    std::string reply;
+    if (!prompt_line(" Goto line # ", reply, Prompt::line_number)) return 0;
+    long n = std::strtol(reply.c_str(), nullptr, 10);
+    if (n < 1 || n > line_count) return 0;
+    show_line_start_at_top(static_cast<int32_t>(n));
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // The commands that ask what to look for and show what the search engine
-// found: find, replace, repeat, and mark every match.
+// found: find, replace, repeat, mark every match, and go to a line.
 #pragma once
 
 #include "search/scan.h"
@@ -37,6 +37,7 @@ int find_command();    // Ctrl-Q F; returns 0
 int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
 int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1
 int mark_all();        // Ctrl-Q V; returns 0
+int goto_line();       // Ctrl-Q G; returns 0
 
 // Looks for search_text in `line` (the cursor line) from index `start`, then
 // in every following line from its start, hidden lines included, without

@@ -29,8 +29,6 @@
 #include <cctype>
 #include <string>
 
-int saved = 1;
-
 void mark_modified() {
     saved = 0;
     dirty_modified = 1;
@@ -343,8 +341,4 @@ void reload_document() {
     update_full_edit();
     current_syntax = syntax_for_document();
     show_document();
-}
-
-void loop_reset() {
-    saved = 1;
 }

@@ -1,8 +1,6 @@
 // The command loop and the key tables.
 #pragma once
 
-extern int saved; // 1 when there is no unsaved change
-
 [[noreturn]] void command_loop();
 // Runs the command bound to one key already read (k; for an extended key
 // k is 0 and the scan code is read here).
@@ -12,5 +10,3 @@ int quick_command();
 void mark_modified();
 // After F3 loaded another file: flags, analysis and first screen again.
 void reload_document();
-
-void loop_reset();

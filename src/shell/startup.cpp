@@ -14,7 +14,6 @@
 #include "screen/shown_codes.h"
 #include "screen/status.h"
 #include "shell/check.h"
-#include "shell/edit.h"
 #include "shell/emergency.h"
 #include "shell/files.h"
 #include "shell/find.h"
@@ -157,13 +156,11 @@ void reset_editor() {
     text_utf8 = 1;
     cursor_reset();
     status_reset();
-    edit_reset();
     history_reset();
     block_reset();
     mouse_reset();
     search_reset();
     marks_reset();
-    loop_reset();
     message_reset();
     alloc_reset();
     stdout_capture.clear();

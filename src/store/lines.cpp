@@ -21,6 +21,7 @@
 int32_t line_count = 0;
 uint64_t line_serial = 0;
 std::string file_name;
+int saved = 1;
 int crlf_file = 0;
 int bom_file = 0;
 int load_error = 0;
@@ -719,6 +720,7 @@ void store_reset() {
     clear_document();
     split = Split{};
     file_name.clear();
+    saved = 1;
     crlf_file = 0;
     bom_file = 0;
     load_error = 0;

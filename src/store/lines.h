@@ -54,6 +54,7 @@ struct FileBytes {
 extern int32_t line_count;    // number of lines
 extern uint64_t line_serial;  // counts the changes of the lines' text and order
 extern std::string file_name; // the document's name, any length
+extern int saved;             // 1 when there is no unsaved change
 // 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
 extern int crlf_file;
 // 1 when the loaded file began with a UTF-8 byte order mark: it is no part of

@@ -6,6 +6,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/status.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/lines.h"

@@ -4,6 +4,7 @@
 #include "analysis/filters.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/status.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/document.h"
