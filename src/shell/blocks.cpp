@@ -217,6 +217,8 @@ int read_block_file() {
     if (read == ReadResult::missing)
         show_message(with_name(" File ", name, " not found.  Press any key... "));
     if (read == ReadResult::unreadable) report_unread(read_errno);
+    if (read == ReadResult::line_too_long || read == ReadResult::too_big)
+        report_refused(name, read);
     if (read != ReadResult::ok) return -1;
     if (size == 0 || (!full_edit && std::memchr(file_block.data + from, '\n', size) != nullptr)) {
         drop_block_end(from);

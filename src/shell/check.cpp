@@ -3,6 +3,7 @@
 #include "analysis/nesting.h"
 #include "analysis/syntax.h"
 #include "shell/escape.h"
+#include "shell/files.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -106,6 +107,13 @@ int check_files(const std::vector<std::string>& files, int syntax) {
     for (const std::string& name : files) {
         const std::string shown = escape_controls(name);
         std::string why;
+        // Lines are measured in 32 bits: a longer one is refused before the read.
+        if (fits_document(name) == ReadResult::line_too_long) {
+            std::fprintf(stderr, "tessaly: %s: %s\n", shown.c_str(),
+                         limit_text(ReadResult::line_too_long).c_str());
+            status = 2;
+            continue;
+        }
         if (!read_whole(name, text, why)) {
             std::fprintf(stderr, "tessaly: %s: %s\n", shown.c_str(), why.c_str());
             status = 2;

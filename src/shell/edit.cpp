@@ -86,6 +86,7 @@ int join_with_next() {
 
 int done(int result) {
     if (result == DOC_NO_MEMORY) report_no_memory();
+    if (result == DOC_TOO_LONG) report_too_long();
     return result == DOC_DONE ? 0 : -1;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +26,16 @@ bool has_no_name() {
     for (std::size_t i = 0; i < no_name.size(); i++)
         if (std::tolower(static_cast<unsigned char>(file_name[i])) != no_name[i]) return false;
     return true;
+}
+
+// True when the name is the file the document was refused from: it exists,
+// and saving the empty document over it would destroy what could not be read.
+bool is_refused_file(const std::string& name) {
+    if (load_error != load_too_long && load_error != load_too_big) return false;
+    struct stat a, b;
+    return name == file_name ||
+           (::stat(name.c_str(), &a) == 0 && ::stat(file_name.c_str(), &b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino);
 }
 
 } // namespace
@@ -69,6 +80,29 @@ void report_unread(int error) {
     show_message("Error reading input file (" + why + ")!  Press any key to continue...");
 }
 
+std::string limit_text(ReadResult read) {
+    if (read == ReadResult::line_too_long)
+        return "a line is longer than " + std::to_string(longest_line) + " bytes, the limit";
+    if (read == ReadResult::too_big)
+        return "it is larger than " + std::to_string(static_cast<unsigned>(largest_file)) +
+               " bytes, the limit";
+    return "";
+}
+
+void report_refused(const std::string& name, ReadResult read) {
+    const std::string after = ": " + limit_text(read) + ". ";
+    show_message(with_name(" Cannot open ", name, after.c_str()));
+}
+
+void report_load(const std::string& name) {
+    if (load_error == load_too_long)
+        report_refused(name, ReadResult::line_too_long);
+    else if (load_error == load_too_big)
+        report_refused(name, ReadResult::too_big);
+    else if (load_error)
+        report_unread(load_error);
+}
+
 void report_unwritten(const std::string& name, const std::string& why) {
     const std::string after = " (" + why + ").  Press any key...";
     show_message(with_name(" Unable to write ", name, after.c_str()));
@@ -79,9 +113,17 @@ bool save_file() {
     for (;;) {
         // The document takes the name it is written under once the write succeeds.
         std::string name = file_name;
-        if (ask || has_no_name()) {
+        // The file a document was refused from is never saved over: the
+        // document holds nothing of it.
+        if (ask || has_no_name() || is_refused_file(name)) {
             if (!prompt_line(" Output file name? ", name, Prompt::save_name) || name.empty())
                 return false;
+            if (is_refused_file(name)) {
+                show_message(with_name(" ", name,
+                                       " was not read: it is not saved over.  Press any key... "));
+                ask = true;
+                continue;
+            }
             const Overwrite answer = file_exists(name) ? ask_overwrite(name) : Overwrite::yes;
             if (answer == Overwrite::cancel) return false;
             ask = answer == Overwrite::rename;
@@ -91,6 +133,7 @@ bool save_file() {
             name, current_syntax != syntax_classic,
             [](const std::string& to, SaveWay& way) { return save_document(to, way); });
         if (written == Answer::yes) {
+            load_error = 0; // the document now has a file of its own
             if (name != file_name) {
                 file_name = name;
                 dirty_name = 1;
@@ -119,6 +162,11 @@ int load_other_file() {
     // Nothing has changed until a name is given.
     std::string name;
     if (!prompt_line(" New file name? ", name, Prompt::open_name) || name.empty()) return -1;
+    // A file the document cannot hold leaves the document as it is.
+    if (const ReadResult fits = fits_document(name); fits != ReadResult::ok) {
+        report_refused(name, fits);
+        return -1;
+    }
     clear_document();
     // The row table names lines that are gone; nothing may draw from it
     // until the new document is set up.
@@ -132,7 +180,7 @@ int load_other_file() {
         name.clear();
     }
     file_name = name;
-    if (load_error) report_unread(load_error);
+    report_load(name);
     if (file_name.empty()) file_name = "noname.lsp";
     dirty_name = 1;
     saved = 1;

@@ -1,6 +1,7 @@
 // File commands: save (F2), open another file (F3), leave (Esc, Alt-X).
 #pragma once
 
+#include "store/lines.h"
 #include "store/save.h"
 
 #include <string>
@@ -20,6 +21,13 @@ Answer save_anyway(const std::string& why);
 // errno value, or -1 (also 0) for a name that is no regular file. Waits for
 // a key.
 void report_unread(int error);
+// What the document cannot hold of a file refused as too_big or
+// line_too_long, in words naming the limit; empty for any other result.
+std::string limit_text(ReadResult read);
+// Tells that the named file was refused for a limit (limit_text).
+void report_refused(const std::string& name, ReadResult read);
+// After a load: tells why the file was refused or could not be read, if it was.
+void report_load(const std::string& name);
 // Says that name could not be written, and why; waits for a key.
 void report_unwritten(const std::string& name, const std::string& why);
 

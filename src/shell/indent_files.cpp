@@ -3,6 +3,8 @@
 #include "analysis/indent.h"
 #include "analysis/syntax.h"
 #include "shell/escape.h"
+#include "shell/files.h"
+#include "store/lines.h"
 #include "store/save.h"
 
 #include <algorithm>
@@ -83,6 +85,13 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
     int status = 0;
     for (const std::string& name : files) {
         std::string text;
+        // Lines are measured in 32 bits: a longer one is refused before the read.
+        if (fits_document(name) == ReadResult::line_too_long) {
+            std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
+                         limit_text(ReadResult::line_too_long).c_str());
+            status = 2;
+            continue;
+        }
         if (!read_file(name, text)) {
             std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
                          std::strerror(errno));

@@ -10,6 +10,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "store/chars.h"
+#include "store/lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -375,6 +376,11 @@ void redraw_after_resize() {
 int report_no_memory() {
     return show_message(
         " There is not enough memory to complete this function!  Press any key... ");
+}
+
+int report_too_long() {
+    return show_message(" A line cannot be longer than " + std::to_string(longest_line) +
+                        " bytes.  Press any key... ");
 }
 
 void message_reset() {

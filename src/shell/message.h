@@ -42,6 +42,8 @@ bool prompt_line(const std::string& prompt, std::string& reply, Prompt kind);
 // reply to the history.
 bool read_input(std::string& reply, int attr, PromptHistory& history);
 int report_no_memory();
+// Says that an edit was refused: a line would pass the longest a line can be.
+int report_too_long();
 // After the console changed size: the screen is laid out and drawn again,
 // and a message, question or prompt that is up is drawn again with it.
 void redraw_after_resize();

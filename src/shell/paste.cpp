@@ -83,6 +83,7 @@ int paste_command() {
     const DocPos from{cursor_number(), at};
     const int result = doc_insert(from, bytes.data(), bytes.size());
     if (result == DOC_NO_MEMORY) report_no_memory();
+    if (result == DOC_TOO_LONG) report_too_long();
     if (result != DOC_DONE) return -1;
     mark_modified();
     DocPos end = doc_advance(from, bytes.size());

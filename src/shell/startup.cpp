@@ -96,7 +96,9 @@ static void load_document(const char* name) {
         name_given = false;
         file_name = "abc";
     }
-    if (load_error) report_unread(load_error);
+    // A file the document cannot hold leaves it empty under the file's name
+    // (which a save will not write over).
+    report_load(file_name);
     if (!name_given) file_name = "noname.lsp";
 }
 

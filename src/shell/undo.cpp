@@ -19,6 +19,7 @@ int take_step(int (*step)(DocPos&)) {
     DocPos where;
     int result = step(where);
     if (result == DOC_NO_MEMORY) report_no_memory();
+    if (result == DOC_TOO_LONG) report_too_long();
     if (result != DOC_DONE) {
         // A step given up halfway was taken back, but lines may have been
         // made anew: the window is built again around the change.

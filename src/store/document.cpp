@@ -43,8 +43,8 @@ std::size_t piece_length(const char* p, const char* end) {
     return static_cast<std::size_t>((nl ? nl : end) - p);
 }
 
-bool fits_line(std::size_t n) {
-    return n <= static_cast<std::size_t>(INT32_MAX - 1);
+bool fits_line(std::size_t n, int32_t longest) {
+    return n <= static_cast<std::size_t>(longest);
 }
 
 // n codes of a line from index `from` into out: its own, or plain ones
@@ -196,19 +196,19 @@ template <typename T> T* zeroed(std::size_t n) {
 // quarter more, so that typing on in it, or deleting, changes it in place.
 int32_t room_for(std::size_t n) {
     const std::size_t room = n + n / 4 + 16;
-    return static_cast<int32_t>(std::min<std::size_t>(room, INT32_MAX - 1));
+    return static_cast<int32_t>(std::min<std::size_t>(room, longest_line));
 }
 
 // An edit within one line (the text holds no '\n'): the bytes after the
 // range move, in the line's own block while it has room, else into a new
 // one with room to spare; so do its own codes.
 int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, std::size_t n,
-                 Codes codes) {
+                 Codes codes, int32_t longest) {
     const std::size_t len = static_cast<std::size_t>(line_len(line));
     const std::size_t prefix = static_cast<std::size_t>(at.index);
     const std::size_t suffix = len - prefix - remove;
     const std::size_t new_len = prefix + n + suffix;
-    if (!fits_line(new_len)) return DOC_REFUSED;
+    if (!fits_line(new_len, longest)) return DOC_TOO_LONG;
     unsigned char* own = kept_codes(line);
     const char* old_text = line_text(line);
     // Bytes that come from the line itself are taken before it changes.
@@ -256,7 +256,7 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
 
 // doc_edit once the range is known to lie in the document (it ends at `end`).
 int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
-                 std::size_t breaks, Codes codes) {
+                 std::size_t breaks, Codes codes, int32_t longest) {
     const int32_t gone = end.number - at.number;
     // Room for the lines added first: it may move the table, and with it
     // every handle.
@@ -277,7 +277,13 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     const std::size_t tail_piece =
         breaks > 0 ? static_cast<std::size_t>(text + n - (last_nl + 1)) : 0;
     const std::size_t head_len = prefix + piece0 + (breaks == 0 ? suffix : 0);
-    if (!fits_line(head_len) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
+    if (!fits_line(head_len, longest) || !fits_line(tail_piece + suffix, longest))
+        return DOC_TOO_LONG;
+    for (const char* p = text + piece0 + 1; breaks > 1 && p < last_nl;) {
+        const std::size_t len = piece_length(p, last_nl);
+        if (!fits_line(len, longest)) return DOC_TOO_LONG;
+        p += len + 1;
+    }
 
     // Lines that show codes of their own pass them on to what replaces them.
     if (hold_codes != nullptr && (!hold_codes(first, false) || !hold_codes(end_line, false)))
@@ -285,7 +291,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     if (hold_codes != nullptr && next_line(end_line) != nullptr &&
         !hold_codes(next_line(end_line), true))
         return DOC_NO_MEMORY;
-    if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes);
+    if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes, longest);
     const unsigned char* first_codes = kept_codes(first);
     const unsigned char* end_codes = kept_codes(end_line);
     const bool keep = first->own_codes || end_line->own_codes;
@@ -372,7 +378,8 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
 
 } // namespace
 
-int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes) {
+int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes,
+             int32_t longest) {
     const Line* first = line_at(at.number);
     if (first == nullptr || at.index < 0 || at.index > line_len(first)) return DOC_REFUSED;
     if (remove == 0 && n == 0) return DOC_DONE;
@@ -384,7 +391,7 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
         return DOC_REFUSED;
     int result = history_prepare(at, remove, text, n);
     if (result != DOC_DONE) return result;
-    result = change_lines(at, end, remove, text, n, breaks, codes);
+    result = change_lines(at, end, remove, text, n, breaks, codes, longest);
     if (result == DOC_DONE) follow_marks(at, end, breaks, last_piece(text, n, breaks));
     if (result == DOC_DONE)
         history_commit();
@@ -403,7 +410,8 @@ namespace {
 // text to hold at least two line ends: the first piece joins the text
 // before the position, the last one the text after it, each in a block of
 // its own, and the pieces between them stay in file_block.
-int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t breaks) {
+int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t breaks,
+                      int32_t longest) {
     const auto middle = static_cast<int32_t>(breaks - 1);
     if (!reserve_lines(static_cast<int32_t>(breaks))) return DOC_NO_MEMORY;
     Line* first = line_at(at.number);
@@ -415,11 +423,12 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
     const std::size_t piece0 = piece_length(text, text + n);
     const std::size_t tail_piece = last_piece(text, n, breaks);
     const std::size_t middle_from = piece0 + 1, middle_to = n - tail_piece;
-    if (!fits_line(prefix + piece0) || !fits_line(tail_piece + suffix)) return DOC_REFUSED;
+    if (!fits_line(prefix + piece0, longest) || !fits_line(tail_piece + suffix, longest))
+        return DOC_TOO_LONG;
     int32_t longs = 0;
     for (std::size_t p = middle_from; p < middle_to;) {
         const std::size_t len = piece_length(text + p, text + middle_to);
-        if (!fits_line(len)) return DOC_REFUSED;
+        if (!fits_line(len, longest)) return DOC_TOO_LONG;
         longs += len >= static_cast<std::size_t>(long_line) ? 1 : 0;
         p += len + 1;
     }
@@ -474,7 +483,7 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
 
 } // namespace
 
-int doc_insert_read(DocPos at, std::size_t from, std::size_t n) {
+int doc_insert_read(DocPos at, std::size_t from, std::size_t n, int32_t longest) {
     const char* text = file_block.data + from;
     const std::size_t breaks = count_breaks(text, n);
     const Line* first = line_at(at.number);
@@ -483,13 +492,13 @@ int doc_insert_read(DocPos at, std::size_t from, std::size_t n) {
         static_cast<int64_t>(line_count) + static_cast<int64_t>(breaks) > INT32_MAX) {
         // No line could keep its text where it lies.
         if (first != nullptr && at.index >= 0 && at.index <= line_len(first))
-            result = doc_insert(at, text, n);
+            result = doc_edit(at, 0, text, n, Codes::plain, longest);
         drop_block_end(from);
         return result;
     }
     result = history_prepare(at, 0, text, n);
     const std::size_t last = last_piece(text, n, breaks);
-    if (result == DOC_DONE) result = insert_read_lines(at, text, n, breaks);
+    if (result == DOC_DONE) result = insert_read_lines(at, text, n, breaks, longest);
     if (result != DOC_DONE) {
         history_cancel();
         drop_block_end(from);
@@ -509,10 +518,10 @@ int doc_split(DocPos at) {
     return doc_edit(at, 0, "\n", 1);
 }
 
-int doc_join(int32_t number) {
+int doc_join(int32_t number, int32_t longest) {
     const Line* line = line_at(number);
     if (line == nullptr || next_line(line) == nullptr) return DOC_REFUSED;
-    return doc_edit(DocPos{number, line_len(line)}, 1, nullptr, 0);
+    return doc_edit(DocPos{number, line_len(line)}, 1, nullptr, 0, Codes::plain, longest);
 }
 
 int doc_delete_line(int32_t number) {

@@ -11,12 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/lines.h"
+
 struct Line;
 
 // Results of the operations.
 constexpr int DOC_DONE = 0;
 constexpr int DOC_REFUSED = -1;   // bad position or range; nothing changed
 constexpr int DOC_NO_MEMORY = -2; // an allocation failed; nothing changed
+constexpr int DOC_TOO_LONG = -3;  // a line would pass the longest a line can be; nothing changed
 
 // A place in the document: a line number and a byte index within the line
 // (0 .. its length). Number 0: no place.
@@ -54,9 +57,11 @@ void doc_change_clear();
 
 // Removes `remove` bytes from `at` on (line ends counted as one byte each)
 // and inserts the n bytes of `text` there. DOC_DONE, DOC_REFUSED when the
-// position or the range lies outside the document, DOC_NO_MEMORY.
+// position or the range lies outside the document, DOC_NO_MEMORY, or
+// DOC_TOO_LONG when a line would be longer than `longest` bytes (a smaller
+// limit than the document's own is for tests).
 int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n,
-             Codes codes = Codes::plain);
+             Codes codes = Codes::plain, int32_t longest = longest_line);
 
 // The usual shapes of doc_edit.
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes = Codes::plain);
@@ -66,11 +71,11 @@ int doc_delete(DocPos at, std::size_t n);
 // there, as loaded lines do, so they cost no copy and no block each. When
 // they make no such line, or the insertion fails, the block's end is given
 // back.
-int doc_insert_read(DocPos at, std::size_t from, std::size_t n);
+int doc_insert_read(DocPos at, std::size_t from, std::size_t n, int32_t longest = longest_line);
 // Splits the line at the position; the new next line holds the rest (maybe nothing).
 int doc_split(DocPos at);
 // Appends the next line to line `number`; refused on the last line.
-int doc_join(int32_t number);
+int doc_join(int32_t number, int32_t longest = longest_line);
 // Removes the line with its line end; refused when it is the only line.
 int doc_delete_line(int32_t number);
 

@@ -379,11 +379,48 @@ static bool grow_bytes(FileBytes& fb, std::size_t& room, std::size_t want, bool 
     return true;
 }
 
+// True when the file of `size` bytes open on fd holds a line longer than
+// longest_line (the line feed not counted). A smaller file cannot; a larger
+// one is read in small pieces from its start, up to the first such line, so
+// a huge line is found without taking the file into memory.
+static bool has_too_long_line(int fd, uint64_t size) {
+    if (size <= static_cast<uint64_t>(longest_line)) return false;
+    char piece[1 << 16];
+    uint64_t run = 0; // the bytes since the last line feed
+    off_t at = 0;
+    for (;;) {
+        // A hole of a sparse file reads as zero bytes: no line feed there.
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data > at || (data < 0 && errno == ENXIO)) {
+            const off_t to = data > at ? data : static_cast<off_t>(size);
+            run += static_cast<uint64_t>(to - at);
+            if (run > static_cast<uint64_t>(longest_line)) return true;
+            if (data < 0) return false;
+            at = to;
+        }
+        const ssize_t got = ::pread(fd, piece, sizeof piece, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false; // a read error is for the read to report
+        at += got;
+        const char* p = piece;
+        const char* const end = piece + got;
+        while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
+            if (run + static_cast<uint64_t>(nl - p) > static_cast<uint64_t>(longest_line))
+                return true;
+            run = 0;
+            p = nl + 1;
+        }
+        run += static_cast<uint64_t>(end - p);
+        if (run > static_cast<uint64_t>(longest_line)) return true;
+    }
+}
+
 // Reads a regular file whole after the fb.size bytes fb holds already, and
 // counts its line feeds into *breaks unless that is null. On a read error after some bytes, those
 // bytes are kept and the result is unreadable. The bytes come in pieces a cache holds, each counted
 // while it is still there: counting the whole file after the read took it from memory again.
-static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t* breaks) {
+static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t* breaks,
+                             uint64_t largest = UINT64_MAX) {
     constexpr std::size_t piece = std::size_t{1} << 20;
     if (breaks != nullptr) *breaks = 0;
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -397,6 +434,15 @@ static ReadResult read_whole(const std::string& name, FileBytes& fb, std::size_t
         errno = S_ISDIR(st.st_mode) ? EISDIR : 0;
         return ReadResult::unreadable;
     }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    const ReadResult fits = size > largest - fb.size      ? ReadResult::too_big
+                            : has_too_long_line(fd, size) ? ReadResult::line_too_long
+                                                          : ReadResult::ok;
+    if (fits != ReadResult::ok) {
+        ::close(fd);
+        return fits;
+    }
+    ::lseek(fd, 0, SEEK_SET); // the search for holes moves the offset
     std::size_t room = fb.size;
     const std::size_t from = fb.size;
     ReadResult result = ReadResult::ok;
@@ -566,15 +612,10 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     load_error = 0;
     split = Split{};
     FileBytes fb;
-    // The table holds 32-bit offsets into the file's bytes: a larger file is
-    // refused as memory running out, before anything of it is read.
-    struct stat st;
-    const bool too_big = !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                         static_cast<uint64_t>(st.st_size) >= (uint64_t{1} << 32);
+    // A file the document cannot hold is refused before anything of it is read.
     std::size_t breaks = 0;
-    ReadResult read = name.empty() ? ReadResult::missing
-                      : too_big    ? ReadResult::no_memory
-                                   : read_whole(name, fb, &breaks);
+    ReadResult read =
+        name.empty() ? ReadResult::missing : read_whole(name, fb, &breaks, largest_file);
     const int read_errno = errno;
     int32_t count = 0;
     bool memory_ok = read != ReadResult::no_memory;
@@ -609,7 +650,11 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
         split = Split{};
         return 0;
     }
-    load_error = read != ReadResult::unreadable ? 0 : read_errno != 0 ? read_errno : -1;
+    load_error = read == ReadResult::line_too_long ? load_too_long
+                 : read == ReadResult::too_big     ? load_too_big
+                 : read != ReadResult::unreadable  ? 0
+                 : read_errno != 0                 ? read_errno
+                                                   : -1;
     line_count = count;
     return count;
 }
@@ -644,6 +689,22 @@ void take_read_bytes(FileBytes& fb, std::size_t from) {
 
 } // namespace
 
+ReadResult fits_document(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::ok;
+    struct stat st;
+    ReadResult result = ReadResult::ok;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<uint64_t>(st.st_size);
+        if (size > largest_file)
+            result = ReadResult::too_big;
+        else if (has_too_long_line(fd, size))
+            result = ReadResult::line_too_long;
+    }
+    ::close(fd);
+    return result;
+}
+
 ReadResult read_text(const std::string& name, FileBytes& fb) {
     ReadResult read = name.empty() ? ReadResult::missing : read_whole(name, fb, nullptr);
     if (read == ReadResult::ok) take_read_bytes(fb, 0);
@@ -656,13 +717,14 @@ ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::siz
     // After the last byte and the one past it that ends a last line.
     at = file_block.data != nullptr ? file_block.size + 1 : 0;
     FileBytes fb{file_block.data, at};
-    const ReadResult read = read_whole(name, fb, nullptr);
+    // The block holds a byte past the last line, and its offsets are 32 bits.
+    const ReadResult read = read_whole(name, fb, nullptr, largest_file);
     file_block.data = fb.data;
-    if (read != ReadResult::ok || fb.size >= (std::size_t{1} << 32)) {
+    if (read != ReadResult::ok || fb.size > largest_file) {
         const int read_errno = errno; // says why, as after read_text
         drop_block_end(at);
         errno = read_errno;
-        return read == ReadResult::ok ? ReadResult::no_memory : read;
+        return read == ReadResult::ok ? ReadResult::too_big : read;
     }
     take_read_bytes(fb, at);
     file_block.size = fb.size;

@@ -43,6 +43,12 @@ struct Line {
     uint8_t marked = 0; // search: holds a match of a marked pattern; cleared when lexed afresh
 };
 constexpr int32_t long_line = 0xFFFF;
+// The longest line the document holds: the line table keeps lengths in 32
+// signed bits.
+constexpr int32_t longest_line = INT32_MAX;
+// The largest file the document holds: the line table keeps 32-bit offsets
+// into the file's bytes.
+constexpr uint64_t largest_file = (uint64_t{1} << 32) - 1;
 
 // The bytes of a file read whole into one block from mem_alloc (released
 // with mem_free by whoever holds them).
@@ -65,8 +71,12 @@ constexpr std::size_t utf8_bom_len = 3;
 // Set by load_file when the file exists but could not be read whole (no
 // permission, a directory, a read error): the errno of the failure, or -1
 // for a name that is no regular file; 0 when it was read. The caller shows
-// the notice.
+// the notice. load_too_long or load_too_big when the file passes a limit of
+// the document (see fits_document): nothing of it was read, and it must not
+// be saved over.
 extern int load_error;
+constexpr int load_too_long = -2;
+constexpr int load_too_big = -3;
 
 // The bytes of the loaded file as read, each line end overwritten with '\0',
 // then those of each file read in (Ctrl-K R) after them; the loaded lines'
@@ -140,6 +150,8 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
 
 // Reads the file into the document, which must be empty (else nothing is
 // read and 0 returned), and starts a new undo history with no block marked.
+// A file that passes a limit (fits_document) is not read: the document is
+// one empty line and load_error says which limit.
 // The lines' text lies in file_block. Returns the number of lines (at
 // least 1), or 0 when memory ran out. With `first_lines` > 0 only that many
 // lines are made yet (the slots for all of them are already had, so the
@@ -152,17 +164,23 @@ int32_t load_file(const std::string& name, int32_t first_lines = 0);
 int finish_load();
 // True while a load has lines still to make.
 bool load_waits();
-enum class ReadResult { ok, missing, unreadable, no_memory };
+enum class ReadResult { ok, missing, unreadable, no_memory, line_too_long, too_big };
+// Whether the document can hold the named file: too_big past largest_file,
+// line_too_long when a line is longer than longest_line, else ok (also for
+// a file that cannot be read: the read says why). Only a file that can hold
+// such a line is read for it, in small pieces, up to the first one found.
+ReadResult fits_document(const std::string& name);
 // Reads a regular file whole to be put into the document: when every line
 // break of the file is CR LF, the pairs become '\n', as loading takes them.
-// After a read error the bytes read before it are kept (unreadable).
+// After a read error the bytes read before it are kept (unreadable). A file
+// with a line longer than longest_line is not read (line_too_long).
 ReadResult read_text(const std::string& name, FileBytes& fb);
 // Reads a regular file as read_text does, onto the end of file_block, where
 // the lines an insertion of it makes can keep their text as loaded lines do:
 // its n bytes start at offset `at`. On any result but ok the block is as it
-// was. no_memory as well while a load has lines still to make, or when the
-// block would pass the 32-bit offsets. After a failed read errno says why,
-// as after read_text.
+// was. no_memory as well while a load has lines still to make; too_big when
+// the block would pass the 32-bit offsets; line_too_long as for read_text. After a failed read
+// errno says why, as after read_text.
 ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n);
 // Until one of these two is called the block stays, even when the last line
 // whose text lies there lets go of it. drop_block_end gives back the end of

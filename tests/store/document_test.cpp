@@ -2,6 +2,7 @@
 // lines, what they report, and the allocation seam at each of their calls.
 #include "store/document.h"
 
+#include "store/block.h"
 #include "store/history.h"
 #include "store/kept_codes.h"
 #include "store/lines.h"
@@ -296,3 +297,76 @@ TEST_F(Document, DeletingALineKeepsTheOthers) {
 }
 
 } // namespace
+
+namespace {
+
+// An edit that would make a line longer than the limit, here 8 bytes.
+struct TooLongCase {
+    const char* name;
+    const char* doc;
+    int32_t number, index;
+    std::size_t remove;
+    const char* insert;
+    int result;
+};
+
+} // namespace
+
+// Each shape of edit is refused once a line would pass the longest a line
+// can be, and changes nothing: not the text, not the history, not the block.
+TEST_F(Document, AnEditThatMakesALineTooLongIsRefused) {
+    const TooLongCase cases[] = {
+        {"typing up to the limit", "abcdef", 1, 6, 0, "xy", DOC_DONE},
+        {"typing past it", "abcdef", 1, 6, 0, "xyz", DOC_TOO_LONG},
+        {"overwriting past it", "abcdefgh", 1, 7, 1, "xy", DOC_TOO_LONG},
+        {"a join up to it", "abcde\nfgh", 1, 5, 1, "", DOC_DONE},
+        {"a join past it", "abcde\nfghi", 1, 5, 1, "", DOC_TOO_LONG},
+        {"a first piece past it", "abcdef", 1, 6, 0, "xyz\nq", DOC_TOO_LONG},
+        {"a last piece past it", "abcdef", 1, 0, 0, "q\nxyz", DOC_TOO_LONG},
+        {"a middle piece past it", "ab", 1, 1, 0, "\n123456789\n", DOC_TOO_LONG},
+        {"a replacement across lines past it", "abcd\nef\nghijk", 1, 4, 4, "xyz", DOC_TOO_LONG},
+    };
+    for (const TooLongCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_document();
+        history_clear();
+        fill(c.doc);
+        block_start = BlockMark{1, 1};
+        block_end = BlockMark{line_count, 1};
+        const std::size_t n = std::strlen(c.insert);
+        EXPECT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert, n, Codes::plain, 8),
+                  c.result);
+        if (c.result == DOC_DONE) continue;
+        EXPECT_EQ(text(), c.doc);
+        EXPECT_EQ(block_start.number, 1);
+        EXPECT_EQ(block_end.number, line_count);
+        DocPos where;
+        EXPECT_EQ(history_undo(where), DOC_REFUSED) << "nothing to undo";
+        EXPECT_EQ(testing_support::list_fault(), "");
+    }
+    clear_document();
+    fill("abcde\nfghi");
+    EXPECT_EQ(doc_join(1, 8), DOC_TOO_LONG);
+    EXPECT_EQ(doc_join(1, 9), DOC_DONE);
+    EXPECT_EQ(text(), "abcdefghi");
+}
+
+// A file read in whose lines would pass the limit is refused, and the
+// block's end is given back.
+TEST_F(Document, AFileReadInThatMakesALineTooLongIsRefused) {
+    put(path("doc.lsp"), "abcdef");
+    for (const std::string in :
+         {"a\nb\nxyzxyz", "abcdef\nb\nc", "a\n123456789\nb", "xyzxyz\nq", "xyz"}) {
+        SCOPED_TRACE(in);
+        clear_document();
+        ASSERT_EQ(load_file(path("doc.lsp")), 1);
+        const std::size_t loaded_size = file_block.size;
+        put(path("in.lsp"), in);
+        std::size_t from = 0, size = 0;
+        ASSERT_EQ(read_text_to_block(path("in.lsp"), from, size), ReadResult::ok);
+        EXPECT_EQ(doc_insert_read(at(1, 3), from, size, 8), DOC_TOO_LONG);
+        EXPECT_EQ(text(), "abcdef");
+        EXPECT_EQ(file_block.size, loaded_size);
+        EXPECT_EQ(testing_support::list_fault(), "");
+    }
+}

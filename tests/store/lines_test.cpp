@@ -557,14 +557,53 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
 
 // A file of 4 GiB or more does not fit the table's offsets: the load fails
 // as when memory runs out, without reading it, and the document stays empty.
-TEST_F(LinesTest, AFileOfFourGibibytesIsRefusedUnread) {
-    put(path("huge.lsp"), "(a)\n");
-    ASSERT_EQ(truncate(path("huge.lsp").c_str(), off_t{1} << 32), 0); // sparse: no disk taken
-    const long calls = alloc_calls;
-    EXPECT_EQ(load_file(path("huge.lsp")), 0);
-    EXPECT_EQ(alloc_calls, calls) << "nothing was allocated for it";
-    EXPECT_EQ(line_count, 0);
-    EXPECT_EQ(load_error, 0);
+// Files past the document's limits, made sparse so they take no disk: each
+// is refused before anything of it is read, and the document is one empty
+// line. A hole of exactly the longest line still fits.
+TEST_F(LinesTest, FilesPastTheLimitsAreRefusedUnread) {
+    struct Case {
+        const char* name;
+        off_t size; // the file is "(a)\n", a hole, then `tail` at the end
+        const char* tail;
+        ReadResult fits;
+        int load_error;
+    };
+    const off_t longest = longest_line;
+    const Case cases[] = {
+        {"four gibibytes", off_t{1} << 32, "", ReadResult::too_big, load_too_big},
+        {"a line one byte too long", 4 + longest + 1, "", ReadResult::line_too_long, load_too_long},
+        {"a too long line before a short one", 4 + longest + 1 + 4, "\n(b)",
+         ReadResult::line_too_long, load_too_long},
+        {"a line of the longest length", 4 + longest + 4, "\n(b)", ReadResult::ok, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = path("big.lsp");
+        put(name, "(a)\n");
+        if (truncate(name.c_str(), c.size - static_cast<off_t>(std::strlen(c.tail))) != 0)
+            GTEST_SKIP() << "the file system takes no file this large: " << std::strerror(errno);
+        {
+            std::ofstream out(name, std::ios::binary | std::ios::app);
+            out << c.tail;
+        }
+        EXPECT_EQ(fits_document(name), c.fits);
+        if (c.fits == ReadResult::ok) continue; // loading it would take its bytes into memory
+        clear_document();
+        const long calls = alloc_calls;
+        EXPECT_EQ(load_file(name), 1);
+        EXPECT_LE(alloc_calls - calls, 3) << "only the empty line is allocated";
+        EXPECT_EQ(load_error, c.load_error);
+        EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+        FileBytes fb;
+        if (c.fits == ReadResult::line_too_long) {
+            EXPECT_EQ(read_text(name, fb), ReadResult::line_too_long);
+            EXPECT_EQ(fb.data, nullptr);
+        }
+        std::size_t from = 0, n = 0;
+        EXPECT_EQ(read_text_to_block(name, from, n), c.fits);
+        EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
+        std::remove(name.c_str());
+    }
 }
 
 TEST_F(LinesTest, TheFileChangedOnDiskAfterTheLoadChangesNothing) {
