@@ -113,10 +113,10 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
         // A file whose backup cannot be made is left as it is.
         SaveWay way;
         way.tilde_backup = file_syntax != syntax_classic; // as F2 backs the file up
-        const int saved = save_bytes(name, out, way);
-        if (saved != 0) {
+        const int result = save_bytes(name, out, way);
+        if (result != 0) {
             std::fprintf(stderr, "tessaly: %s: %s: %s\n", escape_controls(name).c_str(),
-                         saved == save_no_backup ? "no backup can be made" : "cannot be written",
+                         result == save_no_backup ? "no backup can be made" : "cannot be written",
                          escape_controls(way.why).c_str());
             if (status == 0) status = 1;
         }
