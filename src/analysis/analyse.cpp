@@ -69,11 +69,76 @@ const Memo* memo_of(int32_t n) {
 std::vector<unsigned char> scratch;
 
 // Passes kept from call to call, so their level tables keep their room:
-// start_state's, and the whole document's and a re-analysis' with the one
-// that follows the states as they were.
+// start_state's, and the one that follows the states as they were in a
+// re-analysis (the whole document's and a re-analysis' own pass follows).
 LexPass state_pass;
-LexPass doc_pass;
 LexPass old_pass;
+
+// The points kept inside one long line of a dialect, every point_spacing
+// bytes or so, so that after an edit in it the line is lexed again only
+// from the point before the edit up to the first point after it where the
+// state is what it was: the rest of the line, its end and its flags are then
+// as before.
+constexpr int32_t point_spacing = 1 << 16;
+struct LongLine {
+    int32_t number = 0; // 0: none kept
+    uint64_t lines = 0; // the line_serial they hold for
+    int syntax = -1;
+    uint32_t generation = 0; // kinds_generation() of their kind nodes
+    LexCarry start;          // the state the line begins with
+    std::vector<LexPoint> points;
+    LexCarry end; // the state after the line
+    int end_blank = 0;
+    // The bytes from `changed_from` up to `changed_to` were edited since the
+    // points were made (none while changed_from > changed_to): a point before
+    // them still holds, one after them only tells what the state was.
+    int32_t changed_from = INT32_MAX;
+    int32_t changed_to = -1;
+};
+
+// The pass of the whole document and of a re-analysis, which keeps the
+// points inside the long line it lexed last.
+struct DocPass : LexPass {
+    LongLine long_line;
+};
+DocPass doc_pass;
+
+// Watches a lexing of a long line from the point it starts at: keeps the
+// points it passes, and stops at one past the edited bytes that agrees
+// with the point that stood there before.
+struct PointKeeper final : PointWatch {
+    const std::vector<LexPoint>& old; // the points before the edit
+    std::size_t next_old;             // the first old one not yet passed
+    int32_t changed_to;
+    std::vector<LexPoint>& fresh;
+    bool agreed = false;
+
+    PointKeeper(const std::vector<LexPoint>& old_, std::size_t next_old_, int32_t changed_to_,
+                std::vector<LexPoint>& fresh_, int32_t from)
+        : old(old_), next_old(next_old_), changed_to(changed_to_), fresh(fresh_) {
+        aim(from);
+    }
+
+    // The next point wanted after `at`: the next old one, or one spacing on.
+    void aim(int32_t at) {
+        next = at > INT32_MAX - point_spacing ? INT32_MAX : at + point_spacing;
+        if (next_old < old.size()) next = std::min(next, old[next_old].at);
+    }
+
+    bool at(const LexPoint& p) override {
+        while (next_old < old.size() && old[next_old].at < p.at)
+            next_old++;
+        if (next_old < old.size() && old[next_old] == p && p.at > changed_to) {
+            agreed = true;
+            return false;
+        }
+        while (next_old < old.size() && old[next_old].at <= p.at)
+            next_old++;
+        fresh.push_back(p);
+        aim(p.at);
+        return true;
+    }
+};
 
 unsigned char* scratch_for(const Line* line) {
     scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
@@ -84,11 +149,60 @@ int lex(LexPass& pass, const Line* line) {
     return pass.line(line_text(line), line_len(line), scratch_for(line));
 }
 
-// Lexes one line in the current syntax. Dialects: fresh codes, so its marks
+// Lexes line `number` of a dialect, of point_spacing bytes or more, as lex
+// does, from the kept point before its edited bytes when the line keeps
+// points; keeps its points afresh. Only the codes from that point on are made.
+int lex_long(LexPass& pass, Line* line, int32_t number) {
+    LongLine& ll = doc_pass.long_line;
+    const bool kept = ll.number == number && ll.lines == line_serial && ll.syntax == pass.syntax &&
+                      ll.generation == kinds_generation() && ll.start == pass.carry;
+    std::vector<LexPoint> old;
+    std::size_t from = 0; // the points before it still hold
+    std::size_t next_old = 0;
+    if (kept) {
+        old.swap(ll.points);
+        while (from < old.size() && old[from].at < ll.changed_from && !old[from].far)
+            from++;
+        next_old = from;
+        while (next_old < old.size() && old[next_old].at <= ll.changed_to)
+            next_old++;
+    }
+    std::vector<LexPoint> fresh(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(from));
+    const LexPoint* start = from > 0 ? &old[from - 1] : nullptr;
+    const LexCarry begin = pass.carry;
+    PointKeeper keeper(old, next_old, kept ? ll.changed_to : INT32_MAX, fresh,
+                       start != nullptr ? start->at : 0);
+    int blank = pass.line_from(line_text(line), line_len(line), scratch_for(line), start, &keeper);
+    if (keeper.agreed) {
+        fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(keeper.next_old),
+                     old.end());
+        pass.start(pass.syntax, ll.end);
+        blank = ll.end_blank;
+    }
+    ll.number = number;
+    ll.lines = line_serial;
+    ll.syntax = pass.syntax;
+    ll.generation = kinds_generation();
+    ll.start = begin;
+    ll.points.swap(fresh);
+    ll.end = pass.carry;
+    ll.end_blank = blank;
+    ll.changed_from = INT32_MAX;
+    ll.changed_to = -1;
+    return blank;
+}
+
+// Lexes line `number` as lex does: a long line of a dialect from its points.
+int lex_numbered(LexPass& pass, Line* line, int32_t number) {
+    if (pass.syntax == syntax_classic || line_len(line) < point_spacing) return lex(pass, line);
+    return lex_long(pass, line, number);
+}
+
+// Lexes line `number` in the current syntax. Dialects: fresh codes, so its marks
 // go, and the live flags; classic: its state only.
-void lex_again(LexPass& pass, Line* line) {
+void lex_again(LexPass& pass, Line* line, int32_t number) {
     const int32_t start = pass.carry.depth;
-    const int blank = lex(pass, line);
+    const int blank = lex_numbered(pass, line, number);
     if (pass.syntax == syntax_classic) return;
     line->live_no_code = static_cast<uint8_t>(blank);
     line->live_moves = start != pass.carry.depth;
@@ -111,10 +225,10 @@ void hold_shown(const LexPass& pass, Line* line, const LexCarry& old) {
 
 // Analyses one line as a pass over the whole document does, in every
 // syntax: its state at the start (where it keeps one), its codes and its flags.
-void analyse_line(LexPass& pass, Line* line) {
+void analyse_line(LexPass& pass, Line* line, int32_t number) {
     set_held_state(line, pass.carry);
     const int32_t start = pass.carry.depth;
-    const int blank = lex(pass, line);
+    const int blank = lex_numbered(pass, line, number);
     line->no_code = line->live_no_code = static_cast<uint8_t>(blank);
     line->moves = line->live_moves = start != pass.carry.depth;
     line->marked = 0;
@@ -177,7 +291,7 @@ int32_t analyse_document(int32_t max_lines) {
     pass.start(current_syntax, initial_carry());
     int32_t done = 0;
     for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
-        analyse_line(pass, line);
+        analyse_line(pass, line, done + 1);
         done++;
         if (max_lines < 0 || done >= max_lines) return done;
     }
@@ -209,7 +323,7 @@ void advance_analysis(int32_t through, int64_t budget) {
     pass.start(current_syntax, front_carry);
     int64_t bytes = 0;
     for (;;) {
-        analyse_line(pass, line);
+        analyse_line(pass, line, front);
         bytes += line_len(line) + 1;
         line = next_line(line);
         if (line == nullptr) {
@@ -282,7 +396,7 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
     int64_t bytes = 0;
     for (;;) {
         if (old_known) lex(old, line);
-        lex_again(pass, line);
+        lex_again(pass, line, k);
         bytes += line_len(line) + 1;
         *last_done = k;
         Line* next = next_line(line);
@@ -329,7 +443,41 @@ void take_live_flags() {
     }
 }
 
+void note_edits(const DocChange& change) {
+    if (change.changes == 1 && change.line_index >= 0)
+        note_line_edit(change.number, change.line_index, change.line_removed, change.line_inserted,
+                       change.serial_before, change.serial_after);
+    note_change(change.number, change.added);
+}
+
+void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserted, uint64_t before,
+                    uint64_t after) {
+    LongLine& ll = doc_pass.long_line;
+    if (ll.number != number || ll.lines != before) return;
+    // A place in the text as it was, where it stands now; a place in the
+    // removed bytes goes to the end of the inserted ones.
+    const auto moved = [&](int32_t i) {
+        return i < at ? i : i >= at + removed ? i - removed + inserted : at + inserted;
+    };
+    std::size_t kept = 0;
+    for (LexPoint& p : ll.points)
+        if (p.at < at || p.at >= at + removed) {
+            p.at = moved(p.at);
+            ll.points[kept++] = p;
+        }
+    ll.points.resize(kept);
+    if (ll.changed_from > ll.changed_to) {
+        ll.changed_from = at;
+        ll.changed_to = at + inserted;
+    } else {
+        ll.changed_from = std::min(ll.changed_from, at);
+        ll.changed_to = std::max(moved(ll.changed_to), at + inserted);
+    }
+    ll.lines = after;
+}
+
 void analyse_reset() {
+    doc_pass.long_line = LongLine{};
     end_carry = LexCarry{};
     stale_from = stale_until = 0;
     stale_carry_set = false;

@@ -4,6 +4,7 @@
 // line start is what it was before.
 #pragma once
 
+#include "store/document.h"
 #include "store/lines.h"
 
 #include <cstdint>
@@ -66,5 +67,14 @@ void remember_state(int32_t number, const LexCarry& state);
 // agrees with the states kept after it (nothing before it waits to be
 // analysed again); the line keeps none otherwise. False when memory ran out.
 bool keep_state(Line* line);
+
+// What the document's operations changed (doc_change): note_change, and
+// note_line_edit when that was one edit within a line.
+void note_edits(const DocChange& change);
+// An edit within line `number` removed `removed` bytes at index `at` and
+// inserted `inserted` there, taking line_serial from `before` to `after`:
+// the points the analysis keeps inside the line follow it.
+void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserted, uint64_t before,
+                    uint64_t after);
 
 void analyse_reset();

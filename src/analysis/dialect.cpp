@@ -190,12 +190,17 @@ struct LineLexer {
     std::vector<unsigned char>& kinds; // kinds[d]: opener of open level d, 1..depth
     std::vector<int32_t>& others;      // the open levels whose opener is no '(', upwards
     std::vector<Bracket>* out;
-    int32_t low;          // the lowest depth (at least 0) reached in the line
-    int blank = 1;        // no code so far
-    bool in_atom = false; // inside a token of a datum being discarded
-    int syntax = 0;       // the dialect of t
+    int32_t low;               // the lowest depth (at least 0) reached in the line
+    int blank = 1;             // no code so far
+    bool in_atom = false;      // inside a token of a datum being discarded
+    int syntax = 0;            // the dialect of t
+    int32_t limit = INT32_MAX; // the runs of code stop at the first point from here on
+    bool far = false;          // a look at the rest of the line decided something
 
     bool skipping() const { return st.skip != 0; }
+    // Where a scan from i for the end of a string or comment pauses: at the
+    // limit, when it lies ahead in the line.
+    int32_t scan_end(int32_t i) const { return limit > i && limit < n ? limit : n; }
 
     void opener(int32_t i) {
         const int32_t d = ++st.depth;
@@ -249,11 +254,12 @@ struct LineLexer {
                 attr[i++] = ATTR_PLAIN;
             if (i < n && cls[s[i]] < cls_quote) blank = 0;
         }
-        while (i < n) {
+        const int32_t stop = std::min(n, limit);
+        while (i < stop) {
             unsigned char k = cls_word;
-            while (i < n && (k = cls[s[i]]) < cls_open)
+            while (i < stop && (k = cls[s[i]]) < cls_open)
                 attr[i++] = ATTR_PLAIN;
-            if (i == n) break;
+            if (i == stop) break;
             if (k == cls_open) {
                 opener(i++);
             } else if (k == cls_close) {
@@ -283,8 +289,10 @@ struct LineLexer {
             const unsigned other =
                 static_cast<unsigned>(_mm_movemask_epi8(byte_hits<S, cls_other>(v))) &
                 (0xFFFFu << b.skip);
-            // The lanes coded here: from i up to the first other stop.
-            const int32_t end = other != 0 ? __builtin_ctz(other) : 16;
+            // The lanes coded here: from i up to the first other stop, or
+            // to the limit when it comes first.
+            int32_t end = other != 0 ? __builtin_ctz(other) : 16;
+            if (limit > i && limit - b.at < end) end = limit - b.at;
             if (blank) {
                 // Code before the stop ends the leading blanks; a stop that
                 // comes first decides for itself.
@@ -359,7 +367,7 @@ struct LineLexer {
                 depth += bc.change;
             }
             i = b.at + end;
-            if (other != 0) break;
+            if (other != 0 || i >= limit) break;
         }
         st.depth = depth;
         low = lowest;
@@ -378,8 +386,13 @@ struct LineLexer {
             st.mode = plain;
         }
         while (i < n) {
-            const int32_t j = scan::code_to_either(s, attr, i, n, quote, '\\', code);
-            if (j == n) return n;
+            if (i >= limit) return i; // a point: the mode says all there is
+            const int32_t to = scan_end(i);
+            const int32_t j = scan::code_to_either(s, attr, i, to, quote, '\\', code);
+            if (j == to) {
+                i = j;
+                continue;
+            }
             const int32_t end = j + 1;
             if (s[j] == quote) {
                 st.mode = in_code;
@@ -418,10 +431,11 @@ struct LineLexer {
     // The inside of a block comment from i to the |# that closes the
     // outermost one.
     int32_t block_run(int32_t i) {
-        while (i < n) {
+        while (i < n && i < limit) {
             // Bytes that are neither half of a |# or a #| are passed in runs.
-            i = scan::code_to_either(s, attr, i, n, '|', '#', ATTR_COMMENT);
-            if (i == n) break;
+            const int32_t to = scan_end(i);
+            i = scan::code_to_either(s, attr, i, to, '|', '#', ATTR_COMMENT);
+            if (i == to) continue;
             const unsigned char c = s[i];
             if (i + 1 < n && c == '|' && s[i + 1] == '#') {
                 attr[i + 1] = ATTR_COMMENT;
@@ -493,6 +507,7 @@ struct LineLexer {
                 k == cls_semi)
                 return token(i, j - i, code);
         }
+        far = true;
         if (script_line_is_comment(reinterpret_cast<const char*>(s + i), n - i)) {
             std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(n - i));
             return n;
@@ -653,9 +668,12 @@ struct LineLexer {
         return i;
     }
 
-    void run() {
-        int32_t i = 0;
+    // Lexes from i to the line's end; at the first point from `limit` on
+    // (where the state says all there is) stop(i) is asked, which may set
+    // the limit again: false stops the lexing there, and run returns false.
+    template <class Stop> bool run(int32_t i, Stop&& stop) {
         while (i < n) {
+            if (i >= limit && !stop(i)) return false;
             if (st.block != 0) {
                 i = block_run(i);
             } else if (st.mode != in_code) {
@@ -680,7 +698,8 @@ struct LineLexer {
                 i = discard_run(i);
             } else {
                 i = code_run(i);
-                if (i < n) i = special(i);
+                // The run stops at a byte of another class, or at the limit.
+                if (i < n && t.cls[s[i]] > cls_close) i = special(i);
             }
         }
         // A backslash that ends a line escapes the line end itself.
@@ -688,6 +707,7 @@ struct LineLexer {
         if (st.mode == in_bar_escape) st.mode = in_bar;
         // The line's end ends a token.
         if (in_atom && skipping() && st.depth == st.skip_depth && st.mode == in_code) datum_done();
+        return true;
     }
 };
 
@@ -752,6 +772,26 @@ void LexPass::start(int syntax_, const LexCarry& from) {
 }
 
 int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
+    return line_from(text, n, attr, nullptr, nullptr);
+}
+
+void LexPass::settle_kinds(int32_t low, int32_t base) {
+    // The kind node of the lowest level reached since `base`, then up through
+    // what was opened since and is still open.
+    if (low == base && carry.depth <= base) return; // no level changed
+    const int32_t depth = std::max(carry.depth, low);
+    if (static_cast<std::size_t>(depth) >= level_nodes.size())
+        level_nodes.resize(static_cast<std::size_t>(depth) * 2 + 16);
+    uint32_t node = level_nodes[static_cast<std::size_t>(low)];
+    for (int32_t d = low + 1; d <= depth; d++) {
+        node = kind_push(node, open_kinds[static_cast<std::size_t>(d)]);
+        level_nodes[static_cast<std::size_t>(d)] = node;
+    }
+    carry.kinds = node;
+}
+
+int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const LexPoint* from,
+                       PointWatch* watch) {
     if (brackets) brackets->clear();
     if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets);
     if (n == 0) {
@@ -761,7 +801,8 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
         if (carry.mode == in_bar_escape) carry.mode = in_bar;
         return 1;
     }
-    const int32_t start_depth = std::max(carry.depth, 0);
+    if (from != nullptr) start(syntax, from->carry);
+    int32_t base = std::max(carry.depth, 0);
     LineLexer lx{dialects[syntax],
                  reinterpret_cast<const unsigned char*>(text),
                  n,
@@ -770,20 +811,23 @@ int LexPass::line(const char* text, int32_t n, unsigned char* attr) {
                  open_kinds,
                  other_levels,
                  brackets,
-                 start_depth};
+                 base};
     lx.syntax = syntax;
-    lx.run();
-    // The kind node of the line's end: that of the lowest level the line
-    // reached, then up through what it opened and left open.
-    if (lx.low == start_depth && carry.depth <= start_depth) return lx.blank; // no level changed
-    const int32_t depth = std::max(carry.depth, lx.low);
-    if (static_cast<std::size_t>(depth) >= level_nodes.size())
-        level_nodes.resize(static_cast<std::size_t>(depth) * 2 + 16);
-    uint32_t node = level_nodes[static_cast<std::size_t>(lx.low)];
-    for (int32_t d = lx.low + 1; d <= depth; d++) {
-        node = kind_push(node, open_kinds[static_cast<std::size_t>(d)]);
-        level_nodes[static_cast<std::size_t>(d)] = node;
+    if (from != nullptr) {
+        lx.blank = from->blank;
+        lx.in_atom = from->in_atom;
+        lx.far = from->far;
     }
-    carry.kinds = node;
+    if (watch != nullptr) lx.limit = watch->next;
+    const bool whole = lx.run(from != nullptr ? from->at : 0, [&](int32_t i) {
+        settle_kinds(lx.low, base);
+        base = lx.low = std::max(carry.depth, 0);
+        const LexPoint p{i, carry, static_cast<uint8_t>(lx.blank), lx.in_atom, lx.far};
+        const bool go_on = watch->at(p);
+        lx.limit = watch->next;
+        return go_on;
+    });
+    if (!whole) return -1;
+    settle_kinds(lx.low, base);
     return lx.blank;
 }

@@ -19,6 +19,29 @@ struct Bracket {
     char closes;   // a closer: the opener of the level it closes ('\0' for none)
 };
 
+// The lexer's whole state at a point inside a line of a dialect, where it
+// can take the line up again: what the bytes before `at` left, which
+// depends on those bytes and the one at `at`, and with `far` on the rest of
+// the line as well.
+struct LexPoint {
+    int32_t at = 0;
+    LexCarry carry;
+    uint8_t blank = 1; // no code so far in the line
+    bool in_atom = false;
+    bool far = false; // a look at the rest of the line decided something before it
+    bool operator==(const LexPoint&) const = default;
+};
+
+// Told of the points a lexing passes: of the first point from `next` on,
+// then from the `next` it sets on. False stops the lexing at that point.
+struct PointWatch {
+    int32_t next = INT32_MAX;
+    virtual bool at(const LexPoint& p) = 0;
+
+  protected:
+    ~PointWatch() = default;
+};
+
 // A pass of the lexer over consecutive lines.
 struct LexPass {
     int syntax = 0;
@@ -31,10 +54,21 @@ struct LexPass {
     // Lexes n bytes of one line: a code per byte into attr, the carry moves on
     // to the state after the line. Returns the line's no_code flag.
     int line(const char* text, int32_t n, unsigned char* attr);
+    // Lexes a line as `line` does, but from the point `from` inside it (its
+    // start when null), telling `watch` (when set) of the points it passes;
+    // in the classic syntax both are left aside. Returns -1 when the watch
+    // stopped it: the carry is then that of the point.
+    int line_from(const char* text, int32_t n, unsigned char* attr, const LexPoint* from,
+                  PointWatch* watch);
 
     std::vector<unsigned char> open_kinds; // the opener of each open level 1..depth
     std::vector<uint32_t> level_nodes;     // the kind node of the levels 0..d, d up to the depth
     std::vector<int32_t> other_levels;     // the open levels whose opener is no '(', upwards
+
+  private:
+    // The carry's kind node, for the levels changed since depth `base`,
+    // the lowest reached since being `low`.
+    void settle_kinds(int32_t low, int32_t base);
 };
 
 // The state before line 1.

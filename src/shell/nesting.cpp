@@ -111,7 +111,7 @@ void after_key() {
     }
     const bool changed = doc_change.number != 0;
     if (changed) {
-        note_change(doc_change.number, doc_change.added);
+        note_edits(doc_change);
         doc_change_clear();
     }
     if (rows_shown > 0) analyse_through(bottom_number(), step_bytes);

@@ -25,6 +25,7 @@ void note_change(int32_t number, int32_t added) {
     if (doc_change.number == 0 || number <= doc_change.number) doc_change.number = number;
     doc_change.added += added;
     if (added != 0) doc_change.structure = 1;
+    doc_change.changes++;
 }
 
 std::size_t count_breaks(const char* text, std::size_t n) {
@@ -216,6 +217,7 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
     const bool text_fits =
         line->own && !from_line && static_cast<std::size_t>(line_room(line)) >= new_len;
     const bool codes_fit = own == nullptr || kept_room(line) >= new_len;
+    const uint64_t serial = line_serial;
 
     LineBlocks fresh;
     unsigned char* fresh_codes = nullptr;
@@ -249,6 +251,13 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
         if (n > 0) std::memcpy(fresh.text + prefix, text, n);
         std::memcpy(fresh.text + prefix + n, old_text + prefix + remove, suffix);
         install_blocks(line, fresh);
+    }
+    if (doc_change.changes == 0) {
+        doc_change.line_index = at.index;
+        doc_change.line_removed = static_cast<int32_t>(remove);
+        doc_change.line_inserted = static_cast<int32_t>(n);
+        doc_change.serial_before = serial;
+        doc_change.serial_after = line_serial;
     }
     note_change(at.number, 0);
     return DOC_DONE;

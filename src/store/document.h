@@ -51,6 +51,15 @@ struct DocChange {
     int32_t number = 0; // 0: nothing changed
     int32_t added = 0;
     int structure = 0; // 1 when lines were added or removed
+    int changes = 0;   // the operations that changed something
+    // The first operation, when it was an edit within one line: its index
+    // in the line (-1: it was none), the bytes it removed and inserted, and
+    // line_serial before and after it.
+    int32_t line_index = -1;
+    int32_t line_removed = 0;
+    int32_t line_inserted = 0;
+    uint64_t serial_before = 0;
+    uint64_t serial_after = 0;
 };
 extern DocChange doc_change; // widened by every operation that completes
 void doc_change_clear();

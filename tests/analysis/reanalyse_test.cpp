@@ -207,4 +207,120 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
     }
 }
 
+// Lexes the document afresh from line 1 with a pass of its own: the state
+// where each line begins and after the last, and each line's no_code and
+// moves flags.
+struct Fresh {
+    std::vector<LexCarry> states;
+    std::vector<int> no_code;
+    std::vector<int> moves;
+};
+
+Fresh lex_afresh(int syntax) {
+    Fresh f;
+    LexPass pass;
+    pass.start(syntax, initial_carry());
+    std::vector<unsigned char> attr;
+    for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
+        f.states.push_back(pass.carry);
+        attr.resize(static_cast<std::size_t>(line_len(l)) + 1);
+        const int32_t depth = pass.carry.depth;
+        f.no_code.push_back(pass.line(line_text(l), line_len(l), attr.data()));
+        f.moves.push_back(depth != pass.carry.depth);
+    }
+    f.states.push_back(pass.carry);
+    return f;
+}
+
+// Edits in a line of some hundred kilobytes, lexed again from the points
+// kept inside it, give the states and flags a lexing of it afresh gives:
+// one edit at a time, or two before the analysis runs again.
+TEST(LongLine, EditsLexedFromItsPointsAgreeWithALexingAfresh) {
+    const char* pieces[] = {"(",        ")",
+                            "[",        "]",
+                            "{",        "}",
+                            "\"",       "\\",
+                            "#|",       "|#",
+                            "#;",       "#_",
+                            "a",        " ",
+                            "\t",       "|",
+                            "?",        "?\\C-",
+                            "#!",       "#!x",
+                            "\xc3\xa9", "\xe6\x97\xa5",
+                            ";",        "#!/usr/bin/env racket "};
+    for (int syntax : {syntax_elisp, syntax_cl, syntax_scheme, syntax_clojure}) {
+        SCOPED_TRACE(syntax_word(syntax));
+        reset();
+        forced_syntax = syntax;
+        std::mt19937 rng(4321 + syntax);
+        // A piece that ends the line's code: ";", the script line of Scheme,
+        // and outside Scheme "#;" as well.
+        const auto ends = [&](const std::string& piece) {
+            return piece == ";" || piece == pieces[std::size(pieces) - 1] ||
+                   (syntax != syntax_scheme && piece == "#;");
+        };
+        const auto any_piece = [&] {
+            for (;;) {
+                const std::string piece = pieces[rng() % std::size(pieces)];
+                if (!ends(piece)) return piece;
+            }
+        };
+        std::string line;
+        while (line.size() < 200000)
+            line += rng() % 64 != 0 ? "(f \"s t\" [x] a) " : any_piece();
+        open_text("(a\n" + line + "\n(b))\n", "doc.txt");
+        catch_up();
+        // Now and then the line's code is ended for a step, at `ended`.
+        int32_t ended = -1;
+        std::size_t ended_len = 0;
+        for (int step = 0; step < 120; step++) {
+            // Two edits in one change, as one key may make them, now and then.
+            const int edits = step % 29 < 7 ? 2 : 1;
+            for (int edit = 0; edit < edits; edit++) {
+                const int32_t len = line_len(line_at(2));
+                int32_t at = static_cast<int32_t>(rng() % (len + 1));
+                std::size_t remove =
+                    step % 17 == 0 ? rng() % 20000 : rng() % 3; // now and then a long cut
+                std::string text = rng() % 4 ? any_piece() : "";
+                if (step % 13 == 0) // now and then a long paste
+                    for (int k = 0; k < 2000; k++)
+                        text += "(g \"u\" x) ";
+                if (step % 29 == 7) {
+                    remove = 0;
+                    text = step % 2 ? ";" : pieces[std::size(pieces) - 1];
+                    ended = at;
+                    ended_len = text.size();
+                } else if (ended >= 0) {
+                    at = ended;
+                    remove = ended_len;
+                    text.clear();
+                    ended = -1;
+                }
+                const std::size_t room = static_cast<std::size_t>(len - at);
+                doc_change_clear();
+                ASSERT_EQ(doc_edit(DocPos{2, at}, std::min(remove, room), text.data(), text.size()),
+                          DOC_DONE);
+                if (edits == 1) {
+                    note_edits(doc_change);
+                } else {
+                    note_line_edit(2, at, static_cast<int32_t>(std::min(remove, room)),
+                                   static_cast<int32_t>(text.size()), doc_change.serial_before,
+                                   doc_change.serial_after);
+                }
+            }
+            if (edits > 1) note_change(2, 0);
+            catch_up();
+            const Fresh fresh = lex_afresh(syntax);
+            for (int32_t n = 1; n <= line_count; n++) {
+                SCOPED_TRACE("step " + std::to_string(step) + " line " + std::to_string(n));
+                ASSERT_EQ(start_state(n), fresh.states[static_cast<std::size_t>(n - 1)]);
+                const Line* l = line_at(n);
+                ASSERT_EQ(l->live_no_code, fresh.no_code[static_cast<std::size_t>(n - 1)]);
+                ASSERT_EQ(l->live_moves, fresh.moves[static_cast<std::size_t>(n - 1)]);
+            }
+            ASSERT_EQ(end_carry, fresh.states.back()) << "step " << step;
+        }
+    }
+}
+
 } // namespace
