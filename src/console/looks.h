@@ -64,8 +64,12 @@ struct RowLook {
 
 // The look of cells 0..to-1 of a row (each in the attribute it is drawn in)
 // into look, and for cells from..to-1 whether `shown`, the terminal's copy
-// of the row, shows that look already into alike (1 or 0).
+// of the row, shows that look already into alike (1 or 0). Four cells at a
+// time where the machine has SSE2.
 RowLook look_row(const Cell* cells, const Cell* shown, int from, int to, Cell* look, char* alike);
+// The same, one cell at a time.
+RowLook look_row_plain(const Cell* cells, const Cell* shown, int from, int to, Cell* look,
+                       char* alike);
 
 // Where a run of cells to be written ends before `end`, looking from `at`
 // on: at the first cell that is the fourth in a row the terminal shows

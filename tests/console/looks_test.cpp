@@ -12,6 +12,7 @@ using console::Cell;
 using console::term::cleared;
 using console::term::four_alike_end;
 using console::term::look_row;
+using console::term::look_row_plain;
 using console::term::RowLook;
 
 Cell cell(char32_t ch, unsigned char attr, std::uint16_t marks = 0) {
@@ -24,9 +25,11 @@ struct Looked {
     std::vector<char> alike;
 };
 
-Looked look_with(const std::vector<Cell>& cells, const std::vector<Cell>& shown, int from, int to) {
+Looked look_with(bool fast, const std::vector<Cell>& cells, const std::vector<Cell>& shown,
+                 int from, int to) {
     Looked r{{}, std::vector<Cell>(cells.size()), std::vector<char>(cells.size(), 2)};
-    r.found = look_row(cells.data(), shown.data(), from, to, r.look.data(), r.alike.data());
+    r.found = (fast ? look_row : look_row_plain)(cells.data(), shown.data(), from, to,
+                                                 r.look.data(), r.alike.data());
     return r;
 }
 
@@ -42,16 +45,75 @@ TEST(LookRow, BlanksAndClearedCells) {
     shown[5] = cell('b', 0x07);
     shown[6] = cell(' ', 0x03, cleared); // cleared in the same background
     shown[7] = cell(' ', 0x13, cleared); // cleared in another
-    const Looked r = look_with(cells, shown, 0, 8);
-    EXPECT_EQ(r.look[1].attr, 0x1E);
-    EXPECT_EQ(r.look[2].attr, 0x1E); // a space with a mark is a blank too
-    EXPECT_EQ(r.look[3].attr, 0x97);
-    EXPECT_EQ(r.look[4].attr, 0x27);
-    EXPECT_EQ(r.look[2].marks, 3);
-    EXPECT_EQ(r.found.first, 1); // its look is not the cell as stored
-    EXPECT_EQ(r.alike[6], 1);
-    EXPECT_EQ(r.alike[7], 0);
-    EXPECT_FALSE(r.found.plain);
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast);
+        const Looked r = look_with(fast, cells, shown, 0, 8);
+        EXPECT_EQ(r.look[1].attr, 0x1E);
+        EXPECT_EQ(r.look[2].attr, 0x1E); // a space with a mark is a blank too
+        EXPECT_EQ(r.look[3].attr, 0x97);
+        EXPECT_EQ(r.look[4].attr, 0x27);
+        EXPECT_EQ(r.look[2].marks, 3);
+        EXPECT_EQ(r.found.first, 1); // its look is not the cell as stored
+        EXPECT_EQ(r.alike[6], 1);
+        EXPECT_EQ(r.alike[7], 0);
+        EXPECT_FALSE(r.found.plain);
+    }
+}
+
+// Four cells at a time give what one at a time gives, over random rows of
+// blanks, marks, blinking, wide and control characters, against a terminal
+// that shows the same cells, other ones, cleared or unknown ones.
+TEST(LookRow, FastPassAgreesWithThePlainOne) {
+    std::mt19937 rng(7);
+    const char32_t chars[] = {U' ',      U' ', U' ', U'a', U'(',   U')',
+                              0x1F,      0x7E, 0x7F, 0xE9, 0x4E2D, console::wide_right,
+                              0xFFFFFFFF};
+    const unsigned char attrs[] = {0x07, 0x17, 0x1E, 0x1F, 0x70, 0x87, 0x97, 0x0E, 0x10};
+    const auto pick = [&](const auto& table) {
+        return table[rng() % (sizeof(table) / sizeof(table[0]))];
+    };
+    for (int round = 0; round < 4000; round++) {
+        const int width = 1 + static_cast<int>(rng() % 90);
+        const bool ascii = rng() % 3 == 0;
+        std::vector<Cell> cells(static_cast<size_t>(width)), shown(cells.size());
+        for (Cell& c : cells)
+            c = cell(ascii ? U' ' + rng() % 95 : pick(chars), pick(attrs),
+                     rng() % 8 == 0 ? static_cast<std::uint16_t>(1 + rng() % 4) : 0);
+        for (size_t i = 0; i < cells.size(); i++) {
+            switch (rng() % 5) {
+            case 0:
+                shown[i] = cell(U' ', pick(attrs), cleared);
+                break;
+            case 1:
+                shown[i] = cell(pick(chars), pick(attrs));
+                break;
+            case 2:
+                shown[i] = Cell{0xFFFFFFFF};
+                break;
+            default:
+                shown[i] = cells[i];
+                break;
+            }
+        }
+        // The terminal often shows the look itself.
+        const Looked plain_look = look_with(false, cells, shown, 0, width);
+        for (size_t i = 0; i < cells.size(); i++)
+            if (rng() % 2) shown[i] = plain_look.look[i];
+        const int from = static_cast<int>(rng() % static_cast<unsigned>(width + 1));
+        const int to = from + static_cast<int>(rng() % static_cast<unsigned>(width - from + 1));
+        SCOPED_TRACE(testing::Message() << "round " << round << " from " << from << " to " << to);
+        const Looked a = look_with(false, cells, shown, from, to);
+        const Looked b = look_with(true, cells, shown, from, to);
+        EXPECT_EQ(a.found.first, b.found.first);
+        EXPECT_EQ(a.found.changed, b.found.changed);
+        EXPECT_EQ(a.found.showing, b.found.showing);
+        EXPECT_EQ(a.found.plain, b.found.plain);
+        for (int x = 0; x < to; x++)
+            ASSERT_EQ(a.look[static_cast<size_t>(x)], b.look[static_cast<size_t>(x)]) << x;
+        for (int x = from; x < to; x++)
+            ASSERT_EQ(a.alike[static_cast<size_t>(x)], b.alike[static_cast<size_t>(x)]) << x;
+        if (HasFailure()) break;
+    }
 }
 
 // A run ends at the fourth cell in a row that the terminal shows, counted
