@@ -288,10 +288,15 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     const std::size_t head_len = prefix + piece0 + (breaks == 0 ? suffix : 0);
     if (!fits_line(head_len, longest) || !fits_line(tail_piece + suffix, longest))
         return DOC_TOO_LONG;
-    for (const char* p = text + piece0 + 1; breaks > 1 && p < last_nl;) {
-        const std::size_t len = piece_length(p, last_nl);
-        if (!fits_line(len, longest)) return DOC_TOO_LONG;
-        p += len + 1;
+    // The pieces between the first line break and the last one become
+    // whole lines of their own (there are none without two breaks, and no
+    // text at all for a deletion).
+    if (breaks > 1) {
+        for (const char* p = text + piece0 + 1; p < last_nl;) {
+            const std::size_t len = piece_length(p, last_nl);
+            if (!fits_line(len, longest)) return DOC_TOO_LONG;
+            p += len + 1;
+        }
     }
 
     // Lines that show codes of their own pass them on to what replaces them.
