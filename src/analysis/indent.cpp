@@ -7,7 +7,7 @@
 #include "analysis/indent.h"
 
 #include "analysis/dialect.h"
-#include "analysis/indent_specs.h"
+#include "analysis/indent_styles.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
 
@@ -72,7 +72,7 @@ struct Frame {
 
 struct Walk {
     std::span<const std::string_view> lines;
-    const IndentSpecs& specs;
+    const IndentStyles& styles;
     int syntax;
     int tab_width;
     std::vector<Frame> stack{Frame{}};
@@ -139,7 +139,7 @@ struct Walk {
     }
 
     // The column after the first element's line rules: where a line that
-    // begins in f goes when no spec says otherwise.
+    // begins in f goes when no style says otherwise.
     int32_t normal_indent(const Frame& f) const {
         // Scheme asks whether the last element began on the head's line;
         // Emacs Lisp and Common Lisp on the opener's.
@@ -155,10 +155,10 @@ struct Walk {
     char line_first_char = 0;
 
     int32_t lisp_indent(const Frame& f) const;
-    int32_t lisp_specform(const Frame& f, int32_t n, int32_t normal) const;
+    int32_t lisp_special_form(const Frame& f, int32_t n, int32_t normal) const;
     int32_t clojure_indent(const Frame& f) const;
     int32_t cl_indent() const;
-    int32_t cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
+    int32_t cl_method(const IndentStyle& style, std::span<const int32_t> path, std::size_t d,
                       int32_t normal) const;
     int32_t cl_list(std::span<const int32_t> method, std::span<const int32_t> path, std::size_t d,
                     int32_t normal) const;
@@ -186,25 +186,25 @@ bool starts_with_def(std::string_view name) {
     return name.size() > 3 && name.substr(0, 3) == "def";
 }
 
-// Emacs Lisp, Scheme and the classic syntax: a symbol head's spec says how
+// Emacs Lisp, Scheme and the classic syntax: a symbol head's style says how
 // many arguments are distinguished; defun and heads named def... give a body.
 int32_t Walk::lisp_indent(const Frame& f) const {
     const int32_t normal = normal_indent(f);
     if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
-    const IndentSpec* spec = specs.find(f.head);
-    if (spec && spec->kind == IndentSpec::rule && spec->name == "scheme-let-indent") {
+    const IndentStyle* style = styles.find(f.head);
+    if (style && style->kind == IndentStyle::rule && style->name == "scheme-let-indent") {
         // A named let has its name before the bindings.
-        return lisp_specform(f, f.count >= 2 && f.arg_symbol ? 2 : 1, normal);
+        return lisp_special_form(f, f.count >= 2 && f.arg_symbol ? 2 : 1, normal);
     }
-    if ((spec && spec->kind == IndentSpec::defun) || (!spec && starts_with_def(f.head)))
+    if ((style && style->kind == IndentStyle::defun) || (!style && starts_with_def(f.head)))
         return f.last_line == f.open_line ? f.open_col + body_indent : normal;
-    if (!spec || spec->kind != IndentSpec::number) return normal;
-    return lisp_specform(f, spec->n, normal);
+    if (!style || style->kind != IndentStyle::number) return normal;
+    return lisp_special_form(f, style->n, normal);
 }
 
 // A form whose first n arguments are distinguished: those by 4 when they
 // begin a line among the first two, the first of the body by 2.
-int32_t Walk::lisp_specform(const Frame& f, int32_t n, int32_t normal) const {
+int32_t Walk::lisp_special_form(const Frame& f, int32_t n, int32_t normal) const {
     const int32_t before = f.count - 1; // arguments before the line
     const int32_t left = n - before;
     if (left > 0) return before <= 1 ? f.open_col + 2 * body_indent : normal;
@@ -283,13 +283,13 @@ int32_t Walk::cl_rule(std::string_view rule, std::span<const int32_t> path, std:
             if (deeper) return normal;
             return f.open_col + (line_starts_symbol ? 1 : body_indent);
         }
-        const IndentSpecs::Node& spec = specs.node(specs.do_node());
-        return cl_list(items_of(spec.items), path, d, normal);
+        const IndentStyles::Node& style = styles.node(styles.do_node());
+        return cl_list(items_of(style.items), path, d, normal);
     }
     if (rule == "lisp-indent-defmethod") {
         // As defun, with a 4 more for each qualifier after the name.
-        std::vector<int32_t> items(1 + (path[0] >= 3 ? f.qualifiers : 0), specs.four_node());
-        const IndentSpecs::Node& defun = specs.node(specs.defun_node());
+        std::vector<int32_t> items(1 + (path[0] >= 3 ? f.qualifiers : 0), styles.four_node());
+        const IndentStyles::Node& defun = styles.node(styles.defun_node());
         items.insert(items.end(), defun.items.begin() + 1, defun.items.end());
         return cl_list(items_of(items), path, d, normal);
     }
@@ -298,7 +298,7 @@ int32_t Walk::cl_rule(std::string_view rule, std::span<const int32_t> path, std:
     return normal;
 }
 
-// A list spec, as cl-indent reads one, over the path from the form at stack
+// A list style, as cl-indent reads one, over the path from the form at stack
 // depth d: path[j] is the element of the list at depth d + j that the line
 // lies in (0: its head).
 int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> path, std::size_t d,
@@ -311,9 +311,9 @@ int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> 
         std::size_t m = 0;
         bool descend = false;
         while (!descend) {
-            const IndentSpecs::Node* tem = m < method.size() ? &specs.node(method[m]) : nullptr;
-            const bool cons = tem && tem->kind == IndentSpecs::Node::sublist;
-            const bool keyword = tem && tem->kind == IndentSpecs::Node::keyword;
+            const IndentStyles::Node* tem = m < method.size() ? &styles.node(method[m]) : nullptr;
+            const bool cons = tem && tem->kind == IndentStyles::Node::sublist;
+            const bool keyword = tem && tem->kind == IndentStyles::Node::keyword;
             if (tail && !cons) return normal;
             if (keyword && tem->word == "&body")
                 return n == 0 && last ? sexp_col + body_indent : normal;
@@ -328,15 +328,15 @@ int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> 
                 m++;
                 continue;
             }
-            if (!tem || tem->kind == IndentSpecs::Node::nil) return normal;
+            if (!tem || tem->kind == IndentStyles::Node::nil) return normal;
             if (keyword && tem->word == "&lambda") {
                 if (last) return sexp_col + 4;
                 if (j + 2 == path.size()) return lambda_list_column(stack[d + j + 1]);
                 return normal;
             }
             if (keyword) return normal;
-            if (tem->kind == IndentSpecs::Node::number) return last ? sexp_col + tem->n : normal;
-            if (tem->kind == IndentSpecs::Node::symbol)
+            if (tem->kind == IndentStyles::Node::number) return last ? sexp_col + tem->n : normal;
+            if (tem->kind == IndentStyles::Node::symbol)
                 return cl_rule(tem->word, path.subspan(j), d + j, normal);
             // (&whole N ...): N for the element itself, the rest for what it holds.
             const auto& items = tem->items;
@@ -346,9 +346,9 @@ int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> 
                 continue;
             }
             if (tail || items.size() < 2) return normal;
-            const IndentSpecs::Node& whole = specs.node(items[1]);
-            if (whole.kind == IndentSpecs::Node::number) return sexp_col + whole.n;
-            if (whole.kind == IndentSpecs::Node::symbol)
+            const IndentStyles::Node& whole = styles.node(items[1]);
+            if (whole.kind == IndentStyles::Node::number) return sexp_col + whole.n;
+            if (whole.kind == IndentStyles::Node::symbol)
                 return cl_rule(whole.word, path.subspan(j), d + j, normal);
             return normal;
         }
@@ -356,28 +356,28 @@ int32_t Walk::cl_list(std::span<const int32_t> method, std::span<const int32_t> 
     return normal;
 }
 
-int32_t Walk::cl_method(const IndentSpec& spec, std::span<const int32_t> path, std::size_t d,
+int32_t Walk::cl_method(const IndentStyle& style, std::span<const int32_t> path, std::size_t d,
                         int32_t normal) const {
     const Frame& f = stack[d];
-    switch (spec.kind) {
-    case IndentSpec::number:
+    switch (style.kind) {
+    case IndentStyle::number:
         if (path.size() > 1) return normal;
-        if (path[0] <= spec.n) return f.open_col + 4;
-        if (path[0] == spec.n + 1) return f.open_col + body_indent;
+        if (path[0] <= style.n) return f.open_col + 4;
+        if (path[0] == style.n + 1) return f.open_col + body_indent;
         return normal;
-    case IndentSpec::defun:
-        return cl_list(items_of(specs.node(specs.defun_node()).items), path, d, normal);
-    case IndentSpec::list:
-        return cl_list(items_of(specs.node(spec.node).items), path, d, normal);
-    case IndentSpec::rule:
-        return cl_rule(spec.name, path, d, normal);
+    case IndentStyle::defun:
+        return cl_list(items_of(styles.node(styles.defun_node()).items), path, d, normal);
+    case IndentStyle::list:
+        return cl_list(items_of(styles.node(style.node).items), path, d, normal);
+    case IndentStyle::rule:
+        return cl_rule(style.name, path, d, normal);
     }
     return normal;
 }
 
 namespace {
 
-// The name a Common Lisp head is looked up by again when it has no spec:
+// The name a Common Lisp head is looked up by again when it has no style:
 // what follows its package prefix (or a keyword's colon).
 std::string_view unqualified(std::string_view name) {
     for (std::size_t i = 0; i + 1 < name.size(); i++)
@@ -387,7 +387,7 @@ std::string_view unqualified(std::string_view name) {
 
 } // namespace
 
-// Common Lisp: the innermost form with a spec, within three levels of the
+// Common Lisp: the innermost form with a style, within three levels of the
 // line, decides; a quoted list aligns its elements; loop has its own rule.
 int32_t Walk::cl_indent() const {
     const Frame& inner = stack.back();
@@ -408,7 +408,7 @@ int32_t Walk::cl_indent() const {
                        static_cast<unsigned char>(line_first_char) >= 0x80;
         return inner.open_col + (extended ? 6 : 1);
     }
-    // A list whose head is a list is indented as data, with no spec asked.
+    // A list whose head is a list is indented as data, with no style asked.
     if (inner.head_list) return normal;
     // The path from the outermost form looked at, three levels at most.
     int32_t levels[3];
@@ -423,38 +423,38 @@ int32_t Walk::cl_indent() const {
         std::copy_backward(levels, levels + depth, levels + depth + 1);
         levels[0] = d == stack.size() - 1 ? f.count : f.count - 1;
         const std::span<const int32_t> path(levels, static_cast<std::size_t>(++depth));
-        const IndentSpec* spec = nullptr;
+        const IndentStyle* style = nullptr;
         if (f.head_symbol) {
             lower_into(name, f.head);
-            spec = specs.find(name);
-            if (!spec && !unqualified(name).empty()) {
+            style = styles.find(name);
+            if (!style && !unqualified(name).empty()) {
                 name = std::string(unqualified(name));
-                spec = specs.find(name);
+                style = styles.find(name);
             }
         }
         // Within a quoted list or a vector, the innermost list aligns its
         // elements.
         if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return inner.open_col + 1;
-        if (f.head_symbol && !spec) {
+        if (f.head_symbol && !style) {
             if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
                 tentative =
-                    cl_list(items_of(specs.node(specs.defun_node()).items), path, d, normal);
+                    cl_list(items_of(styles.node(styles.defun_node()).items), path, d, normal);
                 normal = tentative;
             } else if (path.size() == 1 &&
                        (name.starts_with("with-") || name.starts_with("without-") ||
                         name.starts_with("do-"))) {
-                return cl_list(items_of(specs.node(specs.with_node()).items), path, d, normal);
+                return cl_list(items_of(styles.node(styles.with_node()).items), path, d, normal);
             }
         }
-        if (spec) return cl_method(*spec, path, d, normal);
+        if (style) return cl_method(*style, path, d, normal);
         if (d == lowest) break;
     }
     return tentative >= 0 ? tentative : normal;
 }
 
-// ---- Specs ----
+// ---- Styles ----
 
-int32_t IndentSpecs::parse(std::string_view& s) {
+int32_t IndentStyles::parse(std::string_view& s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     if (s.empty()) return -1;
@@ -470,7 +470,7 @@ int32_t IndentSpecs::parse(std::string_view& s) {
                 s.remove_prefix(1);
                 break;
             }
-            if (s.front() == '.') { // a dotted tail: (prog1 . 1) is the spec 1
+            if (s.front() == '.') { // a dotted tail: (prog1 . 1) is the style 1
                 s.remove_prefix(1);
                 const int32_t tail = parse(s);
                 while (!s.empty() && s.front() == ' ')
@@ -509,45 +509,45 @@ int32_t IndentSpecs::parse(std::string_view& s) {
     return static_cast<int32_t>(nodes_.size() - 1);
 }
 
-bool IndentSpecs::set(std::string_view head, std::string_view printed) {
+bool IndentStyles::set(std::string_view head, std::string_view printed) {
     std::string_view s = printed;
     const int32_t at = parse(s);
     if (at < 0) return false;
     const Node& n = nodes_[static_cast<std::size_t>(at)];
-    IndentSpec spec;
+    IndentStyle style;
     switch (n.kind) {
     case Node::number:
-        spec.kind = IndentSpec::number;
-        spec.n = n.n;
+        style.kind = IndentStyle::number;
+        style.n = n.n;
         break;
     case Node::symbol:
         if (n.word == "defun") {
-            spec.kind = IndentSpec::defun;
+            style.kind = IndentStyle::defun;
         } else {
-            spec.kind = IndentSpec::rule;
-            spec.name = n.word;
+            style.kind = IndentStyle::rule;
+            style.name = n.word;
         }
         break;
     case Node::sublist:
-        spec.kind = IndentSpec::list;
-        spec.node = at;
+        style.kind = IndentStyle::list;
+        style.node = at;
         break;
     default:
         return false;
     }
     std::string name = syntax_ == syntax_cl ? lower(head) : std::string(head);
     const auto place =
-        std::lower_bound(specs_.begin(), specs_.end(), name,
+        std::lower_bound(styles_.begin(), styles_.end(), name,
                          [](const Named& e, const std::string& k) { return e.name < k; });
-    if (place != specs_.end() && place->name == name)
-        place->spec = std::move(spec);
+    if (place != styles_.end() && place->name == name)
+        place->style = std::move(style);
     else
-        specs_.insert(place, Named{std::move(name), std::move(spec)});
+        styles_.insert(place, Named{std::move(name), std::move(style)});
     return true;
 }
 
-IndentSpecs::IndentSpecs(int syntax) : syntax_(syntax) {
-    std::string_view table = builtin_indent_specs(syntax);
+IndentStyles::IndentStyles(int syntax) : syntax_(syntax) {
+    std::string_view table = builtin_indent_styles(syntax);
     while (!table.empty()) {
         const std::size_t end = table.find('\n');
         const std::string_view line = table.substr(0, end);
@@ -563,8 +563,8 @@ IndentSpecs::IndentSpecs(int syntax) : syntax_(syntax) {
     four_node_ = parse(four);
 }
 
-IndentSpecs::IndentSpecs(int syntax, std::span<const std::string_view> lines)
-    : IndentSpecs(syntax) {
+IndentStyles::IndentStyles(int syntax, std::span<const std::string_view> lines)
+    : IndentStyles(syntax) {
     read_own(lines);
 }
 
@@ -578,24 +578,25 @@ struct Token {
     bool close = false;
 };
 
-// Whether a top-level form with this head may declare a spec.
+// Whether a top-level form with this head may declare a style.
 bool is_definer(int syntax, std::string_view head) {
     if (syntax == syntax_cl) return head == "defmacro" || head == "DEFMACRO";
     return head == "defmacro" || head == "defun" || head == "defsubst" || head == "cl-defmacro" ||
            head == "cl-defun" || head == "put";
 }
 
-// The head a definer defines, by the form's tokens, and the spec it
+// The head a definer defines, by the form's tokens, and the style it
 // declares for it: (declare (indent N)) in Emacs Lisp, the count of the
 // arguments before &body in a Common Lisp macro.
-void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, std::string& spec) {
+void declared_style(int syntax, const std::vector<Token>& t, std::string& name,
+                    std::string& style) {
     name.clear();
     if (t.size() < 4 || !t[0].open || t[1].open || t[1].close) return;
     const std::string_view head = t[1].text;
     if (syntax == syntax_elisp && head == "put" && t.size() >= 6 && t[2].text.starts_with("'") &&
         t[3].text == "'lisp-indent-function" && !t[4].open && !t[4].close && t[5].close) {
         name = t[2].text.substr(1);
-        spec = t[4].text.starts_with("'") ? t[4].text.substr(1) : t[4].text;
+        style = t[4].text.starts_with("'") ? t[4].text.substr(1) : t[4].text;
         return;
     }
     if (!is_definer(syntax, head) || head == "put" || t[2].open || t[2].close || !t[3].open) return;
@@ -606,7 +607,7 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
             if ((t[i].depth == 2 && !t[i].open && !t[i].close) || (t[i].open && t[i].depth == 3)) {
                 if (t[i].text == "&body" || t[i].text == "&BODY") {
                     name = t[2].text;
-                    spec = std::to_string(before);
+                    style = std::to_string(before);
                     return;
                 }
                 if (!t[i].text.starts_with("&")) before++;
@@ -614,7 +615,7 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
         }
         return;
     }
-    // (declare ... (indent SPEC) ...) among the body's first elements.
+    // (declare ... (indent STYLE) ...) among the body's first elements.
     std::size_t i = 4;
     while (i < t.size() && !(t[i].close && t[i].depth == 2))
         i++;
@@ -626,7 +627,8 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
                 if (t[k].open && t[k].depth == 3 && t[k + 1].text == "indent" && !t[k + 2].open &&
                     !t[k + 2].close) {
                     name = t[2].text;
-                    spec = t[k + 2].text.starts_with("'") ? t[k + 2].text.substr(1) : t[k + 2].text;
+                    style =
+                        t[k + 2].text.starts_with("'") ? t[k + 2].text.substr(1) : t[k + 2].text;
                     return;
                 }
             return;
@@ -640,7 +642,7 @@ void declared_spec(int syntax, const std::vector<Token>& t, std::string& name, s
 
 } // namespace
 
-void IndentSpecs::read_own(std::span<const std::string_view> lines) {
+void IndentStyles::read_own(std::span<const std::string_view> lines) {
     if (syntax_ != syntax_elisp && syntax_ != syntax_cl) return;
     // Text that holds none of the words a declaration needs declares nothing.
     const auto holds = [&](std::string_view word) {
@@ -655,12 +657,12 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     pass.start(syntax_, initial_carry());
     std::vector<unsigned char> attr;
     std::vector<Token> form;
-    std::string name, spec;
+    std::string name, style;
     int32_t depth = 0;
     // The tokens of a form looked at: enough for a long lambda list and the
     // first elements of the body.
     constexpr std::size_t most = 96;
-    // Whether the top-level form being read may declare a spec: false once
+    // Whether the top-level form being read may declare a style: false once
     // its head is known to be no definer, or once it is read far enough.
     bool wanted = true;
     // Its elements so far, and how many say what it declares: the head, the
@@ -668,8 +670,8 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     int32_t elements = 0;
     const int32_t enough = syntax_ == syntax_cl ? 3 : 6;
     const auto finish = [&] {
-        declared_spec(syntax_, form, name, spec);
-        if (!name.empty()) set(name, spec);
+        declared_style(syntax_, form, name, style);
+        if (!name.empty()) set(name, style);
         wanted = false;
         form.clear();
     };
@@ -703,8 +705,8 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
                 if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
                 if (!k.open && k.level == 1 && wanted) {
-                    declared_spec(syntax_, form, name, spec);
-                    if (!name.empty()) set(name, spec);
+                    declared_style(syntax_, form, name, style);
+                    if (!name.empty()) set(name, style);
                     form.clear();
                 }
                 continue;
@@ -738,10 +740,10 @@ void IndentSpecs::read_own(std::span<const std::string_view> lines) {
     }
 }
 
-const IndentSpec* IndentSpecs::find(std::string_view head) const {
-    const auto at = std::lower_bound(specs_.begin(), specs_.end(), head,
+const IndentStyle* IndentStyles::find(std::string_view head) const {
+    const auto at = std::lower_bound(styles_.begin(), styles_.end(), head,
                                      [](const Named& n, std::string_view k) { return n.name < k; });
-    return at != specs_.end() && at->name == head ? &at->spec : nullptr;
+    return at != styles_.end() && at->name == head ? &at->style : nullptr;
 }
 
 // ---- The pass ----
@@ -774,12 +776,12 @@ int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t 
 } // namespace
 
 std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
-                                    const IndentSpecs& specs, int tab_width, int32_t first,
+                                    const IndentStyles& styles, int tab_width, int32_t first,
                                     int32_t last, int32_t from) {
-    const int syntax = specs.syntax();
+    const int syntax = styles.syntax();
     last = std::min<int32_t>(last, static_cast<int32_t>(lines.size()));
     std::vector<int32_t> out(static_cast<std::size_t>(std::max(last - first, 0)), -1);
-    Walk w{lines, specs, syntax, tab_width};
+    Walk w{lines, styles, syntax, tab_width};
     LexPass pass;
     LineCodes codes;
     pass.brackets = &codes.brackets;
@@ -910,9 +912,9 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
     return out;
 }
 
-int32_t indent_column(std::span<const std::string_view> lines, const IndentSpecs& specs,
+int32_t indent_column(std::span<const std::string_view> lines, const IndentStyles& styles,
                       int tab_width, int32_t line, int32_t from) {
-    const std::vector<int32_t> one = indent_columns(lines, specs, tab_width, line, line + 1, from);
+    const std::vector<int32_t> one = indent_columns(lines, styles, tab_width, line, line + 1, from);
     return one.empty() ? -1 : one[0];
 }
 

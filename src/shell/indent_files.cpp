@@ -54,9 +54,9 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
         at = end + 1;
     }
     const std::span<const std::string_view> all(lines.data(), lines.size());
-    const IndentSpecs specs(syntax, all);
+    const IndentStyles styles(syntax, all);
     const std::vector<int32_t> columns =
-        indent_columns(all, specs, tab_width, 0, static_cast<int32_t>(lines.size()));
+        indent_columns(all, styles, tab_width, 0, static_cast<int32_t>(lines.size()));
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     // The lines that keep their bytes are copied in runs: `kept` is where the

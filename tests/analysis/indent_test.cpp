@@ -20,7 +20,7 @@ struct Case {
 
 const Case cases[] = {
     // ---- Emacs Lisp ----
-    {"special forms by their specs", syntax_elisp,
+    {"special forms by their styles", syntax_elisp,
      "(defun f (x)\n \"Doc\"\n (let ((a 1)\n (b 2))\n (if a\n b\n c)\n (when x\n (foo))\n"
      " (condition-case err\n (bar)\n (error nil))))\n",
      "(defun f (x)\n  \"Doc\"\n  (let ((a 1)\n        (b 2))\n    (if a\n        b\n      c)\n"
@@ -54,7 +54,7 @@ const Case cases[] = {
      "(defun g ()\n  (let ((yyyyyy 1)\n\t(z 2))\n    z))\n"},
 
     // ---- Common Lisp ----
-    {"defun, let, flet and cond by cl-indent's specs", syntax_cl,
+    {"defun, let, flet and cond by cl-indent's styles", syntax_cl,
      "(defun f (a b\n &optional c\n d)\n \"Doc\"\n (let ((x 1)\n (y 2))\n (flet ((g (z)\n z))\n"
      " (cond ((a) b)\n (t c)))))\n",
      "(defun f (a b\n          &optional c\n            d)\n  \"Doc\"\n  (let ((x 1)\n        (y "
@@ -132,12 +132,12 @@ TEST(Indent, OnlyLeadingBlanksOfMisplacedLinesChange) {
 TEST(Indent, OneLineAgreesWithTheWholePass) {
     const std::vector<std::string_view> lines = {
         "(defun f (x)", "(let ((a 1)", "(b 2))", "\"two", "  lines\"", "", "x))"};
-    const IndentSpecs specs(syntax_elisp, lines);
-    const std::vector<int32_t> all = indent_columns(lines, specs, 8, 0, 7);
+    const IndentStyles styles(syntax_elisp, lines);
+    const std::vector<int32_t> all = indent_columns(lines, styles, 8, 0, 7);
     EXPECT_EQ(all, (std::vector<int32_t>{0, 2, 8, 4, -1, -1, 4}));
     // Only the third line: the second stays at column 0.
-    EXPECT_EQ(indent_column(lines, specs, 8, 2), 2 + 4);
-    EXPECT_EQ(indent_column(lines, specs, 8, 4), -1);
+    EXPECT_EQ(indent_column(lines, styles, 8, 2), 2 + 4);
+    EXPECT_EQ(indent_column(lines, styles, 8, 4), -1);
 }
 
 // A closer too many or a form left open still gives every line a column.

@@ -25,12 +25,12 @@ MODES = {"elisp": "emacs-lisp-mode", "cl": "lisp-mode", "scheme": "scheme-mode"}
 SKIP = ("/leim/",)
 
 DRIVER = r"""
-;; Loaded now, so that its table does not later replace a file's own specs.
+;; Loaded now, so that its table does not later replace a file's own styles.
 (require 'cl-indent)
-(defun tessaly--own-specs (mode)
+(defun tessaly--own-styles (mode)
   "Applies the buffer's own indentation declarations; returns what to restore."
   (let* ((saved nil)
-         (put-spec (lambda (sym prop value)
+         (put-style (lambda (sym prop value)
                      (when (and (symbolp sym) (or (integerp value) (symbolp value)))
                        (push (list sym prop (get sym prop)) saved)
                        (put sym prop value)))))
@@ -52,7 +52,7 @@ DRIVER = r"""
                                 (forward-sexp 1)
                                 (let ((word (downcase (buffer-substring-no-properties b (point)))))
                                   (cond ((equal word "&body")
-                                         (funcall put-spec (intern (downcase name))
+                                         (funcall put-style (intern (downcase name))
                                                    'common-lisp-indent-function before)
                                          (setq done t))
                                         ((string-prefix-p "&" word))
@@ -66,16 +66,16 @@ DRIVER = r"""
                                               (error nil)))))
                   (pcase form
                     (`(put ',name 'lisp-indent-function ,value)
-                     (funcall put-spec name 'lisp-indent-function (if (eq (car-safe value) 'quote)
+                     (funcall put-style name 'lisp-indent-function (if (eq (car-safe value) 'quote)
                                                               (cadr value) value)))
                     (`(,_ ,name ,_ . ,body)
                      (dolist (e (let ((forms nil) (k 0)) (dolist (b body) (when (and (< k 3) (not (stringp b))) (push b forms) (setq k (1+ k)))) forms))
                        (when (eq (car-safe e) 'declare)
-                         (let ((spec (assq 'indent (cdr e))))
-                           (when spec
-                             (funcall put-spec name 'lisp-indent-function
-                                       (if (eq (car-safe (cadr spec)) 'quote)
-                                           (cadr (cadr spec)) (cadr spec))))))))))))))))
+                         (let ((style (assq 'indent (cdr e))))
+                           (when style
+                             (funcall put-style name 'lisp-indent-function
+                                       (if (eq (car-safe (cadr style)) 'quote)
+                                           (cadr (cadr style)) (cadr style))))))))))))))))
     saved))
 
 (dolist (entry command-line-args-left)
@@ -86,7 +86,7 @@ DRIVER = r"""
       (insert-file-contents file)
       (funcall mode)
       (setq indent-tabs-mode nil)
-      (let ((saved (tessaly--own-specs mode)))
+      (let ((saved (tessaly--own-styles mode)))
         (let ((inhibit-message t)) (indent-region (point-min) (point-max)))
         (dolist (s saved) (put (nth 0 s) (nth 1 s) (nth 2 s))))
       (let ((coding-system-for-write buffer-file-coding-system))
