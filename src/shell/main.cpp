@@ -5,6 +5,7 @@
 #include "screen/cursor.h"
 #include "shell/check.h"
 #include "shell/cmdline.h"
+#include "shell/editor.h"
 #include "shell/emergency.h"
 #include "shell/escape.h"
 #include "shell/indent_files.h"
@@ -47,6 +48,8 @@ static void print_usage(FILE* out) {
 }
 
 int main(int argc, char** argv) {
+    Editor editor;
+    point_bridges(editor);
     CommandLine cl = parse_command_line(argc, argv);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "tessaly: %s (try tessaly --help)\n",

@@ -14,6 +14,7 @@
 #include "screen/shown_codes.h"
 #include "screen/status.h"
 #include "shell/check.h"
+#include "shell/editor.h"
 #include "shell/emergency.h"
 #include "shell/files.h"
 #include "shell/find.h"
@@ -145,6 +146,11 @@ void open_at(int32_t line, int32_t column) {
 }
 
 void reset_editor() {
+    // A fresh editor for each test: held here until the tests hold their own.
+    static std::unique_ptr<Editor> fresh;
+    fresh.reset();
+    fresh = std::make_unique<Editor>();
+    point_bridges(*fresh);
     store_reset();
     analysis_reset();
     analyse_reset();

@@ -2,6 +2,7 @@
 
 #include "store/lines.h"
 
+Block* current_block = nullptr;
 BlockMark block_start;
 BlockMark block_end;
 int block_hidden = 0;

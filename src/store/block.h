@@ -13,6 +13,15 @@ struct BlockMark {
     int32_t index = 0;
 };
 
+// The one block of the editor (in at most one document).
+struct Block {};
+// The block the commands work on: set by the shell (a bridge while the
+// block's functions are not yet handed it).
+extern Block* current_block;
+inline Block& cur_block() {
+    return *current_block;
+}
+
 extern BlockMark block_start; // set by Ctrl-K B (and by a mouse drag)
 extern BlockMark block_end;   // set by Ctrl-K K (and by a mouse drag)
 extern int block_hidden;      // 1 while Ctrl-K H hides the marking

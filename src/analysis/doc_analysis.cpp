@@ -1,0 +1,4 @@
+#include "analysis/doc_analysis.h"
+
+DocAnalysis* current_analysis = nullptr;
+Filters* current_filters = nullptr;

@@ -1,0 +1,3 @@
+#include "search/document.h"
+
+SearchMarks* current_marks = nullptr;

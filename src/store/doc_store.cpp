@@ -1,0 +1,3 @@
+#include "store/doc_store.h"
+
+DocStore* current_store = nullptr;
