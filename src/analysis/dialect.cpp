@@ -831,3 +831,17 @@ int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const L
     settle_kinds(lx.low, base);
     return lx.blank;
 }
+
+SymbolBytes symbol_bytes(int syntax) {
+    SymbolBytes b;
+    if (syntax <= syntax_classic || syntax >= syntax_count) {
+        for (int c = 0; c < 256; c++)
+            b.in[c] = true;
+        for (unsigned char c : {' ', '\t', '\f', '\r', '\v', '(', ')', '"', ';', '\'', '`', ','})
+            b.in[c] = false;
+        return b;
+    }
+    for (int c = 0; c < 256; c++)
+        b.in[c] = dialects[syntax].cls[c] == cls_word;
+    return b;
+}

@@ -76,3 +76,11 @@ LexCarry initial_carry();
 
 // The opener that a closer byte belongs to ('\0' for a byte that is none).
 char opener_of(char closer);
+
+// The bytes a syntax reads as part of a symbol: in a dialect those its lexer
+// takes into a token, every byte of a UTF-8 letter among them; in the classic
+// syntax every byte but blanks, parentheses, quotes, ";" and the prefixes ' ` ,.
+struct SymbolBytes {
+    bool in[256] = {};
+};
+SymbolBytes symbol_bytes(int syntax);

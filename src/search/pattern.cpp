@@ -1,0 +1,274 @@
+#include "search/pattern.h"
+
+#include "search/match.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cstring>
+
+struct CompiledPattern {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+};
+
+void CompiledPatternFree::operator()(CompiledPattern* p) const {
+    pcre2_match_data_free(p->data);
+    pcre2_match_context_free(p->context);
+    pcre2_jit_stack_free(p->stack);
+    pcre2_code_free(p->code);
+    delete p;
+}
+
+namespace {
+
+bool is_lower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+bool is_letter(int c) {
+    return is_lower(c | 0x20);
+}
+
+// How often a byte stands in LISP source, roughly: the anchor is the
+// needle's rarest byte, so the scan for it stops seldom.
+int frequency(int c) {
+    static constexpr const char common[] = " e)(tainsorlcd-u\"pmf;hg0y1b2wv:3k.45x'6798qj,z";
+    const char* hit = c == 0 ? nullptr : std::strchr(common, c);
+    if (hit != nullptr)
+        return static_cast<int>(sizeof common - static_cast<std::size_t>(hit - common));
+    if (c >= 'A' && c <= 'Z') return 2;
+    return 1;
+}
+
+// The cost of looking for a byte as an anchor: both cases of a letter when
+// `either` is set.
+int anchor_cost(int c, bool either) {
+    if (either && is_letter(c)) return frequency(c | 0x20) + frequency(c & ~0x20);
+    return frequency(c);
+}
+
+void choose_plain_anchor(SearchPattern& p) {
+    p.either_case = p.kind == SearchPattern::ascii_fold;
+    int best = -1;
+    for (unsigned char c : p.needle)
+        if (best < 0 || anchor_cost(c, p.either_case) < anchor_cost(best, p.either_case)) best = c;
+    p.anchor = best;
+}
+
+// Letters that have a case partner outside ASCII under Unicode's folding
+// (K and the Kelvin sign, S and the long s): a text holding one is folded
+// by PCRE2 instead.
+bool ascii_only_folding(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80 || (c | 0x20) == 'k' || (c | 0x20) == 's') return false;
+    return true;
+}
+
+// The 1-based column of the character at byte `offset` of a UTF-8 text.
+int32_t column_at(std::string_view text, std::size_t offset) {
+    int32_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); i++)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) column++;
+    return column;
+}
+
+// The byte every match of a compiled pattern holds, as PCRE2 found it: its
+// first or its last fixed code unit, the rarer one. Letters are looked for
+// in both cases (an inline (?i) may have made them caseless); under U a
+// byte above 127 or a letter with a partner outside ASCII is no anchor.
+void choose_compiled_anchor(SearchPattern& p) {
+    p.either_case = true;
+    int best = -1;
+    uint32_t type = 0, unit = 0;
+    const auto consider = [&](uint32_t cu) {
+        if (cu == 0 || cu > 0xFF) return;
+        if (p.options.ignore_case && (cu >= 0x80 || !ascii_only_folding(std::string(1, char(cu)))))
+            return;
+        if (best < 0 || anchor_cost(static_cast<int>(cu), true) < anchor_cost(best, true))
+            best = static_cast<int>(cu);
+    };
+    pcre2_code* code = p.re->code;
+    if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type) == 0 && type == 1 &&
+        pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0)
+        consider(unit);
+    if (pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &type) == 0 && type == 1 &&
+        pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &unit) == 0)
+        consider(unit);
+    p.anchor = best;
+}
+
+bool compile_pcre(std::string_view text, SearchPattern& p, PatternError& error) {
+    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    flags |= p.options.regex ? PCRE2_UCP : PCRE2_LITERAL;
+    if (p.options.ignore_case) flags |= PCRE2_CASELESS;
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags,
+                                   &code, &offset, nullptr);
+    if (re == nullptr) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(code, message, sizeof message);
+        error.message = reinterpret_cast<const char*>(message);
+        error.column = column_at(text, offset);
+        return false;
+    }
+    p.re.reset(new CompiledPattern);
+    p.re->code = re;
+    p.jit = pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0;
+    p.re->data = pcre2_match_data_create_from_pattern(re, nullptr);
+    p.re->context = pcre2_match_context_create(nullptr);
+    if (p.jit) {
+        // Room for patterns that backtrack deeply over long lines.
+        p.re->stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        pcre2_jit_stack_assign(p.re->context, nullptr, p.re->stack);
+    }
+    uint32_t groups = 0;
+    pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &groups);
+    p.groups = static_cast<int32_t>(groups);
+    p.kind = SearchPattern::compiled;
+    choose_compiled_anchor(p);
+    return true;
+}
+
+// Whether the match [start, end) stands as whole symbols: an edge that is a
+// symbol byte has no symbol byte beside it outside the match.
+bool whole_symbol(const SymbolBytes& symbols, const unsigned char* t, int32_t len, int32_t start,
+                  int32_t end) {
+    if (start == end) return false;
+    if (symbols.in[t[start]] && start > 0 && symbols.in[t[start - 1]]) return false;
+    if (symbols.in[t[end - 1]] && end < len && symbols.in[t[end]]) return false;
+    return true;
+}
+
+// The next start to try after a match that began at i: the next character.
+int32_t next_start(const unsigned char* t, int32_t len, int32_t i) {
+    i++;
+    while (i < len && (t[i] & 0xC0) == 0x80)
+        i++;
+    return i;
+}
+
+// The first match of a compiled pattern starting at or after `from`.
+bool pcre_match(const SearchPattern& p, const unsigned char* t, int32_t len, int32_t from,
+                LineMatch& m) {
+    CompiledPattern& re = *p.re;
+    const int rc = pcre2_match(re.code, t, static_cast<PCRE2_SIZE>(len),
+                               static_cast<PCRE2_SIZE>(from), 0, re.data, re.context);
+    // No match, or a limit reached in this line (taken as no match).
+    if (rc <= 0) return false;
+    const PCRE2_SIZE* v = pcre2_get_ovector_pointer(re.data);
+    m.start = static_cast<int32_t>(v[0]);
+    m.end = static_cast<int32_t>(v[1]);
+    for (int g = 0; g < max_groups; g++) {
+        const bool set = g < rc && v[2 * g] != PCRE2_UNSET;
+        m.group_start[g] = set ? static_cast<int32_t>(v[2 * g]) : -1;
+        m.group_end[g] = set ? static_cast<int32_t>(v[2 * g + 1]) : -1;
+    }
+    return true;
+}
+
+// The first occurrence of the needle starting at or after `from`, whole
+// symbols or not.
+bool plain_match(const SearchPattern& p, const char* text, int32_t len, int32_t from,
+                 LineMatch& m) {
+    const auto k = static_cast<int32_t>(p.needle.size());
+    int32_t at = -1;
+    if (p.kind == SearchPattern::exact) {
+        const std::size_t hit = std::string_view(text, static_cast<std::size_t>(len))
+                                    .find(p.needle, static_cast<std::size_t>(from));
+        if (hit != std::string_view::npos) at = static_cast<int32_t>(hit);
+    } else {
+        at = MatchScan(text, len, p.needle).next(from);
+    }
+    if (at < 0) return false;
+    m = LineMatch{};
+    m.start = m.group_start[0] = at;
+    m.end = m.group_end[0] = at + k;
+    return true;
+}
+
+} // namespace
+
+bool compile_search(std::string_view text, const SearchOptions& options, SearchPattern& out,
+                    PatternError& error) {
+    out = SearchPattern{};
+    out.options = options;
+    if (text.empty()) {
+        error = PatternError{"Nothing to search for", 1};
+        return false;
+    }
+    if (options.regex || (options.ignore_case && !ascii_only_folding(text)))
+        return compile_pcre(text, out, error);
+    out.kind = options.ignore_case ? SearchPattern::ascii_fold : SearchPattern::exact;
+    out.needle = text;
+    if (options.ignore_case) lower_pattern(out.needle);
+    choose_plain_anchor(out);
+    return true;
+}
+
+bool first_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
+                 int32_t from, int32_t to, LineMatch& m) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    to = std::min(to, len);
+    for (int32_t i = std::max(from, 0); i <= to;) {
+        const bool found = p.kind == SearchPattern::compiled ? pcre_match(p, t, len, i, m)
+                                                             : plain_match(p, text, len, i, m);
+        if (!found || m.start > to) return false;
+        if (!p.options.whole_symbol || whole_symbol(symbols, t, len, m.start, m.end)) return true;
+        i = next_start(t, len, m.start);
+    }
+    return false;
+}
+
+bool last_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
+                int32_t from, int32_t to, LineMatch& m) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    bool any = false;
+    LineMatch next;
+    for (int32_t i = from; first_match(p, symbols, text, len, i, to, next);) {
+        m = next;
+        any = true;
+        if (next.start >= len) break;
+        i = next_start(t, len, next.start);
+    }
+    return any;
+}
+
+std::string expand_replacement(const SearchPattern& p, std::string_view replacement,
+                               const char* text, const LineMatch& m) {
+    if (!p.options.regex) return std::string(replacement);
+    std::string out;
+    for (std::size_t i = 0; i < replacement.size(); i++) {
+        const char c = replacement[i];
+        const char d = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
+        if (c != '\\' || i + 1 == replacement.size()) {
+            out += c;
+        } else if (d >= '0' && d <= '9') {
+            const int g = d - '0';
+            if (m.group_start[g] >= 0)
+                out.append(text + m.group_start[g],
+                           static_cast<std::size_t>(m.group_end[g] - m.group_start[g]));
+            i++;
+        } else if (d == 'n' || d == '\\') {
+            out += d == 'n' ? '\n' : '\\';
+            i++;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string replacement_error(const SearchPattern& p, std::string_view replacement) {
+    if (!p.options.regex) return "";
+    for (std::size_t i = 0; i + 1 < replacement.size(); i++) {
+        if (replacement[i] != '\\') continue;
+        const char d = replacement[++i];
+        if (d >= '1' && d <= '9' && d - '0' > p.groups)
+            return std::string("The pattern has no group ") + d;
+    }
+    return "";
+}
