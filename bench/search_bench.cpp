@@ -1,12 +1,16 @@
 // Searching a million-line document for strings it does not hold.
 #include "analysis/lexer.h"
+#include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/rows.h"
+#include "search/engine.h"
 #include "search/match.h"
+#include "search/pattern.h"
 #include "search/scan.h"
 #include "shell/find.h"
 #include "shell/startup.h"
+#include "store/document.h"
 #include "store/lines.h"
 
 #include "corpus.h"
@@ -106,5 +110,59 @@ void BM_MarkAllDenseLine(benchmark::State& state) {
     reset_editor();
 }
 BENCHMARK(BM_MarkAllDenseLine)->Unit(benchmark::kMillisecond);
+
+// The engine over a 100 MB document as a file loads it (its lines in one
+// block), for texts and patterns it does not hold: the whole document is
+// read from line 1 to the end, or backwards from the last line.
+void load_big_document() {
+    static const bench_corpus::Corpus big(100u << 20);
+    bench_corpus::fresh_editor();
+    clear_document();
+    load_file(big.path);
+}
+
+void BM_EngineMissing(benchmark::State& state, const char* text, SearchOptions options) {
+    load_big_document();
+    const int64_t bytes = document_bytes();
+    SearchPattern p;
+    PatternError error;
+    if (!compile_search(text, options, p, error)) {
+        state.SkipWithError(error.message.c_str());
+        return;
+    }
+    const SymbolBytes symbols = symbol_bytes(syntax_cl);
+    const TextPos from = options.backward ? TextPos{line_count, INT32_MAX} : TextPos{1, 0};
+    for (auto _ : state) {
+        SearchHit hit;
+        benchmark::DoNotOptimize(find_match(p, symbols, from, false, hit));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["lines"] = line_count;
+    state.counters["jit"] = p.jit;
+    reset_editor();
+}
+// Plain texts: a rare byte, a text of common bytes, both backwards, in
+// either case (ASCII, and through PCRE2 for a text holding k or s), and as a
+// whole symbol.
+BENCHMARK_CAPTURE(BM_EngineMissing, zebra, "zebra", SearchOptions{})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, common, "(cons nil)", SearchOptions{})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, common_B, "(cons nil)", SearchOptions{.backward = true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, fold_U, "(Defun Nil)", SearchOptions{.ignore_case = true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, fold_pcre2_U, "(Cons Nil)", SearchOptions{.ignore_case = true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, symbol_W, "zebra", SearchOptions{.whole_symbol = true})
+    ->Unit(benchmark::kMillisecond);
+// Patterns: one with a fixed byte to look for first, one case-folded, and
+// one with none, so every line goes through PCRE2.
+BENCHMARK_CAPTURE(BM_EngineMissing, regex_R, "\\(defun zz\\w+", SearchOptions{.regex = true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, regex_RU, "\\(DEFUN ZZ\\w+",
+                  SearchOptions{.ignore_case = true, .regex = true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineMissing, regex_no_anchor_R, "\\d{7}", SearchOptions{.regex = true})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -73,8 +73,8 @@ Run run_from(DocLine l, int32_t stop, bool backward) {
     return r;
 }
 
-// The anchor's next occurrences in a run, in both cases for a letter when
-// the pattern asks for that.
+// The next occurrences in a run of a pattern's anchor, a letter in both
+// cases.
 struct AnchorScan {
     NextByte one;
     NextByte other;
@@ -84,7 +84,7 @@ struct AnchorScan {
     AnchorScan(const SearchPattern& p, const Run& r)
         : one{static_cast<unsigned char>(p.anchor)}, other{static_cast<unsigned char>(p.anchor ^
                                                                                       0x20)},
-          two(p.either_case && ((p.anchor | 0x20) >= 'a' && (p.anchor | 0x20) <= 'z')),
+          two((p.anchor | 0x20) >= 'a' && (p.anchor | 0x20) <= 'z'),
           base(reinterpret_cast<const unsigned char*>(r.begin)),
           size(static_cast<int32_t>(r.end - r.begin)) {}
     // The offset of the next one at or after `from`, or size.
@@ -104,27 +104,38 @@ bool line_last(const SearchPattern& p, const SymbolBytes& s, const DocLine& l, i
     return last_match(p, s, l.text(), l.len(), from, to, m);
 }
 
+// The offset in the run from which its next line begins, or the run's size
+// after its last line; `l` becomes that line.
+int32_t after_line(const Run& r, DocLine& l) {
+    if (l.number == r.last.number) return static_cast<int32_t>(r.end - r.begin);
+    l.next();
+    return static_cast<int32_t>(l.text() - r.begin);
+}
+
 // Tries the run's lines that may hold a match, first to last; `take` is told
-// of each line with a match and returns true to stop there.
+// of each line with a match and returns true to stop there. A text is looked
+// for in the run's bytes at once; a pattern is tried on the lines that hold
+// its anchor, or on every line when it has none.
 template <class Take>
 bool try_run(const SearchPattern& p, const SymbolBytes& s, const Run& r, Take&& take) {
     LineMatch m;
     DocLine l = r.first;
-    if (p.anchor < 0) {
+    const auto size = static_cast<int32_t>(r.end - r.begin);
+    if (p.kind == SearchPattern::regex && p.anchor < 0) {
         for (;; l.next()) {
             if (line_first(p, s, l, 0, l.len(), m) && take(l, m)) return true;
             if (l.number == r.last.number) return false;
         }
     }
     AnchorScan scan(p, r);
-    for (int32_t at = scan.next(0); at < scan.size;) {
+    for (int32_t at = 0; at < size;) {
+        at = p.kind == SearchPattern::regex ? scan.next(at) : find_occurrence(p, r.begin, size, at);
+        if (at < 0 || at >= size) break;
         const char* hit = r.begin + at;
         while (l.end() < hit)
             l.next();
         if (line_first(p, s, l, 0, l.len(), m) && take(l, m)) return true;
-        if (l.number == r.last.number) break;
-        l.next();
-        at = scan.next(static_cast<int32_t>(l.text() - r.begin));
+        at = after_line(r, l);
     }
     return false;
 }

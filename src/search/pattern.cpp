@@ -1,7 +1,5 @@
 #include "search/pattern.h"
 
-#include "search/match.h"
-
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -43,28 +41,10 @@ int frequency(int c) {
     return 1;
 }
 
-// The cost of looking for a byte as an anchor: both cases of a letter when
-// `either` is set.
-int anchor_cost(int c, bool either) {
-    if (either && is_letter(c)) return frequency(c | 0x20) + frequency(c & ~0x20);
+// The cost of looking for a byte as an anchor, a letter in both cases.
+int anchor_cost(int c) {
+    if (is_letter(c)) return frequency(c | 0x20) + frequency(c & ~0x20);
     return frequency(c);
-}
-
-void choose_plain_anchor(SearchPattern& p) {
-    p.either_case = p.kind == SearchPattern::ascii_fold;
-    int best = -1;
-    for (unsigned char c : p.needle)
-        if (best < 0 || anchor_cost(c, p.either_case) < anchor_cost(best, p.either_case)) best = c;
-    p.anchor = best;
-}
-
-// Letters that have a case partner outside ASCII under Unicode's folding
-// (K and the Kelvin sign, S and the long s): a text holding one is folded
-// by PCRE2 instead.
-bool ascii_only_folding(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80 || (c | 0x20) == 'k' || (c | 0x20) == 's') return false;
-    return true;
 }
 
 // The 1-based column of the character at byte `offset` of a UTF-8 text.
@@ -75,21 +55,21 @@ int32_t column_at(std::string_view text, std::size_t offset) {
     return column;
 }
 
-// The byte every match of a compiled pattern holds, as PCRE2 found it: its
-// first or its last fixed code unit, the rarer one. Letters are looked for
-// in both cases (an inline (?i) may have made them caseless); under U a
-// byte above 127 or a letter with a partner outside ASCII is no anchor.
-void choose_compiled_anchor(SearchPattern& p) {
-    p.either_case = true;
+// The byte every match of a pattern holds, as PCRE2 found it: its first or
+// its last fixed code unit, the rarer one. Letters are looked for in both
+// cases (an inline (?i) may have made them caseless); under U a byte above
+// 127 is no anchor, nor a letter with a partner outside ASCII (K and the
+// Kelvin sign, S and the long s).
+void choose_anchor(SearchPattern& p) {
     int best = -1;
-    uint32_t type = 0, unit = 0;
     const auto consider = [&](uint32_t cu) {
         if (cu == 0 || cu > 0xFF) return;
-        if (p.options.ignore_case && (cu >= 0x80 || !ascii_only_folding(std::string(1, char(cu)))))
+        if (p.options.ignore_case && (cu >= 0x80 || (cu | 0x20) == 'k' || (cu | 0x20) == 's'))
             return;
-        if (best < 0 || anchor_cost(static_cast<int>(cu), true) < anchor_cost(best, true))
-            best = static_cast<int>(cu);
+        const int c = static_cast<int>(cu);
+        if (best < 0 || anchor_cost(c) < anchor_cost(best)) best = c;
     };
+    uint32_t type = 0, unit = 0;
     pcre2_code* code = p.re->code;
     if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type) == 0 && type == 1 &&
         pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0)
@@ -100,10 +80,11 @@ void choose_compiled_anchor(SearchPattern& p) {
     p.anchor = best;
 }
 
-bool compile_pcre(std::string_view text, SearchPattern& p, PatternError& error) {
-    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-    flags |= p.options.regex ? PCRE2_UCP : PCRE2_LITERAL;
-    if (p.options.ignore_case) flags |= PCRE2_CASELESS;
+// PCRE2's code for the text with these options, its match data and (when
+// compiled to machine code) a stack for it; null with `error` filled in
+// when PCRE2 will not take the text.
+CompiledPattern* compile_pcre(std::string_view text, uint32_t flags, bool& jit,
+                              PatternError& error) {
     int code = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), flags,
@@ -113,24 +94,52 @@ bool compile_pcre(std::string_view text, SearchPattern& p, PatternError& error) 
         pcre2_get_error_message(code, message, sizeof message);
         error.message = reinterpret_cast<const char*>(message);
         error.column = column_at(text, offset);
-        return false;
+        return nullptr;
     }
-    p.re.reset(new CompiledPattern);
-    p.re->code = re;
-    p.jit = pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0;
-    p.re->data = pcre2_match_data_create_from_pattern(re, nullptr);
-    p.re->context = pcre2_match_context_create(nullptr);
-    if (p.jit) {
+    auto* c = new CompiledPattern;
+    c->code = re;
+    jit = pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0;
+    c->data = pcre2_match_data_create_from_pattern(re, nullptr);
+    c->context = pcre2_match_context_create(nullptr);
+    if (jit) {
         // Room for patterns that backtrack deeply over long lines.
-        p.re->stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
-        pcre2_jit_stack_assign(p.re->context, nullptr, p.re->stack);
+        c->stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+        pcre2_jit_stack_assign(c->context, nullptr, c->stack);
     }
-    uint32_t groups = 0;
-    pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &groups);
-    p.groups = static_cast<int32_t>(groups);
-    p.kind = SearchPattern::compiled;
-    choose_compiled_anchor(p);
+    return c;
+}
+
+bool compile_through_pcre(std::string_view text, SearchPattern& p, PatternError& error) {
+    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (p.options.ignore_case) flags |= PCRE2_CASELESS;
+    p.kind = p.options.regex ? SearchPattern::regex : SearchPattern::literal;
+    if (p.kind == SearchPattern::literal) flags |= PCRE2_LITERAL;
+    p.re.reset(compile_pcre(text, p.kind == SearchPattern::regex ? flags | PCRE2_UCP : flags, p.jit,
+                            error));
+    if (!p.re) return false;
+    if (p.kind == SearchPattern::regex) {
+        bool jit = false;
+        p.ascii_re.reset(compile_pcre(text, flags, jit, error));
+        uint32_t groups = 0;
+        pcre2_pattern_info(p.re->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        p.groups = static_cast<int32_t>(groups);
+        choose_anchor(p);
+    }
     return true;
+}
+
+// Whether the len bytes are ASCII alone.
+bool ascii_bytes(const unsigned char* t, int32_t len) {
+    uint64_t any = 0;
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, t + i, 8);
+        any |= w;
+    }
+    for (; i < len; i++)
+        any |= t[i];
+    return (any & 0x8080808080808080u) == 0;
 }
 
 // Whether the match [start, end) stands as whole symbols: an edge that is a
@@ -152,9 +161,8 @@ int32_t next_start(const unsigned char* t, int32_t len, int32_t i) {
 }
 
 // The first match of a compiled pattern starting at or after `from`.
-bool pcre_match(const SearchPattern& p, const unsigned char* t, int32_t len, int32_t from,
+bool pcre_match(CompiledPattern& re, const unsigned char* t, int32_t len, int32_t from,
                 LineMatch& m) {
-    CompiledPattern& re = *p.re;
     const int rc = pcre2_match(re.code, t, static_cast<PCRE2_SIZE>(len),
                                static_cast<PCRE2_SIZE>(from), 0, re.data, re.context);
     // No match, or a limit reached in this line (taken as no match).
@@ -170,24 +178,13 @@ bool pcre_match(const SearchPattern& p, const unsigned char* t, int32_t len, int
     return true;
 }
 
-// The first occurrence of the needle starting at or after `from`, whole
-// symbols or not.
-bool plain_match(const SearchPattern& p, const char* text, int32_t len, int32_t from,
-                 LineMatch& m) {
+// The first occurrence of the needle starting at or after `from`.
+int32_t exact_occurrence(const SearchPattern& p, const char* text, int32_t len, int32_t from) {
     const auto k = static_cast<int32_t>(p.needle.size());
-    int32_t at = -1;
-    if (p.kind == SearchPattern::exact) {
-        const std::size_t hit = std::string_view(text, static_cast<std::size_t>(len))
-                                    .find(p.needle, static_cast<std::size_t>(from));
-        if (hit != std::string_view::npos) at = static_cast<int32_t>(hit);
-    } else {
-        at = MatchScan(text, len, p.needle).next(from);
-    }
-    if (at < 0) return false;
-    m = LineMatch{};
-    m.start = m.group_start[0] = at;
-    m.end = m.group_end[0] = at + k;
-    return true;
+    if (from > len - k) return -1;
+    const void* hit =
+        memmem(text + from, static_cast<std::size_t>(len - from), p.needle.data(), p.needle.size());
+    return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - text) : -1;
 }
 
 } // namespace
@@ -200,23 +197,35 @@ bool compile_search(std::string_view text, const SearchOptions& options, SearchP
         error = PatternError{"Nothing to search for", 1};
         return false;
     }
-    if (options.regex || (options.ignore_case && !ascii_only_folding(text)))
-        return compile_pcre(text, out, error);
-    out.kind = options.ignore_case ? SearchPattern::ascii_fold : SearchPattern::exact;
+    if (options.regex || options.ignore_case) return compile_through_pcre(text, out, error);
     out.needle = text;
-    if (options.ignore_case) lower_pattern(out.needle);
-    choose_plain_anchor(out);
     return true;
+}
+
+int32_t find_occurrence(const SearchPattern& p, const char* text, int32_t len, int32_t from) {
+    if (p.kind == SearchPattern::exact) return exact_occurrence(p, text, len, from);
+    LineMatch m;
+    return pcre_match(*p.re, reinterpret_cast<const unsigned char*>(text), len, from, m) ? m.start
+                                                                                         : -1;
 }
 
 bool first_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
                  int32_t from, int32_t to, LineMatch& m) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     to = std::min(to, len);
+    CompiledPattern* re = p.re.get();
+    if (p.ascii_re && ascii_bytes(t, len)) re = p.ascii_re.get();
     for (int32_t i = std::max(from, 0); i <= to;) {
-        const bool found = p.kind == SearchPattern::compiled ? pcre_match(p, t, len, i, m)
-                                                             : plain_match(p, text, len, i, m);
-        if (!found || m.start > to) return false;
+        if (re != nullptr) {
+            if (!pcre_match(*re, t, len, i, m)) return false;
+        } else {
+            const int32_t at = exact_occurrence(p, text, len, i);
+            if (at < 0) return false;
+            m = LineMatch{};
+            m.start = m.group_start[0] = at;
+            m.end = m.group_end[0] = at + static_cast<int32_t>(p.needle.size());
+        }
+        if (m.start > to) return false;
         if (!p.options.whole_symbol || whole_symbol(symbols, t, len, m.start, m.end)) return true;
         i = next_start(t, len, m.start);
     }

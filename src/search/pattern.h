@@ -21,21 +21,24 @@ struct CompiledPatternFree {
 
 struct SearchPattern {
     enum Kind : uint8_t {
-        exact,      // the text byte for byte
-        ascii_fold, // the text with A to Z lowered, matched in either case
-        compiled,   // through PCRE2: R, and U for a text with other letters
+        exact,   // the text byte for byte
+        literal, // U: the text in either case, UTF-8 letters too (through PCRE2)
+        regex,   // R: a pattern (through PCRE2)
     };
     SearchOptions options;
     Kind kind = exact;
-    std::string needle; // exact and ascii_fold: the bytes to find
+    std::string needle; // exact: the bytes to find
+    // literal and regex: PCRE2's code; for a pattern whose classes (\w, \d,
+    // \b) take Unicode's letters and digits, also the same pattern with
+    // ASCII's, which gives the same matches in a line of ASCII bytes alone
+    // and runs faster.
     std::unique_ptr<CompiledPattern, CompiledPatternFree> re;
-    int32_t groups = 0; // compiled: the pattern's capture groups
-    bool jit = false;   // compiled: matched by machine code
-    // A byte that every match holds, so a line without it need not be tried
-    // (-1 when none is known); a letter is looked for in both cases when
-    // `either_case` is set.
+    std::unique_ptr<CompiledPattern, CompiledPatternFree> ascii_re;
+    int32_t groups = 0; // the pattern's capture groups
+    bool jit = false;   // matched by machine code
+    // regex: a byte that every match holds, so a line without it need not
+    // be tried (-1 when none is known); a letter is looked for in both cases.
     int anchor = -1;
-    bool either_case = false;
 };
 
 // Why a pattern could not be compiled: PCRE2's message and the 1-based
@@ -59,6 +62,11 @@ struct LineMatch {
     int32_t group_start[max_groups] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t group_end[max_groups] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+// exact and literal: the first place at or after `from` in len bytes where
+// the text occurs, whole symbols or not, or -1. The bytes may be many lines,
+// each ended by a NUL: an occurrence of a text without NUL lies in a line.
+int32_t find_occurrence(const SearchPattern& p, const char* text, int32_t len, int32_t from);
 
 // The first match in the len bytes of a line that starts at an index from
 // `from` to `to` (both included), or the last such one; with W only those

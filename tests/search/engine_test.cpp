@@ -113,6 +113,8 @@ const Search searches[] = {
      4,
      6,
      13},
+    {"\\w{6}", "R", {6, 0}, false, 6, 1, 8}, // \\w takes UTF-8 letters
+    {"\\bclair", "R", {6, 0}, false, 0},
     {"bad\\s", "R", {1, 0}, false, 8, 2, 6}, // a line that is no UTF-8 is still searched
     {"^$", "R", {1, 0}, false, 9, 0, 0},
     {"^$", "RB", {1, 0}, true, 9, 0, 0, true},
