@@ -165,4 +165,23 @@ BENCHMARK_CAPTURE(BM_EngineMissing, regex_RU, "\\(DEFUN ZZ\\w+",
 BENCHMARK_CAPTURE(BM_EngineMissing, regex_no_anchor_R, "\\d{7}", SearchOptions{.regex = true})
     ->Unit(benchmark::kMillisecond);
 
+// Backwards through one 10 MB line that is a match at every byte: only the
+// line's end is gone through.
+void BM_EngineDenseLineBackward(benchmark::State& state) {
+    bench_corpus::fresh_editor();
+    const std::string text(10u << 20, 'x');
+    clear_document();
+    append_line(text.data(), static_cast<int32_t>(text.size()));
+    SearchPattern p;
+    PatternError error;
+    compile_search("x+", SearchOptions{.backward = true, .regex = true}, p, error);
+    const SymbolBytes symbols = symbol_bytes(syntax_cl);
+    for (auto _ : state) {
+        SearchHit hit;
+        benchmark::DoNotOptimize(find_match(p, symbols, TextPos{1, INT32_MAX}, false, hit));
+    }
+    reset_editor();
+}
+BENCHMARK(BM_EngineDenseLineBackward)->Unit(benchmark::kMillisecond);
+
 } // namespace

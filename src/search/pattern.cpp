@@ -187,6 +187,48 @@ int32_t exact_occurrence(const SearchPattern& p, const char* text, int32_t len, 
     return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - text) : -1;
 }
 
+// The code that matches in a line: for a line of ASCII bytes alone the one
+// with ASCII's classes, where there is one (null for a text as it stands).
+CompiledPattern* line_code(const SearchPattern& p, const unsigned char* t, int32_t len) {
+    if (p.ascii_re && ascii_bytes(t, len)) return p.ascii_re.get();
+    return p.re.get();
+}
+
+// The first match starting from `from` to `to` in a line, through `re`.
+bool match_from(const SearchPattern& p, CompiledPattern* re, const SymbolBytes& symbols,
+                const unsigned char* t, int32_t len, int32_t from, int32_t to, LineMatch& m) {
+    to = std::min(to, len);
+    for (int32_t i = std::max(from, 0); i <= to;) {
+        if (re != nullptr) {
+            if (!pcre_match(*re, t, len, i, m)) return false;
+        } else {
+            const int32_t at = exact_occurrence(p, reinterpret_cast<const char*>(t), len, i);
+            if (at < 0) return false;
+            m = LineMatch{};
+            m.start = m.group_start[0] = at;
+            m.end = m.group_end[0] = at + static_cast<int32_t>(p.needle.size());
+        }
+        if (m.start > to) return false;
+        if (!p.options.whole_symbol || whole_symbol(symbols, t, len, m.start, m.end)) return true;
+        i = next_start(t, len, m.start);
+    }
+    return false;
+}
+
+// The last match starting from `from` to `to` in a line, through `re`.
+bool last_from(const SearchPattern& p, CompiledPattern* re, const SymbolBytes& symbols,
+               const unsigned char* t, int32_t len, int32_t from, int32_t to, LineMatch& m) {
+    bool any = false;
+    LineMatch next;
+    for (int32_t i = from; match_from(p, re, symbols, t, len, i, to, next);) {
+        m = next;
+        any = true;
+        if (next.start >= len) break;
+        i = next_start(t, len, next.start);
+    }
+    return any;
+}
+
 } // namespace
 
 bool compile_search(std::string_view text, const SearchOptions& options, SearchPattern& out,
@@ -212,38 +254,25 @@ int32_t find_occurrence(const SearchPattern& p, const char* text, int32_t len, i
 bool first_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
                  int32_t from, int32_t to, LineMatch& m) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
-    to = std::min(to, len);
-    CompiledPattern* re = p.re.get();
-    if (p.ascii_re && ascii_bytes(t, len)) re = p.ascii_re.get();
-    for (int32_t i = std::max(from, 0); i <= to;) {
-        if (re != nullptr) {
-            if (!pcre_match(*re, t, len, i, m)) return false;
-        } else {
-            const int32_t at = exact_occurrence(p, text, len, i);
-            if (at < 0) return false;
-            m = LineMatch{};
-            m.start = m.group_start[0] = at;
-            m.end = m.group_end[0] = at + static_cast<int32_t>(p.needle.size());
-        }
-        if (m.start > to) return false;
-        if (!p.options.whole_symbol || whole_symbol(symbols, t, len, m.start, m.end)) return true;
-        i = next_start(t, len, m.start);
-    }
-    return false;
+    return match_from(p, line_code(p, t, len), symbols, t, len, from, to, m);
 }
 
 bool last_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
                 int32_t from, int32_t to, LineMatch& m) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
-    bool any = false;
-    LineMatch next;
-    for (int32_t i = from; first_match(p, symbols, text, len, i, to, next);) {
-        m = next;
-        any = true;
-        if (next.start >= len) break;
-        i = next_start(t, len, next.start);
+    CompiledPattern* re = line_code(p, t, len);
+    from = std::max(from, 0);
+    // Windows of starts from the end, each twice the one before, so a long
+    // line full of matches is not gone through from its start.
+    int32_t hi = std::min(to, len);
+    for (int32_t span = 4096; hi >= from; span = std::min(span, INT32_MAX / 4) * 2) {
+        int32_t lo = std::max(from, hi - span + 1);
+        while (lo > from && (t[lo] & 0xC0) == 0x80)
+            lo--;
+        if (last_from(p, re, symbols, t, len, lo, hi, m)) return true;
+        hi = lo - 1;
     }
-    return any;
+    return false;
 }
 
 std::string expand_replacement(const SearchPattern& p, std::string_view replacement,

@@ -323,3 +323,35 @@ TEST(SymbolBytesOfSyntaxes, AsTheLexerReadsSymbols) {
 }
 
 } // namespace
+
+// The last match in a long line, found window by window from its end.
+TEST(SearchPatterns, LastMatchInALongLine) {
+    std::string line(30000, 'x');
+    line.replace(10, 3, "foo");
+    line.replace(9000, 3, "foo");
+    std::string wide;
+    for (int i = 0; i < 10000; i++)
+        wide += "\xC3\xA9";
+    const struct {
+        const std::string& text;
+        std::string pattern;
+        std::string options;
+        int32_t to;
+        int32_t start; // -1: none
+    } cases[] = {
+        {line, "foo", "", 29999, 9000},  {line, "foo", "", 8999, 10},
+        {line, "fo+", "R", 29999, 9000}, {line, "foo", "U", 9, -1},
+        {line, "x", "", 29999, 29999},   {wide, ".", "R", 19999, 19998},
+        {wide, ".", "R", 15001, 15000},  {wide, "\xC3\xA9", "U", 4097, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern + " " + c.options + " to " + std::to_string(c.to));
+        SearchPattern p;
+        PatternError error;
+        ASSERT_TRUE(compile_search(c.pattern, parse_search_options(c.options).options, p, error));
+        LineMatch m;
+        const bool found = last_match(p, symbol_bytes(syntax_cl), c.text.data(),
+                                      static_cast<int32_t>(c.text.size()), 0, c.to, m);
+        EXPECT_EQ(found ? m.start : -1, c.start);
+    }
+}
