@@ -11,6 +11,7 @@ struct CompiledPattern {
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
+    int32_t given_up = 0; // matches that reached a limit of PCRE2's
 };
 
 void CompiledPatternFree::operator()(CompiledPattern* p) const {
@@ -165,7 +166,8 @@ bool pcre_match(CompiledPattern& re, const unsigned char* t, int32_t len, int32_
                 LineMatch& m) {
     const int rc = pcre2_match(re.code, t, static_cast<PCRE2_SIZE>(len),
                                static_cast<PCRE2_SIZE>(from), 0, re.data, re.context);
-    // No match, or a limit reached in this line (taken as no match).
+    // A limit reached is taken as no match, and counted.
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) re.given_up++;
     if (rc <= 0) return false;
     const PCRE2_SIZE* v = pcre2_get_ovector_pointer(re.data);
     m.start = static_cast<int32_t>(v[0]);
@@ -273,6 +275,10 @@ bool last_match(const SearchPattern& p, const SymbolBytes& symbols, const char* 
         hi = lo - 1;
     }
     return false;
+}
+
+int32_t matches_given_up(const SearchPattern& p) {
+    return (p.re ? p.re->given_up : 0) + (p.ascii_re ? p.ascii_re->given_up : 0);
 }
 
 std::string expand_replacement(const SearchPattern& p, std::string_view replacement,

@@ -76,6 +76,11 @@ bool first_match(const SearchPattern& p, const SymbolBytes& symbols, const char*
 bool last_match(const SearchPattern& p, const SymbolBytes& symbols, const char* text, int32_t len,
                 int32_t from, int32_t to, LineMatch& m);
 
+// How often PCRE2 gave up on a line since the pattern was made (it reached
+// its limit on backtracking): such a line was taken as holding no match, so
+// a search that found nothing may tell the user so.
+int32_t matches_given_up(const SearchPattern& p);
+
 // What a match is replaced with: with R, \0 to \9 give the groups' text (a
 // group that took no part gives nothing), \n a line break ('\n'), \\ one
 // backslash, and a backslash before anything else stands as it is; without

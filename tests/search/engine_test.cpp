@@ -250,6 +250,17 @@ TEST(SearchPatterns, BadPatternsGiveTheMessageAndColumn) {
     EXPECT_FALSE(compile_search("", SearchOptions{}, p, error));
 }
 
+TEST(SearchPatterns, ALineThePatternGivesUpOnIsCounted) {
+    SearchPattern p;
+    PatternError error;
+    ASSERT_TRUE(compile_search("^(\\w+\\s?)*$", SearchOptions{.regex = true}, p, error));
+    const std::string line = std::string(40, 'a') + "!";
+    LineMatch m;
+    EXPECT_FALSE(first_match(p, symbol_bytes(syntax_cl), line.data(),
+                             static_cast<int32_t>(line.size()), 0, 0, m));
+    EXPECT_EQ(matches_given_up(p), 1);
+}
+
 TEST(SearchPatterns, Replacements) {
     const std::string line = "(foo-bar x)";
     const struct {
