@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -364,5 +367,100 @@ TEST(SearchPatterns, LastMatchInALongLine) {
         const bool found = last_match(p, symbol_bytes(syntax_cl), c.text.data(),
                                       static_cast<int32_t>(c.text.size()), 0, c.to, m);
         EXPECT_EQ(found ? m.start : -1, c.start);
+    }
+}
+
+// The walk against one that tries every line on its own in order, on seeded
+// documents of loaded and edited lines, for texts and patterns of a few
+// letters, in every direction and with and without wrap-around.
+class EngineAgainstLines : public StoreFixture {
+  protected:
+    std::string text(int32_t n) const {
+        const Line* l = line_at(n);
+        return std::string(line_text(l), static_cast<std::size_t>(line_len(l)));
+    }
+
+    // The lines in the order the walk meets them, each with the starts it
+    // takes there; the first line is met again, wrapped, for the rest.
+    bool walk(const SearchPattern& p, const SymbolBytes& s, TextPos from, bool wrap,
+              SearchHit& hit) {
+        const int32_t count = line_count;
+        const int32_t n = std::clamp(from.line, 1, count);
+        const auto end = static_cast<int32_t>(text(n).size());
+        // A place past the last line is the document's end.
+        const int32_t i = from.line > count ? end : std::clamp(from.index, 0, end);
+        const bool back = p.options.backward;
+        const auto try_line = [&](int32_t k, int32_t lo, int32_t hi, bool wrapped) {
+            const std::string t = text(k);
+            const auto len = static_cast<int32_t>(t.size());
+            const bool found = back ? last_match(p, s, t.data(), len, lo, hi, hit.match)
+                                    : first_match(p, s, t.data(), len, lo, hi, hit.match);
+            hit.line = k;
+            hit.wrapped = wrapped;
+            return found;
+        };
+        if (back ? i > 0 && try_line(n, 0, i - 1, false) : try_line(n, i, INT32_MAX, false))
+            return true;
+        for (int32_t step = 1; step < count; step++) {
+            int32_t k = back ? n - step : n + step;
+            const bool wrapped = k < 1 || k > count;
+            if (wrapped && !wrap) return false;
+            k = (k + count - 1) % count + 1;
+            if (try_line(k, 0, INT32_MAX, wrapped)) return true;
+        }
+        if (!wrap) return false;
+        return back ? try_line(n, i, INT32_MAX, true) : i > 0 && try_line(n, 0, i - 1, true);
+    }
+};
+
+TEST_F(EngineAgainstLines, SeededDocuments) {
+    const char* const pieces[] = {"a", "b", "A", "B", " ", "(", ")", "-", "\xC3\xA9", "\xC3\x89"};
+    const char* const patterns[] = {"a+b", "[ab]\\)", "^a", "b$", "\\bab", "a|\\(b", "\xC3\xA9+"};
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const SymbolBytes symbols = symbol_bytes(syntax_cl);
+    for (int doc = 0; doc < 40; doc++) {
+        store_reset();
+        std::string bytes;
+        const int lines_in = 1 + pick(12);
+        for (int l = 0; l < lines_in; l++) {
+            for (int c = pick(9); c > 0; c--)
+                bytes += pieces[pick(10)];
+            bytes += '\n';
+        }
+        put(path("doc.lsp"), bytes);
+        ASSERT_GT(load_file(path("doc.lsp")), 0);
+        // Some lines get a text of their own.
+        for (int e = pick(3); e > 0; e--)
+            ASSERT_EQ(doc_edit(DocPos{1 + pick(line_count), 0}, 0, "ab", 2), DOC_DONE);
+        for (int q = 0; q < 60; q++) {
+            SearchOptions o{.backward = pick(2) == 1,
+                            .ignore_case = pick(2) == 1,
+                            .whole_symbol = pick(3) == 0,
+                            .regex = pick(3) == 0};
+            std::string needle;
+            if (o.regex) {
+                needle = patterns[pick(7)];
+            } else {
+                for (int c = 1 + pick(3); c > 0; c--)
+                    needle += pieces[pick(10)];
+            }
+            const TextPos from{1 + pick(line_count + 1) - (pick(8) == 0 ? 3 : 0), pick(12)};
+            const bool wrap = pick(2) == 1;
+            SCOPED_TRACE("document " + std::to_string(doc) + ": \"" + needle + "\" " +
+                         options_letters(o) + " from " + std::to_string(from.line) + ":" +
+                         std::to_string(from.index) + (wrap ? " wrapping" : ""));
+            SearchPattern p;
+            PatternError error;
+            ASSERT_TRUE(compile_search(needle, o, p, error));
+            SearchHit got, want;
+            const bool found = find_match(p, symbols, from, wrap, got);
+            ASSERT_EQ(found, walk(p, symbols, from, wrap, want));
+            if (!found) continue;
+            EXPECT_EQ(got.line, want.line);
+            EXPECT_EQ(got.match.start, want.match.start);
+            EXPECT_EQ(got.match.end, want.match.end);
+            EXPECT_EQ(got.wrapped, want.wrapped);
+        }
     }
 }
