@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The question that asks for them, after the search text.
+constexpr char options_prompt[] = " Options (B U W R N G): ";
+
 struct SearchOptions {
     bool backward = false;     // B: towards the document's start
     bool ignore_case = false;  // U: letters match in either case, UTF-8 letters too

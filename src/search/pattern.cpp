@@ -58,14 +58,14 @@ int32_t column_at(std::string_view text, std::size_t offset) {
 
 // The byte every match of a pattern holds, as PCRE2 found it: its first or
 // its last fixed code unit, the rarer one. Letters are looked for in both
-// cases (an inline (?i) may have made them caseless); under U a byte above
-// 127 is no anchor, nor a letter with a partner outside ASCII (K and the
-// Kelvin sign, S and the long s).
+// cases (an inline (?i) may have made them caseless); a letter with a
+// partner outside ASCII (K and the Kelvin sign, S and the long s) is no
+// anchor, nor under U a byte above 127.
 void choose_anchor(SearchPattern& p) {
     int best = -1;
     const auto consider = [&](uint32_t cu) {
         if (cu == 0 || cu > 0xFF) return;
-        if (p.options.ignore_case && (cu >= 0x80 || (cu | 0x20) == 'k' || (cu | 0x20) == 's'))
+        if ((cu | 0x20) == 'k' || (cu | 0x20) == 's' || (p.options.ignore_case && cu >= 0x80))
             return;
         const int c = static_cast<int>(cu);
         if (best < 0 || anchor_cost(c) < anchor_cost(best)) best = c;

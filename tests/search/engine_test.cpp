@@ -30,6 +30,8 @@ const std::vector<std::string> lines = {
     "\xFF\xFE"
     "bad utf",
     "",
+    "(\xE2\x84\xAA"
+    "ELVIN)",
 };
 
 struct Search {
@@ -102,7 +104,9 @@ const Search searches[] = {
     {"K", "U", {7, 2}, false, 7, 8, 11},
     {"\xE2\x84\xAA", "U", {1, 0}, false, 7, 1, 2},
     {"\xE2\x84\xAA", "", {1, 0}, false, 7, 8, 11},
+    {"kelvin", "U", {8, 0}, false, 10, 1, 9},
     // Patterns.
+    {"(?i)kelvin", "R", {8, 0}, false, 10, 1, 9},
     {"\\((\\w+) (\\w+)", "R", {1, 0}, false, 1, 0, 10},
     {"^; foo", "RU", {1, 0}, false, 3, 0, 5},
     {"\\)\\)$", "R", {1, 0}, false, 2, 12, 14},
