@@ -94,14 +94,19 @@ struct AnchorScan {
     }
 };
 
+// Whether a match in the line can take the line break after it.
+bool breaks_after(const SearchPattern& p, const DocLine& l) {
+    return !p.line_break || l.number < doc_lines();
+}
+
 bool line_first(const SearchPattern& p, const SymbolBytes& s, const DocLine& l, int32_t from,
                 int32_t to, LineMatch& m) {
-    return first_match(p, s, l.text(), l.len(), from, to, m);
+    return breaks_after(p, l) && first_match(p, s, l.text(), l.len(), from, to, m);
 }
 
 bool line_last(const SearchPattern& p, const SymbolBytes& s, const DocLine& l, int32_t from,
                int32_t to, LineMatch& m) {
-    return last_match(p, s, l.text(), l.len(), from, to, m);
+    return breaks_after(p, l) && last_match(p, s, l.text(), l.len(), from, to, m);
 }
 
 // The offset in the run from which its next line begins, or the run's size

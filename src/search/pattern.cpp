@@ -110,11 +110,26 @@ CompiledPattern* compile_pcre(std::string_view text, uint32_t flags, bool& jit,
     return c;
 }
 
+// Whether a pattern ends with \n, its backslash no escaped one.
+bool ends_with_line_break(std::string_view text) {
+    if (text.size() < 2 || text.back() != 'n') return false;
+    std::size_t slashes = 0;
+    for (std::size_t i = text.size() - 1; i > 0 && text[i - 1] == '\\'; i--)
+        slashes++;
+    return slashes % 2 == 1;
+}
+
 bool compile_through_pcre(std::string_view text, SearchPattern& p, PatternError& error) {
     uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
     if (p.options.ignore_case) flags |= PCRE2_CASELESS;
     p.kind = p.options.regex ? SearchPattern::regex : SearchPattern::literal;
     if (p.kind == SearchPattern::literal) flags |= PCRE2_LITERAL;
+    if (p.kind == SearchPattern::regex && ends_with_line_break(text)) {
+        // What comes before the \n must match up to the line's end.
+        text.remove_suffix(2);
+        p.line_break = true;
+        flags |= PCRE2_ENDANCHORED;
+    }
     p.re.reset(compile_pcre(text, p.kind == SearchPattern::regex ? flags | PCRE2_UCP : flags, p.jit,
                             error));
     if (!p.re) return false;
@@ -295,6 +310,7 @@ std::string expand_replacement(const SearchPattern& p, std::string_view replacem
             if (m.group_start[g] >= 0)
                 out.append(text + m.group_start[g],
                            static_cast<std::size_t>(m.group_end[g] - m.group_start[g]));
+            if (g == 0 && p.line_break) out += '\n';
             i++;
         } else if (d == 'n' || d == '\\') {
             out += d == 'n' ? '\n' : '\\';

@@ -2,7 +2,8 @@
 // same with the letters A to Z in either case, or a Perl-compatible pattern
 // (PCRE2, UTF-8 aware, compiled to machine code where the library can). The
 // matching works on one line's bytes at a time: a match lies within a line,
-// and no pattern matches a line break.
+// but that of a pattern ending with \n reaches the line's end and takes the
+// line break after it as well.
 #pragma once
 
 #include "analysis/dialect.h"
@@ -39,6 +40,10 @@ struct SearchPattern {
     // regex: a byte that every match holds, so a line without it need not
     // be tried (-1 when none is known); a letter is looked for in both cases.
     int anchor = -1;
+    // regex: the pattern ended with \n, dropped from it: a match ends where
+    // its line does and takes the line break after it too (so none is in
+    // the last line). It is still given within its line.
+    bool line_break = false;
 };
 
 // Why a pattern could not be compiled: PCRE2's message and the 1-based
@@ -82,7 +87,8 @@ bool last_match(const SearchPattern& p, const SymbolBytes& symbols, const char* 
 int32_t matches_given_up(const SearchPattern& p);
 
 // What a match is replaced with: with R, \0 to \9 give the groups' text (a
-// group that took no part gives nothing), \n a line break ('\n'), \\ one
+// group that took no part gives nothing; \0 of a match that takes the line
+// break ends with '\n'), \n a line break ('\n'), \\ one
 // backslash, and a backslash before anything else stands as it is; without
 // R the replacement as it stands.
 std::string expand_replacement(const SearchPattern& p, std::string_view replacement,

@@ -125,6 +125,13 @@ const Search searches[] = {
     {"bad\\s", "R", {1, 0}, false, 8, 2, 6}, // a line that is no UTF-8 is still searched
     {"^$", "R", {1, 0}, false, 9, 0, 0},
     {"^$", "RB", {1, 0}, true, 9, 0, 0, true},
+    // A pattern ending with a line break: the match reaches its line's end.
+    {"comment\\n", "R", {1, 0}, false, 3, 11, 18},
+    {"o\\n", "R", {1, 0}, false, 0},
+    {"\\n", "R", {9, 0}, false, 9, 0, 0},
+    {"clair\\)\\n", "RBU", {10, 0}, false, 6, 11, 17},
+    {"ELVIN\\)\\n", "R", {1, 0}, true, 0}, // the last line has no line break
+    {"utf\\\\n", "R", {1, 0}, true, 0},    // an escaped backslash before the n
     // The document's ends.
     {"(", "", {99, 0}, false, 0},
     {"(", "", {99, 0}, true, 1, 0, 1, true},
@@ -274,17 +281,19 @@ TEST(SearchPatterns, Replacements) {
         std::string options;
         std::string replacement;
         std::string expected;
+        std::string pattern = "(\\w+)-(\\w+)(y)?";
     } cases[] = {
         {"R", "\\2-\\1", "bar-foo"},
         {"R", "[\\0]\\n\\3", "[foo-bar]\n"}, // a group that took no part gives nothing
         {"R", "a\\\\b\\q\\", "a\\b\\q\\"},
-        {"", "\\2\\n", "\\2\\n"}, // without R as it stands
+        {"", "\\2\\n", "\\2\\n"},            // without R as it stands
+        {"R", "<\\0>", "<x)\n>", "x\\)\\n"}, // the line break taken
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replacement);
         SearchPattern p;
         PatternError error;
-        ASSERT_TRUE(compile_search(c.options.empty() ? "foo-bar" : "(\\w+)-(\\w+)(y)?",
+        ASSERT_TRUE(compile_search(c.options.empty() ? "foo-bar" : c.pattern,
                                    parse_search_options(c.options).options, p, error));
         LineMatch m;
         ASSERT_TRUE(first_match(p, symbol_bytes(syntax_cl), line.data(),
@@ -395,6 +404,8 @@ class EngineAgainstLines : public StoreFixture {
         const int32_t i = from.line > count ? end : std::clamp(from.index, 0, end);
         const bool back = p.options.backward;
         const auto try_line = [&](int32_t k, int32_t lo, int32_t hi, bool wrapped) {
+            // The last line has no line break for a pattern to take.
+            if (p.line_break && k == count) return false;
             const std::string t = text(k);
             const auto len = static_cast<int32_t>(t.size());
             const bool found = back ? last_match(p, s, t.data(), len, lo, hi, hit.match)
@@ -419,7 +430,8 @@ class EngineAgainstLines : public StoreFixture {
 
 TEST_F(EngineAgainstLines, SeededDocuments) {
     const char* const pieces[] = {"a", "b", "A", "B", " ", "(", ")", "-", "\xC3\xA9", "\xC3\x89"};
-    const char* const patterns[] = {"a+b", "[ab]\\)", "^a", "b$", "\\bab", "a|\\(b", "\xC3\xA9+"};
+    const char* const patterns[] = {"a+b",    "[ab]\\)",   "^a",   "b$", "\\bab",
+                                    "a|\\(b", "\xC3\xA9+", "b\\n", "\\n"};
     std::mt19937 rng(7);
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const SymbolBytes symbols = symbol_bytes(syntax_cl);
@@ -444,7 +456,7 @@ TEST_F(EngineAgainstLines, SeededDocuments) {
                             .regex = pick(3) == 0};
             std::string needle;
             if (o.regex) {
-                needle = patterns[pick(7)];
+                needle = patterns[pick(9)];
             } else {
                 for (int c = 1 + pick(3); c > 0; c--)
                     needle += pieces[pick(10)];
