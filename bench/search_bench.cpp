@@ -142,16 +142,18 @@ void BM_EngineMissing(benchmark::State& state, const char* text, SearchOptions o
     reset_editor();
 }
 // Plain texts: a rare byte, a text of common bytes, both backwards, in
-// either case (ASCII, and through PCRE2 for a text holding k or s), and as a
-// whole symbol.
+// either case (through PCRE2; one of the texts holds a letter with a partner
+// outside ASCII), and as a whole symbol.
 BENCHMARK_CAPTURE(BM_EngineMissing, zebra, "zebra", SearchOptions{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineMissing, common, "(cons nil)", SearchOptions{})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineMissing, common_B, "(cons nil)", SearchOptions{.backward = true})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EngineMissing, fold_U, "(Defun Nil)", SearchOptions{.ignore_case = true})
+BENCHMARK_CAPTURE(BM_EngineMissing, either_case_U, "(Defun Nil)",
+                  SearchOptions{.ignore_case = true})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EngineMissing, fold_pcre2_U, "(Cons Nil)", SearchOptions{.ignore_case = true})
+BENCHMARK_CAPTURE(BM_EngineMissing, either_case_s_U, "(Cons Nil)",
+                  SearchOptions{.ignore_case = true})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineMissing, symbol_W, "zebra", SearchOptions{.whole_symbol = true})
     ->Unit(benchmark::kMillisecond);
