@@ -2,6 +2,7 @@
 // file back when the write fails.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // How a save is made, and why it failed.
@@ -30,3 +31,14 @@ int save_document(const std::string& name);
 // (backup, kept mode, nothing changed on disk when it fails).
 int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way);
 int save_bytes(const std::string& name, const std::string& bytes);
+
+// Takes n bytes at s into `to`; false when they could not be taken.
+using PutBytes = bool (*)(void* to, const char* s, std::size_t n);
+// Hands the document's bytes, exactly as a save writes them (the byte order
+// mark, then each line and its line end), to put piece by piece. False as
+// soon as put refuses a piece; nothing more is handed then.
+bool put_document_bytes(PutBytes put, void* to);
+
+// Removes the regular files in dir named STEM, a process id, "-" and six
+// more characters, whose process runs no more: what a killed writer left.
+void remove_dead_temps(const std::string& dir, const std::string& stem);

@@ -47,16 +47,23 @@ template <class Body> static int write_through(const std::string& name, Body bod
     return -1;
 }
 
+bool put_document_bytes(PutBytes put, void* to) {
+    const char* eol = crlf_file ? "\r\n" : "\n";
+    const std::size_t eol_len = crlf_file ? 2 : 1;
+    bool ok = !bom_file || put(to, utf8_bom, utf8_bom_len);
+    for (Line* p = line_at(1); p != nullptr && ok; p = next_line(p))
+        ok = put(to, line_text(p), static_cast<std::size_t>(line_len(p))) && put(to, eol, eol_len);
+    return ok;
+}
+
 int write_file(const std::string& name) {
     if (name.empty() || line_at(1) == nullptr) return -1;
     return write_through(name, [](std::FILE* f) {
-        const char* eol = crlf_file ? "\r\n" : "\n";
-        const std::size_t eol_len = crlf_file ? 2 : 1;
-        bool ok = !bom_file || put_bytes(f, utf8_bom, utf8_bom_len);
-        for (Line* p = line_at(1); p != nullptr && ok; p = next_line(p))
-            ok = put_bytes(f, line_text(p), static_cast<std::size_t>(line_len(p))) &&
-                 put_bytes(f, eol, eol_len);
-        return ok;
+        return put_document_bytes(
+            [](void* to, const char* s, std::size_t n) {
+                return put_bytes(static_cast<std::FILE*>(to), s, n);
+            },
+            f);
     });
 }
 
@@ -86,6 +93,26 @@ std::string backup_name(const std::string& name, bool tilde) {
 }
 
 // ---- Saving ----
+
+void remove_dead_temps(const std::string& dir, const std::string& stem) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, stem.size(), stem) != 0) continue;
+        const std::string rest = name.substr(stem.size()); // PID-XXXXXX
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash > 9 || rest.size() != dash + 7 ||
+            rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
 
 namespace {
 
@@ -196,27 +223,9 @@ std::string temp_stem(const std::string& target) {
 }
 
 // Removes the temporary files beside target that a save of it left when it
-// was killed: those named after it whose process runs no more.
+// was killed.
 void remove_stale_temps(const std::string& target) {
-    const std::string dir = dir_of(target);
-    const std::string stem = temp_stem(target);
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, stem.size(), stem) != 0) continue;
-        const std::string rest = name.substr(stem.size()); // PID-XXXXXX
-        const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash > 9 || rest.size() != dash + 7 ||
-            rest.find_first_not_of("0123456789") != dash)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
-        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-    }
-    ::closedir(d);
+    remove_dead_temps(dir_of(target), temp_stem(target));
 }
 
 // Makes an empty file beside target (same directory, so it can be renamed
