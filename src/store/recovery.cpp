@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,8 +168,13 @@ std::string header(const Recovered& r, uint64_t bytes, uint64_t sum) {
     std::snprintf(numbers, sizeof numbers, "pid %020lld\ntime %020lld\nbytes %020llu\nsum %s\n",
                   static_cast<long long>(r.pid), static_cast<long long>(r.written),
                   static_cast<unsigned long long>(bytes), hex16(sum).c_str());
-    return std::string(magic) + numbers + "host " + std::to_string(r.host.size()) + " " + r.host +
-           "\nname " + std::to_string(r.name.size()) + " " + r.name + "\n\n";
+    std::string out = std::string(magic) + numbers;
+    for (const auto& [key, value] : {std::pair{"host", &r.host}, std::pair{"name", &r.name}}) {
+        char count[48];
+        std::snprintf(count, sizeof count, "%s %zu ", key, value->size());
+        out += count + *value + "\n";
+    }
+    return out + "\n";
 }
 
 // Reads the header's fields in order; ok turns false at the first that is
@@ -280,8 +286,9 @@ int exit_code(int error) {
 
 // The child neither answers the terminal's signals (a hang-up lets it finish
 // its write) nor the editor's handlers (a crash of it must not touch the
-// terminal).
-void child_signals() {
+// terminal). It yields the processor to the editor.
+void child_settings() {
+    ::setpriority(PRIO_PROCESS, 0, 10);
     for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGPIPE})
         std::signal(sig, SIG_IGN);
     for (int sig : {SIGTERM, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGCONT})
@@ -326,7 +333,7 @@ int write_recovery_to(int fd, const Recovered& head) {
 }
 
 [[noreturn]] void write_in_child(const std::string& path, Recovered& head) {
-    child_signals();
+    child_settings();
     const auto [dir, leaf] = split_name(path);
     remove_dead_temps(dir, leaf + "-");
     char host[HOST_NAME_MAX + 1] = {};
