@@ -3,6 +3,7 @@
 // kill.
 #include "store/lines.h"
 #include "store/recovery.h"
+#include "support/small_disk.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,22 @@ TEST_F(Recovery, AFailedWriteIsToldAndKeepsThePreviousFile) {
     write_recovery(path("doc.lsp"));
     EXPECT_FALSE(writer.failed);
     EXPECT_EQ(poll_recovery_write(writer), RecoveryState::idle);
+}
+
+TEST_F(Recovery, AFullDiskKeepsThePreviousFileAndLeavesNoPartOfTheNew) {
+    SmallDisk disk(path("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string doc = disk.dir + "/doc.lsp";
+    load(doc, "(old)\n");
+    write_recovery(doc);
+    const std::string old = get(disk.dir + "/.doc.lsp.tsr");
+    load(doc, std::string(20000, 'n') + "\n");
+    disk.fill("filler");
+    ASSERT_TRUE(start_recovery_write(writer, doc));
+    EXPECT_EQ(wait_recovery_write(writer), RecoveryState::failed);
+    EXPECT_EQ(writer.why, "No space left on device");
+    EXPECT_EQ(get(disk.dir + "/.doc.lsp.tsr"), old);
+    EXPECT_EQ(listing(disk.dir), (std::set<std::string>{"doc.lsp", ".doc.lsp.tsr", "filler"}));
 }
 
 // Kills the child while it writes, once its temporary file holds some bytes
