@@ -5,6 +5,7 @@
 #include "corpus.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -39,9 +40,9 @@ using bench_corpus::open_document;
 // state.range(0): 1 for the UTF-8 row; range(1): the window's first column.
 void BM_DrawRow(benchmark::State& state) {
     open_document(row_text(state.range(0) != 0) + "\n");
-    left_col = Column{static_cast<int32_t>(state.range(1))};
+    cur_view().left_col = Column{static_cast<int32_t>(state.range(1))};
     for (auto _ : state) {
-        draw_row(row_number[0]);
+        draw_row(cur_view().row_number[0]);
         benchmark::DoNotOptimize(console::cells.data());
     }
     reset_editor();

@@ -33,7 +33,6 @@ inline void fresh_editor() {
     exit_throws = 1;
     console::use_memory();
     reset_editor();
-    init_colours();
 }
 
 // A small deterministic generator, so every run measures the same text.

@@ -7,6 +7,7 @@
 #include "corpus.h"
 #include "screen/colours.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -18,8 +19,8 @@ void BM_FirstScreen100MB(benchmark::State& state) {
     static const bench_corpus::Corpus big(100u << 20);
     for (auto _ : state) {
         bench_corpus::fresh_editor();
-        load_file(big.path, 2 * text_rows + 2);
-        analyse_lines(line_at(1), 0, text_rows);
+        load_file(big.path, 2 * cur_view().text_rows + 2);
+        analyse_lines(line_at(1), 0, cur_view().text_rows);
         setup_screen();
         benchmark::DoNotOptimize(console::cells.data());
         state.PauseTiming();
@@ -39,7 +40,7 @@ void BM_RestOfTheLines100MB(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         bench_corpus::fresh_editor();
-        load_file(big.path, 2 * text_rows + 2);
+        load_file(big.path, 2 * cur_view().text_rows + 2);
         state.ResumeTiming();
         finish_load();
         benchmark::DoNotOptimize(line_at(line_count));

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "corpus.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
 #include "shell/startup.h"
@@ -83,7 +84,7 @@ void moving(benchmark::State& state, int scan) {
     run_setup(state);
     for (auto _ : state) {
         extended(scan);
-        if (cursor_number() + 2 * text_rows > line_count) {
+        if (cursor_number() + 2 * cur_view().text_rows > line_count) {
             state.PauseTiming();
             to_middle();
             state.ResumeTiming();

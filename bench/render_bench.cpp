@@ -4,6 +4,7 @@
 #include "corpus.h"
 #include "screen/colours.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/startup.h"
 #include "store/lines.h"
 
@@ -28,7 +29,7 @@ void BM_RedrawWindow(benchmark::State& state) {
         redraw_rows();
         benchmark::DoNotOptimize(console::cells.data());
     }
-    state.SetItemsProcessed(state.iterations() * text_rows);
+    state.SetItemsProcessed(state.iterations() * cur_view().text_rows);
     reset_editor();
 }
 BENCHMARK(BM_RedrawWindow);

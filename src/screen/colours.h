@@ -7,33 +7,46 @@
 
 struct Line;
 
-// Colour settings (PC palette numbers), fixed at build time.
-extern const int text_fg, text_bg, screen_fg, screen_bg, hidden_number_fg, hidden_number_bg,
-    string_fg, comment_fg, number_fg, number_bg, bar_fg, bar_bg;
+// Colour settings (PC text palette numbers), fixed at build time.
+constexpr int text_fg = 2;   // plain text: green
+constexpr int text_bg = 0;   // background of text and depth colours
+constexpr int screen_fg = 7; // clearing colour of the screen set-up
+constexpr int screen_bg = 0;
+constexpr int hidden_number_fg = 8; // gutter number of a hidden line
+constexpr int hidden_number_bg = 0;
+constexpr int string_fg = 7;
+constexpr int comment_fg = 8;
+constexpr int number_fg = 1; // gutter number of a visible line
+constexpr int number_bg = 0; // shared by numbers, strings and comments
+constexpr int bar_fg = 7;
+constexpr int bar_bg = 1;
+// Depth colours from depth 0 mod 9 on: white, yellow, light blue, light red,
+// light cyan, light magenta, red, cyan, magenta.
 constexpr int depth_palette_len = 9;
-extern const int depth_palette[depth_palette_len];
+constexpr int depth_palette[depth_palette_len] = {15, 14, 9, 12, 11, 13, 4, 3, 5};
 
-// Attributes computed once by init_colours.
-extern unsigned char colour_text, colour_number, colour_hidden_number, colour_string,
-    colour_comment, colour_bar;
+constexpr unsigned char make_attr(int bg, int fg) {
+    return static_cast<unsigned char>(bg * 16 + fg);
+}
+
+// The attributes the settings give.
+constexpr unsigned char colour_text = make_attr(text_bg, text_fg);
+constexpr unsigned char colour_number = make_attr(number_bg, number_fg);
+constexpr unsigned char colour_hidden_number = make_attr(hidden_number_bg, hidden_number_fg);
+constexpr unsigned char colour_string = make_attr(number_bg, string_fg);
+constexpr unsigned char colour_comment = make_attr(number_bg, comment_fg);
+constexpr unsigned char colour_bar = make_attr(bar_bg, bar_fg);
 constexpr unsigned char colour_unbalanced = 0x8F; // white on black, blinking
 constexpr unsigned char colour_found = 0x0F;      // white on black
 constexpr unsigned char colour_block = 0x30;      // black on cyan, over every code
 
-extern int colour_on; // 1: codes shown in their colours; changed by toggle_colour
+// The screen's scratch rows (Screen::cell_row and the like) are as wide as
+// the console gets.
+constexpr int scratch_cells = console::max_cols;
 
-// Scratch rows shared by the bars, the message line and the text window.
-constexpr int scratch_cells = console::max_cols; // a row as wide as the console gets
-extern console::Cell cell_row[scratch_cells];
-extern char text_scratch[scratch_cells];
-extern unsigned char attr_scratch[scratch_cells];
-
-void init_colours();
 // The screen attribute for one attribute code under the current settings.
 unsigned char code_colour(unsigned char code);
 // Writes count cells (none when count <= 0) from the characters and codes.
 void render_cells(console::Cell* dest, const char* chars, const unsigned char* codes,
                   int32_t count);
 void toggle_colour(); // Alt-F5
-
-void colours_reset();

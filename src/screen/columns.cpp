@@ -6,19 +6,18 @@
 #include "console/glyphs.h"
 #include "console/utf8.h"
 #include "screen/colours.h"
+#include "screen/view.h"
 #include "store/chars.h"
 
 #include <algorithm>
 #include <cstdint>
-
-int tab_width = 8;
 
 namespace {
 
 // The columns a tab at `column` (0 or more) takes to reach the next stop; a
 // tab width that is a power of two, as 8 is, needs no division.
 int tab_cells(int32_t column) {
-    const int w = tab_width;
+    const int w = cur_screen().tab_width;
     return w - ((w & (w - 1)) == 0 ? column & (w - 1) : column % w);
 }
 

@@ -21,7 +21,6 @@ struct Column {
 
 constexpr int min_tab_width = 1;
 constexpr int max_tab_width = 16;
-extern int tab_width; // columns between tab stops; 8 at start, set by --tab-width
 
 // Where the bytes of a line are: the text and its length, with the codes
 // that colour them (null when only positions are wanted).

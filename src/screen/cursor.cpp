@@ -6,20 +6,14 @@
 #include "screen/columns.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
 #include <algorithm>
 
-int cur_row = 1;
-int cur_col = 1;
-int col_index = 0;
-
 namespace {
 
-// The display column (from 1) that Up, Down and paging aim for: the column
-// the cursor last took by a move along its line.
-int goal_col = 1;
 // Right goes on past the end of the line up to here.
 constexpr int max_col = 1 << 28;
 
@@ -29,35 +23,38 @@ LineText cursor_text() {
 }
 
 bool has_cursor_line() {
-    return rows_shown > 0 && cursor_line() != nullptr;
+    return cur_view().rows_shown > 0 && cursor_line() != nullptr;
 }
 
 // Puts the cursor on the character boundary p of its line.
 void take_place(Place p) {
-    col_index = p.index.n;
-    cur_col = p.column.n + 1;
+    cur_view().cursor.index = p.index.n;
+    cur_view().cursor.col = p.column.n + 1;
 }
 
 // The cursor on its line at the goal column, or the character that covers it.
 void take_goal() {
-    if (has_cursor_line()) take_place(place_at(cursor_text(), Column{goal_col - 1}));
+    if (has_cursor_line()) take_place(place_at(cursor_text(), Column{cur_view().cursor.goal - 1}));
 }
 
 } // namespace
 
 void show_cursor() {
-    console::gotoxy(cur_col - left_col.n + gutter, cur_row);
+    console::gotoxy(cur_view().cursor.col - cur_view().left_col.n + cur_view().gutter,
+                    cur_view().cursor.row);
 }
 
 void put_cursor() {
     // The whole character under the cursor shows, a wide one in both cells.
-    int cells =
-        has_cursor_line() ? cells_at(cursor_text(), ByteIndex{col_index}, Column{cur_col - 1}) : 1;
-    Column left = scroll_for(left_col, Column{cur_col - 1}, cells, right_edge - gutter);
-    if (left != left_col) {
+    int cells = has_cursor_line() ? cells_at(cursor_text(), ByteIndex{cur_view().cursor.index},
+                                             Column{cur_view().cursor.col - 1})
+                                  : 1;
+    Column left = scroll_for(cur_view().left_col, Column{cur_view().cursor.col - 1}, cells,
+                             cur_view().right_edge - cur_view().gutter);
+    if (left != cur_view().left_col) {
         // The window moves sideways: every row is drawn again, and the
         // cursor is put in place at the end of that.
-        left_col = left;
+        cur_view().left_col = left;
         redraw_rows();
         return;
     }
@@ -65,10 +62,11 @@ void put_cursor() {
 }
 
 void place_cursor() {
-    if (cur_row > rows_shown) cur_row = rows_shown;
+    if (cur_view().cursor.row > cur_view().rows_shown)
+        cur_view().cursor.row = cur_view().rows_shown;
     take_goal();
     put_cursor();
-    dirty_position = 1;
+    cur_view().dirty_position = 1;
     update_status();
 }
 
@@ -76,29 +74,29 @@ void set_col(int col) {
     if (has_cursor_line()) {
         take_place(locate(cursor_text(), ByteIndex{std::max(col - 1, 0)}));
     } else {
-        col_index = col - 1;
-        cur_col = col;
+        cur_view().cursor.index = col - 1;
+        cur_view().cursor.col = col;
     }
-    goal_col = cur_col;
+    cur_view().cursor.goal = cur_view().cursor.col;
     // The goal is the place just taken, so it need not be looked for again
     // unless the row is out of the window.
-    if (cur_row > rows_shown) {
+    if (cur_view().cursor.row > cur_view().rows_shown) {
         place_cursor();
         return;
     }
     put_cursor();
-    dirty_position = 1;
+    cur_view().dirty_position = 1;
     update_status();
 }
 
 void set_display_col(int col) {
-    goal_col = std::max(col, 1);
+    cur_view().cursor.goal = std::max(col, 1);
     place_cursor();
-    goal_col = cur_col;
+    cur_view().cursor.goal = cur_view().cursor.col;
 }
 
 void set_row(int row) {
-    cur_row = row;
+    cur_view().cursor.row = row;
     place_cursor();
 }
 
@@ -124,7 +122,7 @@ namespace {
 
 // The window moves one visible line towards line 1 (rebuilt and redrawn).
 void scroll_up_one() {
-    int32_t n = row_number[0];
+    int32_t n = cur_view().row_number[0];
     step_up(n);
     build_rows(n);
     redraw_rows();
@@ -133,15 +131,15 @@ void scroll_up_one() {
 // The window moves one visible line towards the end: the rows move up on
 // the screen and only the new bottom row is drawn.
 void scroll_down_one() {
-    int32_t n = row_number[rows_shown - 1];
+    int32_t n = cur_view().row_number[cur_view().rows_shown - 1];
     if (!step_down(n)) return;
     const bool later = rows_wait();
-    if (!later) console::movetext(1, 3, right_edge, rows_shown + 1, 1, 2);
-    for (int i = 0; i + 1 < rows_shown; i++)
-        row_number[i] = row_number[i + 1];
-    console::gotoxy(1, cur_row);
+    if (!later) console::movetext(1, 3, cur_view().right_edge, cur_view().rows_shown + 1, 1, 2);
+    for (int i = 0; i + 1 < cur_view().rows_shown; i++)
+        cur_view().row_number[i] = cur_view().row_number[i + 1];
+    console::gotoxy(1, cur_view().cursor.row);
     if (!later) console::clreol();
-    row_number[rows_shown - 1] = n;
+    cur_view().row_number[cur_view().rows_shown - 1] = n;
     draw_row(n);
     update_status();
 }
@@ -149,64 +147,66 @@ void scroll_down_one() {
 // One character right; past the end of the line one column of blank.
 void step_right() {
     LineText line = cursor_text();
-    if (col_index < line.len) {
-        ByteIndex next{next_char(line.text, line.len, col_index)};
-        int cells = cells_at(line, ByteIndex{col_index}, Column{cur_col - 1});
-        take_place({next, Column{cur_col - 1 + cells}});
-    } else if (cur_col < max_col) {
-        take_place({ByteIndex{col_index + 1}, Column{cur_col}});
+    if (cur_view().cursor.index < line.len) {
+        ByteIndex next{next_char(line.text, line.len, cur_view().cursor.index)};
+        int cells =
+            cells_at(line, ByteIndex{cur_view().cursor.index}, Column{cur_view().cursor.col - 1});
+        take_place({next, Column{cur_view().cursor.col - 1 + cells}});
+    } else if (cur_view().cursor.col < max_col) {
+        take_place({ByteIndex{cur_view().cursor.index + 1}, Column{cur_view().cursor.col}});
     }
 }
 
 // One character left: the start of the character before the cursor.
 void step_left() {
     LineText line = cursor_text();
-    if (col_index > line.len) {
-        take_place({ByteIndex{col_index - 1}, Column{cur_col - 2}});
-    } else if (col_index > 0) {
-        ByteIndex before{prev_char(line.text, line.len, col_index)};
+    if (cur_view().cursor.index > line.len) {
+        take_place({ByteIndex{cur_view().cursor.index - 1}, Column{cur_view().cursor.col - 2}});
+    } else if (cur_view().cursor.index > 0) {
+        ByteIndex before{prev_char(line.text, line.len, cur_view().cursor.index)};
         CharSpan c = char_at(line.text, line.len, before.n);
         // A tab's width depends on where it stands, so only it needs the
         // walk from the start of the line.
         if (c.kind == CharKind::tab)
             take_place(locate(line, before));
         else
-            take_place({before, Column{cur_col - 1 - cells_at(line, before, Column{0})}});
+            take_place(
+                {before, Column{cur_view().cursor.col - 1 - cells_at(line, before, Column{0})}});
     }
 }
 
 } // namespace
 
 void move_cursor(int dx, int dy) {
-    if (dy != 0 && cur_row + dy < 1) {
+    if (dy != 0 && cur_view().cursor.row + dy < 1) {
         if (cursor_number() + dy >= 1) scroll_up_one();
-    } else if (dy != 0 && cur_row + dy > rows_shown) {
+    } else if (dy != 0 && cur_view().cursor.row + dy > cur_view().rows_shown) {
         if (cursor_number() + dy <= line_count) scroll_down_one();
     } else if (dy != 0) {
         int32_t target = cursor_number() + dy;
-        if (target >= 1 && target <= line_count) cur_row += dy;
+        if (target >= 1 && target <= line_count) cur_view().cursor.row += dy;
     }
     if (dy != 0) take_goal();
     if (dx > 0) step_right();
     if (dx < 0) step_left();
-    if (dx != 0) goal_col = cur_col;
+    if (dx != 0) cur_view().cursor.goal = cur_view().cursor.col;
     put_cursor();
-    dirty_position = 1;
+    cur_view().dirty_position = 1;
     update_status();
 }
 
 void scroll_rows(int32_t count) {
     if (count < 0) {
-        const int32_t before = row_number[0];
+        const int32_t before = cur_view().row_number[0];
         for (int32_t i = 0; i < -count; i++)
-            step_up(row_number[0]);
-        build_rows(row_number[0]);
+            step_up(cur_view().row_number[0]);
+        build_rows(cur_view().row_number[0]);
         redraw_rows();
-        if (row_number[0] == before) cur_row = 1;
+        if (cur_view().row_number[0] == before) cur_view().cursor.row = 1;
     } else {
         for (int32_t i = 0; i < count; i++)
-            step_down(row_number[0]);
-        build_rows(row_number[0]);
+            step_down(cur_view().row_number[0]);
+        build_rows(cur_view().row_number[0]);
         redraw_rows();
     }
     place_cursor();
@@ -221,59 +221,53 @@ void cursor_to_eol() {
 }
 
 void goto_top() {
-    cur_row = 1;
-    cur_col = 1;
-    col_index = 0;
-    goal_col = 1;
-    row_number[0] = 1;
+    cur_view().cursor.row = 1;
+    cur_view().cursor.col = 1;
+    cur_view().cursor.index = 0;
+    cur_view().cursor.goal = 1;
+    cur_view().row_number[0] = 1;
     refresh_view();
 }
 
 void goto_bottom() {
-    row_number[0] = line_count;
-    for (int i = 0; i < text_rows - 1; i++)
-        step_up(row_number[0]);
+    cur_view().row_number[0] = line_count;
+    for (int i = 0; i < cur_view().text_rows - 1; i++)
+        step_up(cur_view().row_number[0]);
     refresh_view();
-    cur_row = rows_shown;
+    cur_view().cursor.row = cur_view().rows_shown;
     place_cursor();
 }
 
 void cursor_to_top_row() {
-    cur_row = 1;
+    cur_view().cursor.row = 1;
     place_cursor();
 }
 
 void cursor_to_bottom_row() {
-    cur_row = rows_shown;
+    cur_view().cursor.row = cur_view().rows_shown;
     place_cursor();
 }
 
 void show_line_at_top(int32_t n) {
     build_rows(n);
-    cur_row = 1;
+    cur_view().cursor.row = 1;
     refresh_view();
 }
 
 void show_line_start_at_top(int32_t n) {
     // The line is shown from its start, with the cursor in column 1.
-    cur_col = 1;
-    col_index = 0;
-    goal_col = 1;
-    left_col = Column{0};
+    cur_view().cursor.col = 1;
+    cur_view().cursor.index = 0;
+    cur_view().cursor.goal = 1;
+    cur_view().left_col = Column{0};
     show_line_at_top(n);
 }
 
 bool text_place_at(int x, int y, int& row, int& col) {
     row = y - 1;
-    col = x - gutter;
-    bool inside = row >= 1 && row <= rows_shown && col >= 1 && x <= right_edge;
-    col += left_col.n; // the window may have moved sideways
+    col = x - cur_view().gutter;
+    bool inside =
+        row >= 1 && row <= cur_view().rows_shown && col >= 1 && x <= cur_view().right_edge;
+    col += cur_view().left_col.n; // the window may have moved sideways
     return inside;
-}
-
-void cursor_reset() {
-    cur_row = 1;
-    cur_col = 1;
-    col_index = 0;
-    goal_col = 1;
 }

@@ -5,11 +5,6 @@
 
 struct Line;
 
-extern int cur_row;   // window row, 1..rows_shown
-extern int cur_col;   // display column from 1 of the cursor; may lie past the end of the line
-extern int col_index; // the byte index in the line that edits use: a character's start,
-                      // or past the end one byte a column
-
 // Clamps cur_row, puts the cursor on its line at the column Up and Down aim
 // for, and refreshes the position.
 void place_cursor();
@@ -46,5 +41,3 @@ void show_line_start_at_top(int32_t n);
 // The window row and display column (from 1) shown at screen cell (x, y). False for
 // the status and mode lines, the gutter and rows past the last line shown.
 bool text_place_at(int x, int y, int& row, int& col);
-
-void cursor_reset();

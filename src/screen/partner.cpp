@@ -3,9 +3,8 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "store/lines.h"
-
-PairMark pair_marks[2];
 
 namespace {
 
@@ -16,12 +15,12 @@ bool same(const PairMark& a, const PairMark& b) {
 // Draws the row showing line `number` again, if the window shows it.
 void redraw_line(int32_t number) {
     if (number == 0) return;
-    for (int i = 0; i < rows_shown; i++) {
-        if (row_number[i] != number) continue;
-        const int keep = cur_row;
-        cur_row = i + 1;
+    for (int i = 0; i < cur_view().rows_shown; i++) {
+        if (cur_view().row_number[i] != number) continue;
+        const int keep = cur_view().cursor.row;
+        cur_view().cursor.row = i + 1;
         draw_row(number);
-        cur_row = keep;
+        cur_view().cursor.row = keep;
         put_cursor();
         return;
     }
@@ -30,26 +29,22 @@ void redraw_line(int32_t number) {
 } // namespace
 
 void show_pair(PairMark a, PairMark b) {
-    if (same(a, pair_marks[0]) && same(b, pair_marks[1])) return;
-    const PairMark old[2] = {pair_marks[0], pair_marks[1]};
-    pair_marks[0] = a;
-    pair_marks[1] = b;
+    if (same(a, cur_view().pair_marks[0]) && same(b, cur_view().pair_marks[1])) return;
+    const PairMark old[2] = {cur_view().pair_marks[0], cur_view().pair_marks[1]};
+    cur_view().pair_marks[0] = a;
+    cur_view().pair_marks[1] = b;
     for (const PairMark& m : {old[0], old[1], a, b})
         redraw_line(m.number);
 }
 
 void highlight_pair(const Line* line, Column left, int width, console::Cell* cells) {
-    if (!colour_on) return; // with colours off every cell is plain text
+    if (!cur_screen().colour_on) return; // with colours off every cell is plain text
     const int32_t number = line_number(line);
     const LineText text{line_text(line), line_len(line)};
-    for (const PairMark& m : pair_marks) {
+    for (const PairMark& m : cur_view().pair_marks) {
         if (m.number != number || m.index >= text.len) continue;
         const Column at = locate(text, ByteIndex{m.index}).column;
         const int32_t cell = at.n - left.n;
         if (cell >= 0 && cell < width) cells[cell].attr = colour_pair;
     }
-}
-
-void partner_reset() {
-    pair_marks[0] = pair_marks[1] = PairMark{};
 }

@@ -13,9 +13,6 @@ struct PairMark {
     int32_t number = 0;
     int32_t index = 0;
 };
-// The bracket under the cursor and its partner, both none when the cursor
-// stands on no bracket with a partner. Set by show_pair.
-extern PairMark pair_marks[2];
 constexpr unsigned char colour_pair = 0x70; // black on light grey
 
 // Highlights a new pair (or none, with numbers 0): the rows that show the
@@ -24,5 +21,3 @@ void show_pair(PairMark a, PairMark b);
 // Gives the cells of a highlighted bracket of a line, drawn into `width`
 // cells from column `left` on, their highlight.
 void highlight_pair(const Line* line, Column left, int width, console::Cell* cells);
-
-void partner_reset();

@@ -10,23 +10,14 @@
 #include "screen/partner.h"
 #include "screen/shown_codes.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "store/block.h"
 #include "store/lines.h"
 
 #include <algorithm>
 
-int text_rows = console::screen_rows - 2;
-int right_edge = console::screen_cols;
-int show_numbers = 1;
-int gutter_width = 6;
-int gutter = 6;
-
-std::vector<int32_t> row_number(console::screen_rows);
-int rows_shown = 0;
-Column left_col;
-
 void text_window() {
-    console::window(1, 2, right_edge, text_rows + 1);
+    console::window(1, 2, cur_view().right_edge, cur_view().text_rows + 1);
 }
 void whole_window() {
     console::window(1, 1, console::cols(), console::rows());
@@ -46,19 +37,19 @@ int build_rows(int32_t number) {
         // goes off, so every line has its row again.
         if (!line_visible(line_at(n))) {
             compress = 0;
-            dirty_compress = 1;
+            cur_screen().dirty_compress = 1;
         } else {
             number = n;
         }
     }
     int filled = 0;
-    for (const Line* line = line_at(number); filled < text_rows && line != nullptr;
+    for (const Line* line = line_at(number); filled < cur_view().text_rows && line != nullptr;
          line = next_line(line), number++) {
         if (compress && !line_visible(line)) continue;
-        row_number[filled] = number;
+        cur_view().row_number[filled] = number;
         filled++;
     }
-    rows_shown = filled;
+    cur_view().rows_shown = filled;
     return 0;
 }
 
@@ -67,7 +58,7 @@ namespace {
 // The gutter is painted down the rows before the text beside it, so the
 // terminal changes to its colour once.
 void set_gutter(int width) {
-    gutter = width;
+    cur_view().gutter = width;
     console::columns_first = width;
 }
 
@@ -77,45 +68,39 @@ void fit_gutter() {
     int digits = 1;
     for (int32_t n = line_count; n >= 10; n /= 10)
         digits++;
-    gutter_width = std::max(digits + 1, 6);
-    if (show_numbers) set_gutter(gutter_width);
+    cur_view().gutter_width = std::max(digits + 1, 6);
+    if (cur_view().show_numbers) set_gutter(cur_view().gutter_width);
 }
 
 namespace {
 
-// The window's rows were left undrawn while keys waited; they are drawn
-// whole once no key waits, in the colour the first of them would have been
-// drawn in.
-bool rows_owed = false;
-int owed_attr = 0;
-
 // Clears the console window and draws every row in use.
 void draw_all_rows() {
-    int keep_row = cur_row;
+    int keep_row = cur_view().cursor.row;
     console::clrscr();
-    for (int i = 0; i < rows_shown; i++) {
-        cur_row = i + 1;
-        draw_row(row_number[i]);
+    for (int i = 0; i < cur_view().rows_shown; i++) {
+        cur_view().cursor.row = i + 1;
+        draw_row(cur_view().row_number[i]);
     }
-    cur_row = keep_row;
+    cur_view().cursor.row = keep_row;
 }
 
 } // namespace
 
 bool rows_wait() {
-    if (rows_owed) return true;
+    if (cur_view().rows_owed) return true;
     if (!console::key_waiting()) return false;
-    rows_owed = true;
-    owed_attr = console::get_attr();
+    cur_view().rows_owed = true;
+    cur_view().owed_attr = console::get_attr();
     return true;
 }
 
 void draw_waiting_rows() {
-    if (!rows_owed) return;
-    rows_owed = false;
+    if (!cur_view().rows_owed) return;
+    cur_view().rows_owed = false;
     const console::Frame now = console::frame();
     text_window();
-    console::textattr(owed_attr);
+    console::textattr(cur_view().owed_attr);
     draw_all_rows();
     console::set_frame(now);
 }
@@ -133,13 +118,14 @@ namespace {
 // text column; half a wide character next to one goes blank.
 void mark_cut(Cut cut, int width) {
     if (cut.right) {
-        if (width >= 2 && cell_row[width - 1].ch == console::wide_right)
-            cell_row[width - 2].ch = U' ';
-        cell_row[width - 1] = console::Cell{marker_right, colour_bar};
+        if (width >= 2 && cur_screen().cell_row[width - 1].ch == console::wide_right)
+            cur_screen().cell_row[width - 2].ch = U' ';
+        cur_screen().cell_row[width - 1] = console::Cell{marker_right, colour_bar};
     }
     if (cut.left) {
-        if (width >= 2 && cell_row[1].ch == console::wide_right) cell_row[1].ch = U' ';
-        cell_row[0] = console::Cell{marker_left, colour_bar};
+        if (width >= 2 && cur_screen().cell_row[1].ch == console::wide_right)
+            cur_screen().cell_row[1].ch = U' ';
+        cur_screen().cell_row[0] = console::Cell{marker_left, colour_bar};
     }
 }
 
@@ -148,9 +134,9 @@ void mark_cut(Cut cut, int width) {
 // all the same, so none stands in the text.
 void put_number(int32_t number) {
     char text[32]; // the gutter is at most 11 wide: ten digits and the colon
-    char* end = padded_number(text, number, gutter_width - 2, false);
+    char* end = padded_number(text, number, cur_view().gutter_width - 2, false);
     *end++ = ':';
-    for (const char* c = text; c < end && c < text + gutter_width; c++)
+    for (const char* c = text; c < end && c < text + cur_view().gutter_width; c++)
         console::putch(*c);
 }
 
@@ -162,7 +148,7 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width) 
     const int32_t first = std::max(locate(text, ByteIndex{from}).column.n - left.n, 0);
     const int32_t last = std::min(locate(text, ByteIndex{to}).column.n - left.n, width);
     for (int32_t c = first; c < last; c++)
-        cell_row[c].attr = colour_block;
+        cur_screen().cell_row[c].attr = colour_block;
 }
 
 } // namespace
@@ -170,33 +156,36 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width) 
 int draw_row(int32_t number) {
     // A row the analysis has not reached yet takes it a window further first.
     if (analysis_front() != 0 && number >= analysis_front())
-        advance_analysis(number + text_rows, 0);
+        advance_analysis(number + cur_view().text_rows, 0);
     const Line* line = line_at(number);
     int visible = line_visible(line);
-    if (rows_owed) {
+    if (cur_view().rows_owed) {
         // Every row is drawn later: only the cursor goes in place now.
         if (visible) show_cursor();
         return visible ? 0 : -1;
     }
-    if (show_numbers) {
-        console::gotoxy(1, cur_row);
+    if (cur_view().show_numbers) {
+        console::gotoxy(1, cur_view().cursor.row);
         console::textattr(visible ? colour_number : colour_hidden_number);
         put_number(number);
         console::textattr(colour_text);
     }
     if (!visible) return -1;
-    int width = std::min(std::max(right_edge - gutter, 0), scratch_cells);
+    int width = std::min(std::max(cur_view().right_edge - cur_view().gutter, 0), scratch_cells);
     if (width > 0) {
         const LineText text{line_text(line), line_len(line)};
-        const int32_t shown_end = text.len < long_shown
-                                      ? INT32_MAX
-                                      : place_at(text, Column{left_col.n + width}).index.n + 4;
+        const int32_t shown_end =
+            text.len < long_shown
+                ? INT32_MAX
+                : place_at(text, Column{cur_view().left_col.n + width}).index.n + 4;
         Cut cut = render_columns(LineText{text.text, text.len, shown_codes(line, shown_end)},
-                                 left_col, width, cell_row);
-        mark_block_cells(line, number, left_col, width);
+                                 cur_view().left_col, width, cur_screen().cell_row);
+        mark_block_cells(line, number, cur_view().left_col, width);
         mark_cut(cut, width);
-        highlight_pair(line, left_col, width, cell_row);
-        console::puttext(1 + gutter, cur_row + 1, gutter + width, cur_row + 1, cell_row);
+        highlight_pair(line, cur_view().left_col, width, cur_screen().cell_row);
+        console::puttext(1 + cur_view().gutter, cur_view().cursor.row + 1,
+                         cur_view().gutter + width, cur_view().cursor.row + 1,
+                         cur_screen().cell_row);
     }
     show_cursor();
     return 0;
@@ -234,51 +223,52 @@ void draw_everything() {
 
 void setup_screen() {
     console::idle_hook = draw_waiting_rows;
-    left_col = Column{};
-    cur_col = 1;
-    col_index = 0;
-    cur_row = 1;
+    cur_view().left_col = Column{};
+    cur_view().cursor.col = 1;
+    cur_view().cursor.index = 0;
+    cur_view().cursor.row = 1;
     clear_and_build(1);
     draw_everything();
     put_cursor();
 }
 
 void toggle_numbers() {
-    if (show_numbers) {
-        show_numbers = 0;
+    if (cur_view().show_numbers) {
+        cur_view().show_numbers = 0;
         set_gutter(0);
     } else {
-        show_numbers = 1;
-        set_gutter(gutter_width);
+        cur_view().show_numbers = 1;
+        set_gutter(cur_view().gutter_width);
     }
     console::clrscr();
     redraw_rows();
 }
 
 Line* top_line() {
-    return line_at(row_number[0]);
+    return line_at(cur_view().row_number[0]);
 }
 int32_t top_number() {
-    return row_number[0];
+    return cur_view().row_number[0];
 }
 int32_t bottom_number() {
-    return row_number[rows_shown > 0 ? rows_shown - 1 : 0];
+    return cur_view().row_number[cur_view().rows_shown > 0 ? cur_view().rows_shown - 1 : 0];
 }
 Line* cursor_line() {
     return line_at(cursor_number());
 }
 int32_t cursor_number() {
-    return row_number[cur_row > 0 ? cur_row - 1 : 0];
+    return cur_view().row_number[cur_view().cursor.row > 0 ? cur_view().cursor.row - 1 : 0];
 }
 
 void fit_to_console() {
-    text_rows = std::max(console::rows() - 2, 1);
-    right_edge = console::cols();
-    if (static_cast<int>(row_number.size()) < text_rows) row_number.resize(text_rows);
+    cur_view().text_rows = std::max(console::rows() - 2, 1);
+    cur_view().right_edge = console::cols();
+    if (static_cast<int>(cur_view().row_number.size()) < cur_view().text_rows)
+        cur_view().row_number.resize(cur_view().text_rows);
 }
 
 void resize_view() {
-    if (rows_shown == 0) {
+    if (cur_view().rows_shown == 0) {
         fit_to_console();
         return;
     }
@@ -287,20 +277,9 @@ void resize_view() {
     fit_to_console();
     whole_window();
     clear_and_build(top);
-    cur_row = rows_shown;
-    for (int i = 0; i < rows_shown; i++)
-        if (row_number[i] == at) cur_row = i + 1;
+    cur_view().cursor.row = cur_view().rows_shown;
+    for (int i = 0; i < cur_view().rows_shown; i++)
+        if (cur_view().row_number[i] == at) cur_view().cursor.row = i + 1;
     draw_everything();
     place_cursor();
-}
-
-void rows_reset() {
-    rows_owed = false;
-    show_numbers = 1;
-    gutter_width = 6;
-    set_gutter(6);
-    row_number.clear();
-    rows_shown = 0;
-    left_col = Column{};
-    fit_to_console();
 }

@@ -8,20 +8,6 @@
 
 struct Line;
 
-extern int text_rows;    // rows of the text window (screen height less two)
-extern int right_edge;   // rightmost screen column text may occupy
-extern int show_numbers; // 1: line numbers in a gutter; changed by toggle_numbers
-extern int gutter_width; // the gutter's width when numbers are shown
-extern int gutter;       // current gutter width: gutter_width or 0
-
-// Window row i + 1 shows line number row_number[i]; the first rows_shown
-// entries are in use.
-extern std::vector<int32_t> row_number;
-extern int rows_shown;
-// The display column shown in the window's first text column: the window
-// moves sideways by thirds of its width when the cursor passes an edge
-// (put_cursor), and back to 0 when the cursor reaches column 1.
-extern Column left_col;
 // What the first and the last text column show for a line cut there.
 constexpr char32_t marker_left = U'\u00AB';
 constexpr char32_t marker_right = U'\u00BB';
@@ -65,5 +51,3 @@ void resize_view();
 void text_window();
 // Makes the whole screen the console's current window.
 void whole_window();
-
-void rows_reset();

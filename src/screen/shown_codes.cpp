@@ -4,6 +4,7 @@
 #include "analysis/codes.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
+#include "screen/view.h"
 #include "search/scan.h"
 #include "store/alloc.h"
 #include "store/kept_codes.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<unsigned char> row_codes; // the scratch row of shown_codes
 
 // The codes the line shows, into out (len + 1), of its first `upto` bytes
 // at least; lexed from `state` when it holds none of its own and a state is
@@ -36,9 +35,9 @@ void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
 } // namespace
 
 const unsigned char* shown_codes(const Line* line, int32_t upto) {
-    row_codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    make_shown(line, nullptr, row_codes.data(), upto);
-    return row_codes.data();
+    cur_screen().row_codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
+    make_shown(line, nullptr, cur_screen().row_codes.data(), upto);
+    return cur_screen().row_codes.data();
 }
 
 namespace {

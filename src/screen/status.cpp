@@ -10,6 +10,7 @@
 #include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
@@ -18,20 +19,6 @@
 #include <cstring>
 #include <string_view>
 
-int dirty_status_bar = 1;
-int dirty_position = 1;
-int dirty_name = 1;
-int dirty_insert = 1;
-int dirty_modified = 1;
-int dirty_mode_bar = 1;
-int dirty_com = 1;
-int dirty_mat = 1;
-int dirty_compress = 1;
-int dirty_edit_mode = 1; // never cleared: the editing mode is redrawn at every mode-bar update
-int dirty_syntax = 1;
-std::string mode_note;
-int insert_mode = 1;
-
 namespace {
 
 // Where the status line shows the file name, and the first key of a two-key
@@ -39,33 +26,31 @@ namespace {
 constexpr int name_col = 45;
 constexpr int pending_col = 27;
 constexpr int pending_width = 2;
-const char* pending_keys = "";
-// The notice over the mode line; empty when none is up.
-std::string notice;
 
 // Draws text as a bar field from screen column `col` of row `row`, exactly
 // `width` columns (padded with blanks, cut when longer).
 void draw_field(int col, int row, std::string_view text, int width) {
     width = std::min(width, scratch_cells);
     for (int i = 0; i < width; i++) {
-        text_scratch[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
-        attr_scratch[i] = ATTR_BAR;
+        cur_screen().text_scratch[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
+        cur_screen().attr_scratch[i] = ATTR_BAR;
     }
-    render_cells(cell_row, text_scratch, attr_scratch, width);
-    console::puttext(col, row, col + width - 1, row, cell_row);
+    render_cells(cur_screen().cell_row, cur_screen().text_scratch, cur_screen().attr_scratch,
+                 width);
+    console::puttext(col, row, col + width - 1, row, cur_screen().cell_row);
 }
 
 // Runs a drawing step with depth colouring forced on, so the bars keep
 // their colour when colouring is off.
 template <typename F> void with_colour(F draw) {
-    int saved_colour = colour_on;
-    colour_on = 1;
+    int saved_colour = cur_screen().colour_on;
+    cur_screen().colour_on = 1;
     draw();
-    colour_on = saved_colour;
+    cur_screen().colour_on = saved_colour;
 }
 
 int mode_row() {
-    return text_rows + 2;
+    return cur_view().text_rows + 2;
 }
 
 // Draws `width` cells of text from screen column `col` of `row` as a bar
@@ -77,12 +62,12 @@ void draw_text(int col, int row, const std::string& text, int width, Column from
     width = std::min(width, scratch_cells);
     if (width <= 0) return;
     const int skip = lead != 0 ? 1 : 0;
-    if (lead != 0) cell_row[0] = console::Cell{lead, colour_bar};
+    if (lead != 0) cur_screen().cell_row[0] = console::Cell{lead, colour_bar};
     render_columns(LineText{text.data(), static_cast<int32_t>(text.size())}, from, width - skip,
-                   cell_row + skip);
+                   cur_screen().cell_row + skip);
     for (int i = 0; i < width; i++)
-        cell_row[i].attr = colour_bar;
-    console::puttext(col, row, col + width - 1, row, cell_row);
+        cur_screen().cell_row[i].attr = colour_bar;
+    console::puttext(col, row, col + width - 1, row, cur_screen().cell_row);
 }
 
 // The file name from its column to the status line's end. A name too wide
@@ -117,40 +102,42 @@ char* padded_number(char* at, int32_t n, int width, bool to_left) {
 }
 
 void mark_all_dirty() {
-    dirty_status_bar = dirty_position = dirty_name = dirty_insert = dirty_modified = 1;
-    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = dirty_edit_mode = 1;
-    dirty_syntax = 1;
+    cur_view().dirty_status_bar = cur_view().dirty_position = cur_view().dirty_name =
+        cur_view().dirty_insert = cur_view().dirty_modified = 1;
+    cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
+        cur_screen().dirty_compress = cur_screen().dirty_edit_mode = 1;
+    cur_screen().dirty_syntax = 1;
 }
 
 void update_status() {
     with_colour([] {
-        if (dirty_status_bar) {
+        if (cur_view().dirty_status_bar) {
             draw_field(1, 1, "", console::cols());
-            draw_field(pending_col, 1, pending_keys, pending_width);
-            dirty_status_bar = 0;
+            draw_field(pending_col, 1, cur_screen().pending_keys, pending_width);
+            cur_view().dirty_status_bar = 0;
         }
-        if (dirty_position) {
+        if (cur_view().dirty_position) {
             char buf[32];
-            int32_t number = rows_shown > 0 ? cursor_number() : 0;
+            int32_t number = cur_view().rows_shown > 0 ? cursor_number() : 0;
             char* end = padded_number(buf, number, 4, false);
             *end++ = ':';
-            end = padded_number(end, cur_col, 3, true);
+            end = padded_number(end, cur_view().cursor.col, 3, true);
             // Blank up to the insert field, so a long line number and column show whole.
             draw_field(1, 1, std::string_view(buf, static_cast<size_t>(end - buf)), 18);
-            dirty_position = 0;
+            cur_view().dirty_position = 0;
         }
-        if (dirty_name) {
+        if (cur_view().dirty_name) {
             draw_name();
-            dirty_name = 0;
+            cur_view().dirty_name = 0;
         }
-        if (dirty_insert) {
-            draw_field(20, 1, insert_mode ? "Insert" : "Over", 6);
-            dirty_insert = 0;
+        if (cur_view().dirty_insert) {
+            draw_field(20, 1, cur_screen().insert_mode ? "Insert" : "Over", 6);
+            cur_view().dirty_insert = 0;
         }
-        if (dirty_modified) {
+        if (cur_view().dirty_modified) {
             console::Cell mark{static_cast<unsigned char>(saved ? ' ' : '*'), colour_bar};
             console::puttext(43, 1, 43, 1, &mark);
-            dirty_modified = 0;
+            cur_view().dirty_modified = 0;
         }
     });
 }
@@ -159,63 +146,58 @@ void update_mode_bar() {
     with_colour([] {
         int row = mode_row();
         // A notice stands in for the fields, whose flags wait for it to go.
-        if (!notice.empty()) {
-            if (dirty_mode_bar) draw_text(1, row, notice, console::cols());
-            dirty_mode_bar = 0;
+        if (!cur_screen().notice.empty()) {
+            if (cur_screen().dirty_mode_bar)
+                draw_text(1, row, cur_screen().notice, console::cols());
+            cur_screen().dirty_mode_bar = 0;
             return;
         }
-        if (dirty_mode_bar) {
+        if (cur_screen().dirty_mode_bar) {
             draw_field(1, row, "", console::cols());
             draw_field(50, row, "Hidden:", 7);
-            dirty_mode_bar = 0;
-            dirty_syntax = 1;
+            cur_screen().dirty_mode_bar = 0;
+            cur_screen().dirty_syntax = 1;
         }
-        if (dirty_syntax) {
+        if (cur_screen().dirty_syntax) {
             draw_field(2, row,
-                       mode_note.empty() ? std::string("Syntax: ") + syntax_title(current_syntax)
-                                         : mode_note,
+                       cur_screen().mode_note.empty()
+                           ? std::string("Syntax: ") + syntax_title(current_syntax)
+                           : cur_screen().mode_note,
                        27);
-            dirty_syntax = 0;
+            cur_screen().dirty_syntax = 0;
         }
-        if (dirty_com) {
+        if (cur_screen().dirty_com) {
             draw_field(58, row, hide_comments ? "COM" : "", 3);
-            dirty_com = 0;
+            cur_screen().dirty_com = 0;
         }
-        if (dirty_mat) {
+        if (cur_screen().dirty_mat) {
             draw_field(62, row, hide_matched ? "MAT" : "", 3);
-            dirty_mat = 0;
+            cur_screen().dirty_mat = 0;
         }
-        if (dirty_compress) {
+        if (cur_screen().dirty_compress) {
             draw_field(66, row, compress ? "COMPRESS" : "", 8);
-            dirty_compress = 0;
+            cur_screen().dirty_compress = 0;
         }
-        if (dirty_edit_mode)
+        if (cur_screen().dirty_edit_mode)
             draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
     });
 }
 
 void show_mode_notice(const std::string& text) {
-    notice = text;
-    dirty_mode_bar = 1;
+    cur_screen().notice = text;
+    cur_screen().dirty_mode_bar = 1;
     update_mode_bar();
 }
 
 void clear_mode_notice() {
-    if (notice.empty()) return;
-    notice.clear();
-    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
+    if (cur_screen().notice.empty()) return;
+    cur_screen().notice.clear();
+    cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
+        cur_screen().dirty_compress = 1;
     update_mode_bar();
 }
 
 void show_pending_keys(const char* keys) {
-    pending_keys = keys;
-    with_colour([] { draw_field(pending_col, 1, pending_keys, pending_width); });
-}
-
-void status_reset() {
-    mark_all_dirty();
-    mode_note.clear();
-    notice.clear();
-    pending_keys = "";
-    insert_mode = 1;
+    cur_screen().pending_keys = keys;
+    with_colour([] { draw_field(pending_col, 1, cur_screen().pending_keys, pending_width); });
 }

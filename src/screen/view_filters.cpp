@@ -3,27 +3,28 @@
 #include "analysis/filters.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 
 // COM and MAT: a hiding filter also decides whether line-structure edits
 // are allowed, shown in the edit-mode field.
 static void toggle_hiding(int& filter, int& dirty_field) {
     filter = filter ? 0 : 1;
     dirty_field = 1;
-    dirty_edit_mode = 1;
+    cur_screen().dirty_edit_mode = 1;
     update_full_edit();
     refresh_view();
 }
 
 void toggle_com() {
-    toggle_hiding(hide_comments, dirty_com);
+    toggle_hiding(hide_comments, cur_screen().dirty_com);
 }
 
 void toggle_mat() {
-    toggle_hiding(hide_matched, dirty_mat);
+    toggle_hiding(hide_matched, cur_screen().dirty_mat);
 }
 
 void toggle_compress() {
     compress = compress ? 0 : 1;
-    dirty_compress = 1;
+    cur_screen().dirty_compress = 1;
     refresh_view();
 }

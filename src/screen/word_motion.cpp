@@ -4,25 +4,26 @@
 #include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "store/chars.h"
 #include "store/lines.h"
 #include "store/words.h"
 
 int word_right() {
-    int32_t d = line_len(cursor_line()) - col_index;
+    int32_t d = line_len(cursor_line()) - cur_view().cursor.index;
     if (d <= 0 && cursor_number() < line_count) {
         move_cursor(0, 1);
         set_col(1);
         d = line_len(cursor_line());
     }
     // Beyond the end of the last line: back to just after its last character.
-    int32_t n = d > 0 ? word_span(line_text(cursor_line()) + col_index, d) : d;
-    set_col(col_index + 1 + n);
+    int32_t n = d > 0 ? word_span(line_text(cursor_line()) + cur_view().cursor.index, d) : d;
+    set_col(cur_view().cursor.index + 1 + n);
     return 0;
 }
 
 int word_left() {
-    if (cur_col <= 1 && cursor_number() > 1) {
+    if (cur_view().cursor.col <= 1 && cursor_number() > 1) {
         move_cursor(0, -1);
         set_col(line_len(cursor_line()) + 1);
         return 0;
@@ -30,9 +31,9 @@ int word_left() {
     // Columns beyond the end are blanks, never read from the text.
     const Line* line = cursor_line();
     const int32_t len = line_len(line);
-    int32_t from = col_index < len ? col_index : len;
-    int32_t n = (from - col_index) + word_span(line_text(line) + from, -from);
-    set_col(col_index + 1 + n);
+    int32_t from = cur_view().cursor.index < len ? cur_view().cursor.index : len;
+    int32_t n = (from - cur_view().cursor.index) + word_span(line_text(line) + from, -from);
+    set_col(cur_view().cursor.index + 1 + n);
     return 0;
 }
 
@@ -58,8 +59,8 @@ Column align_column(const Line* above, Column c) {
 
 int tab_align() {
     const Line* line = cursor_line();
-    if (cursor_number() <= 1 || col_index < line_len(line)) return 0;
-    Column to = align_column(prev_line(line), Column{cur_col - 1});
-    if (to.n > cur_col - 1) set_display_col(to.n + 1);
+    if (cursor_number() <= 1 || cur_view().cursor.index < line_len(line)) return 0;
+    Column to = align_column(prev_line(line), Column{cur_view().cursor.col - 1});
+    if (to.n > cur_view().cursor.col - 1) set_display_col(to.n + 1);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/message.h"
@@ -45,7 +46,7 @@ struct Scratch {
 };
 
 DocPos cursor_pos() {
-    return DocPos{cursor_number(), std::min(col_index, line_len(cursor_line()))};
+    return DocPos{cursor_number(), std::min(cur_view().cursor.index, line_len(cursor_line()))};
 }
 
 bool before(const DocPos& a, const DocPos& b) {
@@ -256,11 +257,12 @@ int block_command() {
     }
     switch (k) {
     case 'b':
-        block_set_start(cursor_number(), std::min(col_index, line_len(cursor_line())));
+        block_set_start(cursor_number(),
+                        std::min(cur_view().cursor.index, line_len(cursor_line())));
         refresh_view();
         return -1;
     case 'k':
-        block_set_end(cursor_number(), std::min(col_index, line_len(cursor_line())));
+        block_set_end(cursor_number(), std::min(cur_view().cursor.index, line_len(cursor_line())));
         refresh_view();
         return -1;
     case 'h':

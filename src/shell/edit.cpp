@@ -7,6 +7,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
 #include "store/chars.h"
@@ -28,7 +29,9 @@ DocPos cursor_at_index(int32_t index) {
 // first: beyond the right edge it cannot follow the column and may still
 // stand on another row.
 void clear_from_edit() {
-    console::gotoxy(std::min(cur_col - left_col.n + gutter, right_edge), cur_row);
+    console::gotoxy(std::min(cur_view().cursor.col - cur_view().left_col.n + cur_view().gutter,
+                             cur_view().right_edge),
+                    cur_view().cursor.row);
     console::clreol();
 }
 
@@ -37,16 +40,18 @@ void clear_from_edit() {
 // start of that character.
 void keep_on_boundary() {
     const Line* line = cursor_line();
-    if (col_index > 0 && col_index < line_len(line) &&
-        static_cast<unsigned char>(line_text(line)[col_index]) >= 0x80)
-        set_col(col_index + 1);
+    if (cur_view().cursor.index > 0 && cur_view().cursor.index < line_len(line) &&
+        static_cast<unsigned char>(line_text(line)[cur_view().cursor.index]) >= 0x80)
+        set_col(cur_view().cursor.index + 1);
 }
 
 // The bytes of the character at the cursor (1 past the end of the line).
 int32_t char_bytes() {
     const Line* line = cursor_line();
     const int32_t len = line_len(line);
-    return col_index < len ? next_char(line_text(line), len, col_index) - col_index : 1;
+    return cur_view().cursor.index < len
+               ? next_char(line_text(line), len, cur_view().cursor.index) - cur_view().cursor.index
+               : 1;
 }
 
 // Backspace at column 1: the cursor line is appended to the line above.
@@ -54,17 +59,17 @@ int join_with_previous() {
     if (cursor_number() < 2 || !full_edit) return -1;
     const int32_t number = cursor_number();
     const int32_t above_len = line_len(line_at(number - 1));
-    bool top_row = cur_row == 1;
+    bool top_row = cur_view().cursor.row == 1;
     int joined = done(doc_join(number - 1));
     if (joined == 0 && top_row) {
         // The removed line was the window's first: the joined line starts it.
         build_rows(number - 1);
-        cur_row = 1;
+        cur_view().cursor.row = 1;
     } else if (joined == 0) {
         // The rows are built again before the cursor moves, which may redraw
         // them: the removed line must be out of the table by then.
         build_rows(top_number());
-        cur_row--;
+        cur_view().cursor.row--;
     } else {
         move_cursor(0, -1);
     }
@@ -94,15 +99,15 @@ int done(int result) {
 // change left that line alone, and moves to show `where` when it lies
 // outside; the cursor goes to `where`.
 void follow_change(const DocPos& where) {
-    if (rows_shown > 0 && (doc_change.number == 0 || top_number() <= doc_change.number))
-        build_rows(row_number[0]);
+    if (cur_view().rows_shown > 0 && (doc_change.number == 0 || top_number() <= doc_change.number))
+        build_rows(cur_view().row_number[0]);
     else
         build_rows(where.number);
     if (where.number < top_number() || where.number > bottom_number()) build_rows(where.number);
     int row = 1;
-    while (row < rows_shown && row_number[row - 1] < where.number)
+    while (row < cur_view().rows_shown && cur_view().row_number[row - 1] < where.number)
         row++;
-    cur_row = row;
+    cur_view().cursor.row = row;
     redraw_rows();
     set_col(where.index + 1);
 }
@@ -116,23 +121,25 @@ int type_text(const char* bytes, int32_t n) {
     const int32_t len = line_len(cursor_line());
     const auto count = static_cast<std::size_t>(n);
     int result;
-    if (len <= col_index) {
+    if (len <= cur_view().cursor.index) {
         // At or beyond the end, in either mode: the gap becomes blanks.
-        std::string run(static_cast<std::size_t>(col_index - len), ' ');
+        std::string run(static_cast<std::size_t>(cur_view().cursor.index - len), ' ');
         run.append(bytes, count);
         result = doc_insert(cursor_at_index(len), run.data(), run.size());
-    } else if (insert_mode) {
-        result = doc_insert(cursor_at_index(col_index), bytes, count, Codes::neighbour);
+    } else if (cur_screen().insert_mode) {
+        result =
+            doc_insert(cursor_at_index(cur_view().cursor.index), bytes, count, Codes::neighbour);
     } else {
         // Overwrite replaces the whole character under the cursor.
-        result = doc_edit(cursor_at_index(col_index), static_cast<std::size_t>(char_bytes()), bytes,
-                          count, Codes::kept);
+        result = doc_edit(cursor_at_index(cur_view().cursor.index),
+                          static_cast<std::size_t>(char_bytes()), bytes, count, Codes::kept);
     }
     if (done(result) != 0) return -1;
     redraw_edit_line();
     // A mark typed joins the character before it: the cursor goes past both.
-    if (char_at(line_text(cursor_line()), col_index + n, col_index).bytes != n)
-        set_col(col_index + n + 1);
+    if (char_at(line_text(cursor_line()), cur_view().cursor.index + n, cur_view().cursor.index)
+            .bytes != n)
+        set_col(cur_view().cursor.index + n + 1);
     else
         move_cursor(1, 0);
     return 0;
@@ -140,16 +147,18 @@ int type_text(const char* bytes, int32_t n) {
 
 int delete_char(int mode) {
     const int32_t len = line_len(cursor_line());
-    if (mode == 0 && col_index == 0) return join_with_previous();
-    if (mode == 1 && len <= col_index) return join_with_next();
-    if (mode == 0 && len < col_index) {
+    if (mode == 0 && cur_view().cursor.index == 0) return join_with_previous();
+    if (mode == 1 && len <= cur_view().cursor.index) return join_with_next();
+    if (mode == 0 && len < cur_view().cursor.index) {
         move_cursor(-1, 0);
         return -1;
     }
     // A backspace first steps left, so the character before the cursor comes under it.
     if (mode == 0) move_cursor(-1, 0);
-    const int32_t n = next_char(line_text(cursor_line()), len, col_index) - col_index;
-    if (done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0) {
+    const int32_t n =
+        next_char(line_text(cursor_line()), len, cur_view().cursor.index) - cur_view().cursor.index;
+    if (done(doc_delete(cursor_at_index(cur_view().cursor.index), static_cast<std::size_t>(n))) !=
+        0) {
         if (mode == 0) move_cursor(1, 0);
         return -1;
     }
@@ -160,8 +169,9 @@ int delete_char(int mode) {
 
 int cut_to_eol() {
     const int32_t len = line_len(cursor_line());
-    if (col_index < len && done(doc_delete(cursor_at_index(col_index),
-                                           static_cast<std::size_t>(len - col_index))) != 0)
+    if (cur_view().cursor.index < len &&
+        done(doc_delete(cursor_at_index(cur_view().cursor.index),
+                        static_cast<std::size_t>(len - cur_view().cursor.index))) != 0)
         return -1;
     redraw_edit_line();
     return 0;
@@ -170,9 +180,11 @@ int cut_to_eol() {
 int delete_word() {
     const Line* line = cursor_line();
     const int32_t len = line_len(line);
-    if (col_index < len) {
-        int32_t n = word_span(line_text(line) + col_index, len - col_index);
-        if (n > 0 && done(doc_delete(cursor_at_index(col_index), static_cast<std::size_t>(n))) != 0)
+    if (cur_view().cursor.index < len) {
+        int32_t n =
+            word_span(line_text(line) + cur_view().cursor.index, len - cur_view().cursor.index);
+        if (n > 0 && done(doc_delete(cursor_at_index(cur_view().cursor.index),
+                                     static_cast<std::size_t>(n))) != 0)
             return -1;
     }
     redraw_edit_line();
@@ -191,13 +203,13 @@ int refused_under_filters(const char* what) {
 
 int break_line() {
     if (!full_edit) return refused_under_filters("split");
-    if (!insert_mode) {
+    if (!cur_screen().insert_mode) {
         move_cursor(0, 1);
         set_col(1);
         return -1;
     }
     // Blanks between the end and the cursor are not stored.
-    const int32_t at = std::min(col_index, line_len(cursor_line()));
+    const int32_t at = std::min(cur_view().cursor.index, line_len(cursor_line()));
     if (done(doc_split(cursor_at_index(at))) != 0) return -1;
     refresh_view();
     move_cursor(0, 1);
@@ -207,8 +219,8 @@ int break_line() {
 
 int split_at_cursor() {
     if (!full_edit) return refused_under_filters("split");
-    if (col_index >= line_len(cursor_line())) return -1;
-    if (done(doc_split(cursor_at_index(col_index))) != 0) return -1;
+    if (cur_view().cursor.index >= line_len(cursor_line())) return -1;
+    if (done(doc_split(cursor_at_index(cur_view().cursor.index))) != 0) return -1;
     refresh_view();
     return 0;
 }
@@ -231,8 +243,8 @@ int delete_cursor_line() {
 }
 
 void toggle_insert() {
-    insert_mode = insert_mode ? 0 : 1;
-    dirty_insert = 1;
+    cur_screen().insert_mode = cur_screen().insert_mode ? 0 : 1;
+    cur_view().dirty_insert = 1;
     update_status();
 }
 

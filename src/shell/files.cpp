@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -136,11 +137,11 @@ bool save_file() {
             load_error = 0; // the document now has a file of its own
             if (name != file_name) {
                 file_name = name;
-                dirty_name = 1;
+                cur_view().dirty_name = 1;
             }
             saved = 1;
             history_mark_saved();
-            dirty_modified = 1;
+            cur_view().dirty_modified = 1;
             update_status();
             return true;
         }
@@ -170,7 +171,7 @@ int load_other_file() {
     clear_document();
     // The row table names lines that are gone; nothing may draw from it
     // until the new document is set up.
-    rows_shown = 0;
+    cur_view().rows_shown = 0;
     whole_window();
     console::clrscr();
     for (;;) {
@@ -182,7 +183,7 @@ int load_other_file() {
     file_name = name;
     report_load(name);
     if (file_name.empty()) file_name = "noname.lsp";
-    dirty_name = 1;
+    cur_view().dirty_name = 1;
     saved = 1;
     return 0;
 }

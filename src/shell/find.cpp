@@ -4,6 +4,7 @@
 
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "search/scan.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -24,7 +25,7 @@ namespace {
 // the row of the next visible line.
 int row_for(int32_t n) {
     int row = 1;
-    while (row < rows_shown && row_number[row - 1] < n)
+    while (row < cur_view().rows_shown && cur_view().row_number[row - 1] < n)
         row++;
     return row;
 }
@@ -46,7 +47,7 @@ void show_match(const Match& found) {
     }
     rowless_match = RowlessMatch{};
     if (cursor_number() != found.number)
-        rowless_match = RowlessMatch{found, cursor_number(), col_index};
+        rowless_match = RowlessMatch{found, cursor_number(), cur_view().cursor.index};
 }
 
 namespace {
@@ -66,9 +67,9 @@ Match repeat_start(const RowlessMatch& kept, int32_t past) {
     const Match& m = kept.at;
     const Line* line = line_at(m.number);
     if (line != nullptr && cursor_number() == kept.cursor_number &&
-        col_index == kept.cursor_index && m.index <= line_len(line))
+        cur_view().cursor.index == kept.cursor_index && m.index <= line_len(line))
         return Match{m.number, m.index + past};
-    return Match{cursor_number(), col_index + past};
+    return Match{cursor_number(), cur_view().cursor.index + past};
 }
 
 // find_next_match from a given place, also handing back where the match is.
@@ -96,7 +97,7 @@ int replace_from(const Match& from) {
     // A repeat goes on after the replacement, which may itself hold a match.
     replaced_end = ReplacedEnd{
         RowlessMatch{Match{found.number, found.index + static_cast<int32_t>(replace_text.size())},
-                     cursor_number(), col_index},
+                     cursor_number(), cur_view().cursor.index},
         line_serial};
     last_search_kind = 2;
     return 0;
@@ -112,7 +113,7 @@ int find_next_match(Line* line, int32_t start) {
 int find_command() {
     if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
     if (search_text.empty()) return 0;
-    find_next_match(cursor_line(), col_index);
+    find_next_match(cursor_line(), cur_view().cursor.index);
     last_search_kind = 1;
     return 0;
 }
@@ -127,7 +128,7 @@ int replace_command() {
     replace_text = with;
     replaced_end = ReplacedEnd{};
     if (search_text.empty()) return -1;
-    return replace_from(Match{cursor_number(), col_index});
+    return replace_from(Match{cursor_number(), cur_view().cursor.index});
 }
 
 int repeat_last() {

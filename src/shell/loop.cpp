@@ -11,6 +11,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "screen/view_filters.h"
 #include "screen/word_motion.h"
 #include "shell/blocks.h"
@@ -31,7 +32,7 @@
 
 void mark_modified() {
     saved = 0;
-    dirty_modified = 1;
+    cur_view().dirty_modified = 1;
     update_status();
 }
 
@@ -43,7 +44,7 @@ void modified_if_done(int result) {
 
 // A page keeps one row of the old one in view; a window of one row pages by one.
 int32_t page() {
-    return text_rows > 1 ? text_rows - 1 : 1;
+    return cur_view().text_rows > 1 ? cur_view().text_rows - 1 : 1;
 }
 void page_forward() {
     scroll_rows(page());
@@ -103,14 +104,14 @@ void split_in_place() {
 void scroll_back_one() {
     if (top_number() <= 1) return;
     scroll_rows(-1);
-    if (cur_row < rows_shown) move_cursor(0, 1);
+    if (cur_view().cursor.row < cur_view().rows_shown) move_cursor(0, 1);
 }
 
 // Ctrl-Z: the window moves one line towards the end, the cursor keeps its line.
 void scroll_forward_one() {
     if (bottom_number() >= line_count) return;
     scroll_rows(1);
-    if (cur_row > 1) move_cursor(0, -1);
+    if (cur_view().cursor.row > 1) move_cursor(0, -1);
 }
 
 // Ctrl-Y: the last line of the document is never deleted with this key.

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/view.h"
 #include "shell/check.h"
 #include "shell/cmdline.h"
 #include "shell/editor.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     }
     console::resize_hook = redraw_after_resize;
     console::mouse_reports = cl.mouse;
-    tab_width = cl.tab_width;
+    cur_screen().tab_width = cl.tab_width;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;

@@ -9,6 +9,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
@@ -42,7 +43,7 @@ struct MessageLine {
 MessageLine message_line;
 
 int message_row() {
-    return text_rows + 2;
+    return cur_view().text_rows + 2;
 }
 int message_width() {
     return std::min(console::cols(), scratch_cells);
@@ -57,11 +58,12 @@ void open_message_line(const std::string& text) {
     int width = message_width();
     int n = static_cast<int>(shown.size());
     for (int i = 0; i < width; i++) {
-        text_scratch[i] = i < n ? shown[i] : ' ';
-        attr_scratch[i] = ATTR_BAR;
+        cur_screen().text_scratch[i] = i < n ? shown[i] : ' ';
+        cur_screen().attr_scratch[i] = ATTR_BAR;
     }
-    render_cells(cell_row, text_scratch, attr_scratch, width);
-    console::puttext(1, message_row(), width, message_row(), cell_row);
+    render_cells(cur_screen().cell_row, cur_screen().text_scratch, cur_screen().attr_scratch,
+                 width);
+    console::puttext(1, message_row(), width, message_row(), cur_screen().cell_row);
     whole_window();
     console::gotoxy(n + 1, message_row());
 }
@@ -72,7 +74,8 @@ void close_message_line() {
     message_line.reply = nullptr;
     text_window();
     place_cursor();
-    dirty_mode_bar = dirty_com = dirty_mat = dirty_compress = 1;
+    cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
+        cur_screen().dirty_compress = 1;
     update_mode_bar();
 }
 

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "store/lines.h"
 
@@ -29,14 +30,14 @@ void scroll_by_key(int key) {
 bool place_at_pointer(int x, int y) {
     int row, col;
     if (!text_place_at(x, y, row, col)) return false;
-    cur_row = row;
+    cur_view().cursor.row = row;
     set_display_col(col);
     return true;
 }
 
 // The cursor as a block mark: a cursor past the end of its line marks the end.
 BlockMark cursor_mark() {
-    return {cursor_number(), std::min(col_index, line_len(cursor_line()))};
+    return {cursor_number(), std::min(cur_view().cursor.index, line_len(cursor_line()))};
 }
 
 // A left press on text puts the cursor there and is where a drag starts.
@@ -51,9 +52,10 @@ void press(int x, int y) {
 void drag(int x, int y) {
     if (drag_anchor.number == 0) return;
     // Below the last line shown the drag reaches the end of that line.
-    const bool past_end = rows_shown > 0 && y - 1 > rows_shown && y - 1 <= text_rows;
+    const bool past_end =
+        cur_view().rows_shown > 0 && y - 1 > cur_view().rows_shown && y - 1 <= cur_view().text_rows;
     if (past_end) {
-        cur_row = rows_shown;
+        cur_view().cursor.row = cur_view().rows_shown;
         cursor_to_eol();
     } else if (!place_at_pointer(x, y)) {
         return;

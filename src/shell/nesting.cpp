@@ -8,6 +8,7 @@
 #include "screen/partner.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "screen/view_filters.h"
 #include "shell/find.h"
 #include "shell/message.h"
@@ -41,14 +42,14 @@ bool is_bracket(char c) {
 
 // Draws again the rows of the window that show lines first to last.
 void redraw_lines(int32_t first, int32_t last) {
-    const int keep = cur_row;
-    for (int i = 0; i < rows_shown; i++) {
-        if (row_number[i] < first || row_number[i] > last) continue;
-        if (row_number[i] == line_to_draw) line_to_draw = 0;
-        cur_row = i + 1;
-        draw_row(row_number[i]);
+    const int keep = cur_view().cursor.row;
+    for (int i = 0; i < cur_view().rows_shown; i++) {
+        if (cur_view().row_number[i] < first || cur_view().row_number[i] > last) continue;
+        if (cur_view().row_number[i] == line_to_draw) line_to_draw = 0;
+        cur_view().cursor.row = i + 1;
+        draw_row(cur_view().row_number[i]);
     }
-    cur_row = keep;
+    cur_view().cursor.row = keep;
     show_cursor();
 }
 
@@ -58,7 +59,7 @@ void analyse_through(int32_t through, int64_t budget) {
     if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
     reanalyse(through, budget, &first, &last);
-    if (rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
+    if (cur_view().rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
         first <= bottom_number() && last >= top_number())
         redraw_lines(first, last);
 }
@@ -80,12 +81,12 @@ void show_cursor_pair() {
     // While lines wait to be analysed the pair is looked for once they are
     // done, so no key waits for the whole document.
     pair_waits = analysis_waits();
-    Line* line = rows_shown > 0 ? cursor_line() : nullptr;
-    if (line != nullptr && !pair_waits && col_index < line_len(line) &&
-        is_bracket(line_text(line)[col_index])) {
+    Line* line = cur_view().rows_shown > 0 ? cursor_line() : nullptr;
+    if (line != nullptr && !pair_waits && cur_view().cursor.index < line_len(line) &&
+        is_bracket(line_text(line)[cur_view().cursor.index])) {
         BracketAt p;
-        if (find_partner(line, cursor_number(), col_index, current_syntax, p)) {
-            a = PairMark{cursor_number(), col_index};
+        if (find_partner(line, cursor_number(), cur_view().cursor.index, current_syntax, p)) {
+            a = PairMark{cursor_number(), cur_view().cursor.index};
             b = PairMark{p.number, p.index};
         }
     }
@@ -93,9 +94,9 @@ void show_cursor_pair() {
 }
 
 void nesting_new_document() {
-    partner_reset();
-    last_number = rows_shown > 0 ? cursor_number() : 0;
-    last_index = col_index;
+    cur_view().pair_marks = {};
+    last_number = cur_view().rows_shown > 0 ? cursor_number() : 0;
+    last_index = cur_view().cursor.index;
     // In the dialects the pair shows at once; the classic syntax's first
     // screen stays as it always was until the cursor moves.
     if (current_syntax != syntax_classic) show_cursor_pair();
@@ -104,9 +105,9 @@ void nesting_new_document() {
 void after_key() {
     if (note_fresh) {
         note_fresh = 0;
-    } else if (!mode_note.empty()) {
-        mode_note.clear();
-        dirty_syntax = 1;
+    } else if (!cur_screen().mode_note.empty()) {
+        cur_screen().mode_note.clear();
+        cur_screen().dirty_syntax = 1;
         update_mode_bar();
     }
     const bool changed = doc_change.number != 0;
@@ -114,18 +115,18 @@ void after_key() {
         note_edits(doc_change);
         doc_change_clear();
     }
-    if (rows_shown > 0) analyse_through(bottom_number(), step_bytes);
+    if (cur_view().rows_shown > 0) analyse_through(bottom_number(), step_bytes);
     if (line_to_draw != 0) redraw_lines(line_to_draw, line_to_draw);
     line_to_draw = 0;
     // The highlight follows the cursor and the text; a key that moved
     // nothing leaves the screen as it was.
-    const int32_t at = rows_shown > 0 ? cursor_number() : 0;
-    if (changed || at != last_number || col_index != last_index) show_cursor_pair();
+    const int32_t at = cur_view().rows_shown > 0 ? cursor_number() : 0;
+    if (changed || at != last_number || cur_view().cursor.index != last_index) show_cursor_pair();
     last_number = at;
-    last_index = col_index;
+    last_index = cur_view().cursor.index;
     if (history_take_dropped()) {
-        mode_note = "Oldest undo steps dropped";
-        dirty_syntax = 1;
+        cur_screen().mode_note = "Oldest undo steps dropped";
+        cur_screen().dirty_syntax = 1;
         update_mode_bar();
     }
 }
@@ -159,13 +160,16 @@ void bring_analysis_up_to_date() {
 }
 
 int goto_partner() {
-    if (rows_shown == 0) return -1;
+    if (cur_view().rows_shown == 0) return -1;
     const Line* line = cursor_line();
-    if (col_index >= line_len(line) || !is_bracket(line_text(line)[col_index])) return -1;
+    if (cur_view().cursor.index >= line_len(line) ||
+        !is_bracket(line_text(line)[cur_view().cursor.index]))
+        return -1;
     // The analysis may make lines keep their state: the handle is taken again.
     analyse_all();
     BracketAt p;
-    if (!find_partner(cursor_line(), cursor_number(), col_index, current_syntax, p)) return -1;
+    if (!find_partner(cursor_line(), cursor_number(), cur_view().cursor.index, current_syntax, p))
+        return -1;
     show_match(Match{p.number, p.index});
     return 0;
 }
@@ -175,11 +179,13 @@ int goto_problem() {
     // Pressed again while the note of the last press names the problem at
     // the cursor: the next problem, and after the last one the first again.
     Problem p;
-    if (!mode_note.empty() && rows_shown > 0) {
+    if (!cur_screen().mode_note.empty() && cur_view().rows_shown > 0) {
         const int32_t number = cursor_number();
-        const Problem here = find_problem(line_at(1), current_syntax, number, col_index - 1);
-        if (here.number == number && here.index == col_index && problem_text(here) == mode_note)
-            p = find_problem(line_at(1), current_syntax, number, col_index);
+        const Problem here =
+            find_problem(line_at(1), current_syntax, number, cur_view().cursor.index - 1);
+        if (here.number == number && here.index == cur_view().cursor.index &&
+            problem_text(here) == cur_screen().mode_note)
+            p = find_problem(line_at(1), current_syntax, number, cur_view().cursor.index);
     }
     if (p.kind == problem_none) p = find_problem(line_at(1), current_syntax);
     if (p.kind == problem_none) {
@@ -187,9 +193,9 @@ int goto_problem() {
         return 0;
     }
     show_match(Match{p.number, p.index});
-    mode_note = problem_text(p);
+    cur_screen().mode_note = problem_text(p);
     note_fresh = 1;
-    dirty_syntax = 1;
+    cur_screen().dirty_syntax = 1;
     update_mode_bar();
     return 0;
 }

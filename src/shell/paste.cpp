@@ -6,6 +6,7 @@
 #include "console/utf8.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -55,15 +56,15 @@ std::string with_line_feeds(const std::string& text) {
 // ends with line n when the window does not reach it.
 int row_showing(int32_t n) {
     build_rows(top_number());
-    for (int i = 0; i < rows_shown; i++)
-        if (row_number[i] == n) return i + 1;
+    for (int i = 0; i < cur_view().rows_shown; i++)
+        if (cur_view().row_number[i] == n) return i + 1;
     int32_t top = n;
-    for (int i = 0; i < text_rows - 1; i++)
+    for (int i = 0; i < cur_view().text_rows - 1; i++)
         step_up(top);
     build_rows(top);
-    for (int i = 0; i < rows_shown; i++)
-        if (row_number[i] == n) return i + 1;
-    return rows_shown;
+    for (int i = 0; i < cur_view().rows_shown; i++)
+        if (cur_view().row_number[i] == n) return i + 1;
+    return cur_view().rows_shown;
 }
 
 } // namespace
@@ -77,8 +78,8 @@ int paste_command() {
         return -1;
     }
     // Past the end of the line the gap becomes blanks, as typing makes it.
-    const int32_t at = std::min(col_index, line_len(cursor_line()));
-    std::string bytes(static_cast<std::size_t>(col_index - at), ' ');
+    const int32_t at = std::min(cur_view().cursor.index, line_len(cursor_line()));
+    std::string bytes(static_cast<std::size_t>(cur_view().cursor.index - at), ' ');
     bytes += with_line_feeds(text);
     const DocPos from{cursor_number(), at};
     const int result = doc_insert(from, bytes.data(), bytes.size());
@@ -87,7 +88,7 @@ int paste_command() {
     if (result != DOC_DONE) return -1;
     mark_modified();
     DocPos end = doc_advance(from, bytes.size());
-    cur_row = row_showing(end.number);
+    cur_view().cursor.row = row_showing(end.number);
     refresh_view();
     set_col(end.index + 1);
     return 0;

@@ -13,6 +13,7 @@
 #include "screen/rows.h"
 #include "screen/shown_codes.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/check.h"
 #include "shell/editor.h"
 #include "shell/emergency.h"
@@ -90,7 +91,7 @@ static void load_document(const char* name) {
     line_count = 0;
     while (line_count == 0) {
         // The lines past the first window are made once it shows.
-        line_count = load_file(file_name, 2 * text_rows + 2);
+        line_count = load_file(file_name, 2 * cur_view().text_rows + 2);
         if (line_count != 0) break;
         if (!name_given) fatal_error("Not enough memory to run this program!");
         show_message(" There is not enough free memory to load this file!  Press any key... ");
@@ -109,7 +110,6 @@ void start_editor(const char* name) {
     hold_codes = hold_shown_codes;
     // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
     text_utf8 = console::takes_utf8() ? 1 : 0;
-    init_colours();
     fit_to_console();
     load_document(name);
     current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_document();
@@ -124,13 +124,13 @@ void show_document() {
     const bool filtered = hide_comments || hide_matched;
     if (filtered) finish_load();
     // A highlighted pair of the document this one replaced goes with it.
-    partner_reset();
-    start_analysis(filtered ? INT32_MAX : text_rows);
+    cur_view().pair_marks = {};
+    start_analysis(filtered ? INT32_MAX : cur_view().text_rows);
     setup_screen();
     console::flush();
     if (finish_load()) {
         // The file turned out not to be CR LF: the lines shown got their CRs back.
-        start_analysis(text_rows);
+        start_analysis(cur_view().text_rows);
         setup_screen();
         console::flush();
     }
@@ -155,15 +155,10 @@ void reset_editor() {
     analysis_reset();
     analyse_reset();
     nesting_reset();
-    partner_reset();
     syntax_reset();
     filters_reset();
-    colours_reset();
-    rows_reset();
-    tab_width = 8;
+    fit_to_console();
     text_utf8 = 1;
-    cursor_reset();
-    status_reset();
     history_reset();
     block_reset();
     mouse_reset();

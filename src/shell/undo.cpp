@@ -4,6 +4,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -28,7 +29,7 @@ int take_step(int (*step)(DocPos&)) {
     }
     follow_change(where);
     saved = history_at_saved();
-    dirty_modified = 1;
+    cur_view().dirty_modified = 1;
     update_status();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/lines.h"
@@ -40,26 +41,26 @@ TEST_F(Characters, LeftAndRightStepOverWholeCharactersAndTabs) {
     open_text(mixed + "\n");
     for (std::size_t k = 0; k < mixed_starts.size(); k++) {
         SCOPED_TRACE("character " + std::to_string(k));
-        EXPECT_EQ(col_index, mixed_starts[k]);
-        EXPECT_EQ(cur_col, mixed_columns[k]);
-        EXPECT_EQ(console::wherex(), gutter + mixed_columns[k]);
+        EXPECT_EQ(cur_view().cursor.index, mixed_starts[k]);
+        EXPECT_EQ(cur_view().cursor.col, mixed_columns[k]);
+        EXPECT_EQ(console::wherex(), cur_view().gutter + mixed_columns[k]);
         char want[16];
         std::snprintf(want, sizeof want, "   1:%-3i", mixed_columns[k]);
         EXPECT_EQ(position(), want);
         run_keys({0, RIGHT});
     }
-    EXPECT_EQ(col_index, 12); // past the end: one column a step
+    EXPECT_EQ(cur_view().cursor.index, 12); // past the end: one column a step
     for (std::size_t k = mixed_starts.size(); k-- > 0;) {
         run_keys({0, LEFT});
-        EXPECT_EQ(col_index, mixed_starts[k]) << "back to character " << k;
-        EXPECT_EQ(cur_col, mixed_columns[k]);
+        EXPECT_EQ(cur_view().cursor.index, mixed_starts[k]) << "back to character " << k;
+        EXPECT_EQ(cur_view().cursor.col, mixed_columns[k]);
     }
     run_keys({0, END});
-    EXPECT_EQ(col_index, 11);
-    EXPECT_EQ(cur_col, 14);
+    EXPECT_EQ(cur_view().cursor.index, 11);
+    EXPECT_EQ(cur_view().cursor.col, 14);
     run_keys({ctrl('A')}); // word left lands on lambda: its letters make one word
-    EXPECT_EQ(col_index, 2);
-    EXPECT_EQ(cur_col, 9);
+    EXPECT_EQ(cur_view().cursor.index, 2);
+    EXPECT_EQ(cur_view().cursor.col, 9);
     EXPECT_EQ(row_span(2, 7, 14), "a       \u03BB\u6F22e\u0301z ");
 }
 
@@ -69,10 +70,10 @@ TEST_F(Characters, AByteOrderMarkShowsAsNothingAndIsKeptOnSave) {
     const std::string path = temp_path("doc.el");
     EXPECT_EQ(row_span(2, 7, 7), "(a \u03BB)  ");
     EXPECT_EQ(position(), "   1:1  ");
-    EXPECT_EQ(console::wherex(), gutter + 1);
+    EXPECT_EQ(console::wherex(), cur_view().gutter + 1);
     run_keys({0, RIGHT});
-    EXPECT_EQ(col_index, 1);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.index, 1);
+    EXPECT_EQ(cur_view().cursor.col, 2);
     run_keys({0, F2});
     EXPECT_EQ(read_file(path), bom + text) << "saved byte for byte";
     // Column 1 is after the mark: typing there, and Backspace, leave it be.
@@ -99,10 +100,10 @@ TEST_F(Characters, AFormFeedIsCaretLInTheCommentColourInTheDialects) {
     for (const auto& [key, index, column] :
          {std::tuple{RIGHT, 1, 2}, {RIGHT, 2, 4}, {LEFT, 1, 2}}) {
         run_keys({0, key});
-        EXPECT_EQ(col_index, index);
-        EXPECT_EQ(cur_col, column);
+        EXPECT_EQ(cur_view().cursor.index, index);
+        EXPECT_EQ(cur_view().cursor.col, column);
     }
-    EXPECT_EQ(console::wherex(), gutter + 2);
+    EXPECT_EQ(console::wherex(), cur_view().gutter + 2);
     run_keys({0, DEL});
     EXPECT_EQ(row_span(2, 7, 3), "ab ");
     // The classic syntax shows its glyph, in one column.
@@ -110,7 +111,7 @@ TEST_F(Characters, AFormFeedIsCaretLInTheCommentColourInTheDialects) {
     open_text("a\fb\n");
     EXPECT_EQ(row_span(2, 7, 3), "a\u2640b");
     run_keys({0, RIGHT, 0, RIGHT});
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.col, 3);
 }
 
 TEST_F(Characters, DeletionTakesWholeCharacters) {
@@ -165,8 +166,8 @@ TEST_F(Characters, DeletionTakesWholeCharacters) {
             console::push_keys({k});
         run_keys({});
         EXPECT_TRUE(document_text() == c.left) << document_text();
-        EXPECT_EQ(col_index, c.index);
-        EXPECT_EQ(cur_col, c.col);
+        EXPECT_EQ(cur_view().cursor.index, c.index);
+        EXPECT_EQ(cur_view().cursor.col, c.col);
         check_list();
     }
 }
@@ -178,7 +179,7 @@ TEST_F(Characters, BackspaceFromTheEndRemovesOneCharacterAtATime) {
         run_keys({BACKSPACE});
         EXPECT_TRUE(document_text() == mixed.substr(0, static_cast<std::size_t>(mixed_starts[k])))
             << "after removing character " << k;
-        EXPECT_EQ(cur_col, mixed_columns[k]);
+        EXPECT_EQ(cur_view().cursor.col, mixed_columns[k]);
     }
 }
 
@@ -187,15 +188,15 @@ TEST_F(Characters, OverwriteReplacesOneWholeCharacter) {
               "b\n");
     run_keys({0, INS, 0, RIGHT, 'x'});
     EXPECT_EQ(document_text(), "axb");
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.col, 3);
     run_keys({0, HOME});
     run_text("\xCE\xBB"); // typed lambda over the a
     EXPECT_EQ(document_text(), "\xCE\xBBxb");
     run_keys({0, INS});
     run_text("\xC3\xA9"); // typed e acute, inserted
     EXPECT_EQ(document_text(), "\xCE\xBB\xC3\xA9xb");
-    EXPECT_EQ(col_index, 4);
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.index, 4);
+    EXPECT_EQ(cur_view().cursor.col, 3);
     EXPECT_EQ(saved, 0);
     check_list();
 }
@@ -209,24 +210,24 @@ TEST_F(Characters, TypedUTF8ThatIsNoTextIsIgnored) {
     run_keys({});
     EXPECT_EQ(document_text(), "ab");
     EXPECT_EQ(saved, 1);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
 TEST_F(Characters, UpAndDownKeepTheDisplayColumn) {
     open_text("abcdefghij\n\tx\n\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\nabcdefghij\n");
     cursor_at(1, 5); // on f, column 6
     run_keys({0, DOWN});
-    EXPECT_EQ(col_index, 0); // column 6 lies in the tab: its start
-    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_view().cursor.index, 0); // column 6 lies in the tab: its start
+    EXPECT_EQ(cur_view().cursor.col, 1);
     run_keys({0, DOWN});
-    EXPECT_EQ(col_index, 6); // column 6 is the right half of the third wide character
-    EXPECT_EQ(cur_col, 5);
+    EXPECT_EQ(cur_view().cursor.index, 6); // column 6 is the right half of the third wide character
+    EXPECT_EQ(cur_view().cursor.col, 5);
     run_keys({ctrl('X')});
-    EXPECT_EQ(col_index, 5); // back on column 6 where a column is a character
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.index, 5); // back on column 6 where a column is a character
+    EXPECT_EQ(cur_view().cursor.col, 6);
     run_keys({0, UP, 0, UP, 0, UP});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.col, 6);
 }
 
 TEST_F(Characters, TabAlignsUnderTheItemsOfTheLineAboveInDisplayColumns) {
@@ -235,13 +236,13 @@ TEST_F(Characters, TabAlignsUnderTheItemsOfTheLineAboveInDisplayColumns) {
     const int stops[] = {9, 16, 19, 19};
     for (int want : stops) {
         run_keys({TAB});
-        EXPECT_EQ(cur_col, want);
+        EXPECT_EQ(cur_view().cursor.col, want);
     }
     run_text("y"); // the gap becomes blanks, one a column
     EXPECT_EQ(line_len(line_at(2)), 19);
     cursor_at(4, 0);
     run_keys({TAB});
-    EXPECT_EQ(cur_col, 6); // under the parenthesis after two wide characters
+    EXPECT_EQ(cur_view().cursor.col, 6); // under the parenthesis after two wide characters
 }
 
 TEST_F(Characters, TypingPastTheRightEdgeMovesTheWindowAndKeepsTheOrder) {
@@ -251,19 +252,19 @@ TEST_F(Characters, TypingPastTheRightEdgeMovesTheWindowAndKeepsTheOrder) {
         typed += static_cast<char>('a' + i % 26);
     run_text(typed);
     EXPECT_TRUE(line_len(line_at(1)) == 100 && std::string(line_text(line_at(1)), 100) == typed);
-    EXPECT_EQ(cur_col, 101);
-    EXPECT_EQ(left_col.n, 48);
+    EXPECT_EQ(cur_view().cursor.col, 101);
+    EXPECT_EQ(cur_view().left_col.n, 48);
     // The cursor shows, and every row is drawn from the same column.
-    EXPECT_EQ(console::wherex(), gutter + 101 - 48);
+    EXPECT_EQ(console::wherex(), cur_view().gutter + 101 - 48);
     EXPECT_EQ(row_span(2, 7, 74), ascii_view(typed));
     EXPECT_EQ(row_span(3, 7, 74), ascii_view("(next)"));
     EXPECT_EQ(row_span(2, 7, 1), "\u00AB");
     EXPECT_EQ(row_span(3, 7, 1), "\u00AB"); // its text lies left of the window
     run_keys({0, DOWN});
-    EXPECT_EQ(left_col.n, 48); // past the end of (next): still column 101
-    EXPECT_EQ(cur_col, 101);
+    EXPECT_EQ(cur_view().left_col.n, 48); // past the end of (next): still column 101
+    EXPECT_EQ(cur_view().cursor.col, 101);
     run_keys({0, HOME});
-    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(cur_view().left_col.n, 0);
     EXPECT_EQ(row_span(3, 7, 7), "(next) ");
 }
 
@@ -274,18 +275,18 @@ TEST_F(Characters, EndOnALongLineShowsItsTailAndTheMarkers) {
     open_text(line + "\n(short)\n");
     EXPECT_EQ(row_span(2, 79, 2), "x\u00BB"); // cut at the right edge
     run_keys({0, END});
-    EXPECT_EQ(col_index, 15000);
-    EXPECT_EQ(cur_col, 10001);
+    EXPECT_EQ(cur_view().cursor.index, 15000);
+    EXPECT_EQ(cur_view().cursor.col, 10001);
     const int x = console::wherex();
-    EXPECT_GT(x, gutter + 1);
-    EXPECT_LT(x, right_edge);
-    EXPECT_EQ(left_col.n % 24, 0);
+    EXPECT_GT(x, cur_view().gutter + 1);
+    EXPECT_LT(x, cur_view().right_edge);
+    EXPECT_EQ(cur_view().left_col.n % 24, 0);
     EXPECT_EQ(row_span(2, 7, 1), "\u00AB");
     EXPECT_EQ(row_span(2, x - 1, 2), "\u03BB "); // the last character, then the cursor
     EXPECT_EQ(row_span(2, 80, 1), " ");          // the end shows: no marker
     EXPECT_EQ(row_span(3, 7, 74), "\u00AB" + std::string(73, ' '));
     run_keys({0, LEFT});
-    EXPECT_EQ(col_index, 14998);
+    EXPECT_EQ(cur_view().cursor.index, 14998);
     run_keys({0, HOME});
     EXPECT_EQ(row_span(2, 7, 3), "x\u03BBx");
 }
@@ -295,8 +296,8 @@ TEST_F(Characters, MatchesAndMarksStandInTheirDisplayColumns) {
     console::push_keys({ctrl('Q'), 'f'});
     console::push_text("foo");
     run_keys({ENTER});
-    EXPECT_EQ(col_index, 5);
-    EXPECT_EQ(cur_col, 12);
+    EXPECT_EQ(cur_view().cursor.index, 5);
+    EXPECT_EQ(cur_view().cursor.col, 12);
     EXPECT_EQ(position(), "   1:12 ");
     console::push_keys({ctrl('Q'), 'v'});
     console::push_text("foo");
@@ -309,13 +310,13 @@ TEST_F(Characters, MatchesAndMarksStandInTheirDisplayColumns) {
 TEST_F(Characters, APasteGoesInAsItStands) {
     open_text("XY\n(z)\n");
     cursor_at(1, 1);
-    insert_mode = 0; // a paste inserts in either mode
+    cur_screen().insert_mode = 0; // a paste inserts in either mode
     console::push_paste("a\tb\r\n  c\xCE\xBB\x1b[A\rd");
     run_keys({});
     EXPECT_TRUE(document_text() == "Xa\tb\n  c\xCE\xBB\x1b[A\ndY\n(z)") << document_text();
     EXPECT_EQ(line_count, 4);
     EXPECT_EQ(cursor_number(), 3);
-    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_view().cursor.index, 1);
     EXPECT_EQ(saved, 0);
     check_list();
 }
@@ -329,8 +330,8 @@ TEST_F(Characters, APasteLongerThanTheWindowLeavesTheCursorAfterIt) {
     run_keys({});
     EXPECT_EQ(line_count, 20001);
     EXPECT_EQ(cursor_number(), 20001);
-    EXPECT_EQ(cur_row, text_rows);
-    EXPECT_EQ(col_index, 0);
+    EXPECT_EQ(cur_view().cursor.row, cur_view().text_rows);
+    EXPECT_EQ(cur_view().cursor.index, 0);
     check_list();
 }
 

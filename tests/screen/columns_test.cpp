@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/columns.h"
+#include "screen/view.h"
 #include "store/chars.h"
 
 #include <gtest/gtest.h>
@@ -100,12 +101,11 @@ std::string shown(const std::string& s, int32_t left, int width, Cut* cut = null
 class Columns : public ::testing::Test {
   protected:
     void SetUp() override {
-        tab_width = 8;
+        cur_screen().tab_width = 8;
         text_utf8 = 1;
-        init_colours();
     }
     void TearDown() override {
-        tab_width = 8;
+        cur_screen().tab_width = 8;
         text_utf8 = 1;
     }
 };
@@ -147,7 +147,7 @@ TEST_F(Columns, BytesToColumnsAndBack) {
 
 TEST_F(Columns, ATabReachesTheNextStopFromEveryColumn) {
     for (int width : {8, 4, 1, 16}) {
-        tab_width = width;
+        cur_screen().tab_width = width;
         for (int k = 0; k <= 2 * width; k++) {
             SCOPED_TRACE("tab width " + std::to_string(width) + ", tab at column " +
                          std::to_string(k));
@@ -239,7 +239,8 @@ std::vector<Bound> reference_bounds(const std::string& s) {
     while (i < len) {
         out.push_back({i, column});
         CharSpan c = char_at(s.data(), len, i);
-        column += c.kind == CharKind::tab ? tab_width - column % tab_width : c.width;
+        column += c.kind == CharKind::tab ? cur_screen().tab_width - column % cur_screen().tab_width
+                                          : c.width;
         i += c.bytes;
     }
     out.push_back({i, column});

@@ -3,6 +3,7 @@
 #include "analysis/filters.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
@@ -18,18 +19,18 @@ class Cursor : public ::testing::Test {
 TEST_F(Cursor, ArrowsMoveWithinTheWindowAndRefuseTheEdges) {
     open_text(numbered(5));
     run_keys({0, UP, 0, LEFT}); // on line 1, column 1: nothing moves
-    EXPECT_EQ(cur_row, 1);
-    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 1);
     run_keys({0, DOWN, 0, DOWN, 0, RIGHT, ctrl('D')});
-    EXPECT_EQ(cur_row, 3);
-    EXPECT_EQ(cur_col, 3);
-    EXPECT_EQ(col_index, 2);
+    EXPECT_EQ(cur_view().cursor.row, 3);
+    EXPECT_EQ(cur_view().cursor.col, 3);
+    EXPECT_EQ(cur_view().cursor.index, 2);
     EXPECT_EQ(row_span(1, 1, 8), "   3:3  ");
     EXPECT_EQ(console::wherex(), 9);
     EXPECT_EQ(console::wherey(), 3);
     run_keys({ctrl('X'), ctrl('X'), ctrl('X'), ctrl('E'), ctrl('S')});
-    EXPECT_EQ(cur_row, 4); // line 5 is the last: the third Down was refused
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 4); // line 5 is the last: the third Down was refused
+    EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
 // Right goes on past the window's edge: the window follows by a third of
@@ -39,15 +40,15 @@ TEST_F(Cursor, RightGoesOnPastTheEdgeAndTheWindowFollows) {
     for (int i = 0; i < 72; i++)
         console::push_keys({0, RIGHT});
     run_keys({});
-    EXPECT_EQ(cur_col, 73);
-    EXPECT_EQ(left_col.n, 0); // column 73 is the last before the window moves
+    EXPECT_EQ(cur_view().cursor.col, 73);
+    EXPECT_EQ(cur_view().left_col.n, 0); // column 73 is the last before the window moves
     run_keys({0, RIGHT});
-    EXPECT_EQ(cur_col, 74);
-    EXPECT_EQ(left_col.n, 24);
+    EXPECT_EQ(cur_view().cursor.col, 74);
+    EXPECT_EQ(cur_view().left_col.n, 24);
     EXPECT_EQ(console::wherex(), 74 - 24 + 6);
     EXPECT_EQ(row_span(2, 7, 2), "\u00AB "); // line 1 is cut at the left
     run_keys({0, HOME});
-    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(cur_view().left_col.n, 0);
     EXPECT_EQ(row_span(2, 7, 2), "x ");
 }
 
@@ -55,32 +56,32 @@ TEST_F(Cursor, EndPastTheEdgeShowsTheEndAndLeftAndRightGoOn) {
     open_text(std::string(80, 'a') + "\n");
     EXPECT_EQ(row_span(2, 79, 2), "a\u00BB"); // cut at the right edge
     run_keys({0, END});
-    EXPECT_EQ(cur_col, 81);
-    EXPECT_EQ(col_index, 80);
-    EXPECT_EQ(left_col.n, 24);
+    EXPECT_EQ(cur_view().cursor.col, 81);
+    EXPECT_EQ(cur_view().cursor.index, 80);
+    EXPECT_EQ(cur_view().left_col.n, 24);
     EXPECT_EQ(row_span(2, 7, 74), ascii_view(std::string(80, 'a')));
     run_keys({0, LEFT});
-    EXPECT_EQ(cur_col, 80);
+    EXPECT_EQ(cur_view().cursor.col, 80);
     run_keys({0, HOME, 0, RIGHT});
-    EXPECT_EQ(cur_col, 2);
-    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(cur_view().cursor.col, 2);
+    EXPECT_EQ(cur_view().left_col.n, 0);
 }
 
 TEST_F(Cursor, DownOffTheBottomScrollsOneLineAndDrawsTheNewRow) {
     open_text(numbered(30));
     run_keys({0, CTRL_END});
-    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cur_view().cursor.row, 23);
     std::string row3 = row(3);
     run_keys({0, DOWN});
-    EXPECT_EQ(cur_row, 23);
-    EXPECT_EQ(row_number[0], 2);
-    EXPECT_EQ(row_number[22], 24);
+    EXPECT_EQ(cur_view().cursor.row, 23);
+    EXPECT_EQ(cur_view().row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[22], 24);
     EXPECT_EQ(row(2), row3); // the rows moved up on the screen
     EXPECT_EQ(row_span(24, 1, 11), "  24: (l24)");
     EXPECT_EQ(row_span(1, 1, 8), "  24:1  ");
     run_keys({0, CTRL_HOME, 0, UP});
-    EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().row_number[0], 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
 }
 
 TEST_F(Cursor, ScrollingStepsOverHiddenLines) {
@@ -88,10 +89,10 @@ TEST_F(Cursor, ScrollingStepsOverHiddenLines) {
     run_keys({0, F7}); // every third line hidden, COMPRESS off
     run_keys({0, CTRL_END, 0, DOWN});
     // The bottom row was line 23; the next visible line is 25 (24 is hidden).
-    EXPECT_EQ(row_number[22], 25);
+    EXPECT_EQ(cur_view().row_number[22], 25);
     run_keys({0, CTRL_PGUP, 0, PGDN});
     // 22 visible lines on from line 1: lines 1..33 hold 22 visible ones.
-    EXPECT_EQ(row_number[0], 34);
+    EXPECT_EQ(cur_view().row_number[0], 34);
 }
 
 TEST_F(Cursor, CompressedWindowScrollsAndPagesOverHiddenLines) {
@@ -100,100 +101,100 @@ TEST_F(Cursor, CompressedWindowScrollsAndPagesOverHiddenLines) {
     open_text(numbered(90, "; c"));
     run_keys({0, F7, 0, F9});
     auto only_visible_rows = [] {
-        for (int i = 0; i < rows_shown; i++)
-            EXPECT_NE(row_number[i] % 3, 0)
-                << "row " << i + 1 << " shows hidden line " << row_number[i];
+        for (int i = 0; i < cur_view().rows_shown; i++)
+            EXPECT_NE(cur_view().row_number[i] % 3, 0)
+                << "row " << i + 1 << " shows hidden line " << cur_view().row_number[i];
     };
-    ASSERT_EQ(rows_shown, 23);
-    EXPECT_EQ(row_number[22], 34);
+    ASSERT_EQ(cur_view().rows_shown, 23);
+    EXPECT_EQ(cur_view().row_number[22], 34);
     run_keys({0, CTRL_END, 0, DOWN}); // 36 is hidden: the new bottom row is 35
-    EXPECT_EQ(row_number[0], 2);
-    EXPECT_EQ(row_number[22], 35);
+    EXPECT_EQ(cur_view().row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[22], 35);
     EXPECT_EQ(row_span(24, 1, 11), "  35: (l35)");
     EXPECT_EQ(cursor_number(), 35);
     only_visible_rows();
     run_keys({0, DOWN}); // the step goes over line 36 to 37
-    EXPECT_EQ(row_number[22], 37);
+    EXPECT_EQ(cur_view().row_number[22], 37);
     EXPECT_EQ(row_span(1, 1, 5), "  37:");
     run_keys({0, PGDN}); // 22 visible lines on from line 4
-    EXPECT_EQ(row_number[0], 37);
-    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cur_view().row_number[0], 37);
+    EXPECT_EQ(cur_view().cursor.row, 23);
     only_visible_rows();
     run_keys({0, PGUP, 0, PGUP}); // the window moved both times: the row stays
-    EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cur_view().row_number[0], 1);
+    EXPECT_EQ(cur_view().cursor.row, 23);
     run_keys({0, CTRL_PGDN}); // 90 is hidden: the last visible line is 89
     EXPECT_EQ(cursor_number(), 89);
-    EXPECT_EQ(cur_row, rows_shown);
-    EXPECT_EQ(rows_shown, 22); // the first of the 22 steps up reached 89
-    EXPECT_EQ(row_number[0], 58);
+    EXPECT_EQ(cur_view().cursor.row, cur_view().rows_shown);
+    EXPECT_EQ(cur_view().rows_shown, 22); // the first of the 22 steps up reached 89
+    EXPECT_EQ(cur_view().row_number[0], 58);
     only_visible_rows();
     run_keys({0, PGDN}); // the last visible line becomes the top row
-    EXPECT_EQ(row_number[0], 89);
-    EXPECT_EQ(rows_shown, 1);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().row_number[0], 89);
+    EXPECT_EQ(cur_view().rows_shown, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
 }
 
 TEST_F(Cursor, UpFromRowOneWhenEverythingAboveIsHidden) {
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7, 0, F9});
-    EXPECT_EQ(row_number[0], 3);
+    EXPECT_EQ(cur_view().row_number[0], 3);
     run_keys({0, UP}); // compress: rebuilt at the same lines
-    EXPECT_EQ(row_number[0], 3);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().row_number[0], 3);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     reset();
     open_text("; a\n; b\n(c)\n(d)\n");
     run_keys({0, F7});
     build_rows(3);
     redraw_rows();
     run_keys({0, UP}); // compress off: rebuilt from line 1
-    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_view().row_number[0], 1);
     EXPECT_EQ(cursor_number(), 1);
 }
 
 TEST_F(Cursor, PagingNearTheEndsClampsTheCursor) {
     open_text(numbered(30));
     run_keys({0, DOWN, 0, DOWN, 0, PGDN});
-    EXPECT_EQ(row_number[0], 23);
-    EXPECT_EQ(rows_shown, 8);
-    EXPECT_EQ(cur_row, 3);
+    EXPECT_EQ(cur_view().row_number[0], 23);
+    EXPECT_EQ(cur_view().rows_shown, 8);
+    EXPECT_EQ(cur_view().cursor.row, 3);
     run_keys({0, PGDN}); // the last line becomes the top row
-    EXPECT_EQ(row_number[0], 30);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().row_number[0], 30);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     run_keys({0, PGUP, 0, PGUP, 0, DOWN, 0, PGUP});
-    EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(cur_row, 1); // the window did not move: the cursor goes to row 1
+    EXPECT_EQ(cur_view().row_number[0], 1);
+    EXPECT_EQ(cur_view().cursor.row, 1); // the window did not move: the cursor goes to row 1
 }
 
 TEST_F(Cursor, TopBottomAndOneLineScrolls) {
     open_text(numbered(50));
     run_keys({0, CTRL_PGDN});
-    EXPECT_EQ(row_number[0], 28);
+    EXPECT_EQ(cur_view().row_number[0], 28);
     EXPECT_EQ(cursor_number(), 50);
     run_keys({ctrl('Z')}); // the last line is already shown: nothing
-    EXPECT_EQ(row_number[0], 28);
+    EXPECT_EQ(cur_view().row_number[0], 28);
     run_keys({0, UP, ctrl('W')});
-    EXPECT_EQ(row_number[0], 27);
+    EXPECT_EQ(cur_view().row_number[0], 27);
     EXPECT_EQ(cursor_number(), 49); // the cursor keeps its line
     run_keys({ctrl('Q'), 'r'});
-    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_view().row_number[0], 1);
     EXPECT_EQ(cursor_number(), 1);
     run_keys({ctrl('W')}); // line 1 at the top: nothing
-    EXPECT_EQ(row_number[0], 1);
+    EXPECT_EQ(cur_view().row_number[0], 1);
     run_keys({0, DOWN, ctrl('Z')});
-    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[0], 2);
     EXPECT_EQ(cursor_number(), 2);
 }
 
 TEST_F(Cursor, ShortDocumentBottomIsItsLastLine) {
     open_text(numbered(5));
     run_keys({ctrl('Q'), ctrl('C')});
-    EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(cur_row, 5);
+    EXPECT_EQ(cur_view().row_number[0], 1);
+    EXPECT_EQ(cur_view().cursor.row, 5);
     run_keys({ctrl('Q'), 'E'});
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     run_keys({ctrl('Q'), 'x'});
-    EXPECT_EQ(cur_row, 5);
+    EXPECT_EQ(cur_view().cursor.row, 5);
 }
 
 TEST_F(Cursor, GotoLine) {
@@ -208,7 +209,7 @@ TEST_F(Cursor, GotoLine) {
         console::push_keys({ctrl('Q'), 'g'});
         console::push_text(c.reply);
         run_keys({ENTER});
-        EXPECT_EQ(row_number[0], c.top);
+        EXPECT_EQ(cur_view().row_number[0], c.top);
         EXPECT_EQ(cursor_number(), c.top);
     }
     EXPECT_EQ(row_span(1, 1, 4), " 100");
@@ -219,24 +220,24 @@ TEST_F(Cursor, GotoLine) {
 TEST_F(Cursor, GotoLineGoesToColumnOneOfTheLine) {
     open_text(std::string(300, 'x') + "\n(short)\n(b)\n");
     run_keys({0, END});
-    ASSERT_GT(left_col.n, 0);
+    ASSERT_GT(cur_view().left_col.n, 0);
     console::push_keys({ctrl('Q'), 'g'});
     console::push_text("9");
     run_keys({ENTER});
-    EXPECT_EQ(cur_col, 301);
+    EXPECT_EQ(cur_view().cursor.col, 301);
     console::push_keys({ctrl('Q'), 'g'});
     console::push_text("2");
     run_keys({ENTER});
     EXPECT_EQ(cursor_number(), 2);
-    EXPECT_EQ(cur_col, 1);
-    EXPECT_EQ(col_index, 0);
-    EXPECT_EQ(left_col.n, 0);
+    EXPECT_EQ(cur_view().cursor.col, 1);
+    EXPECT_EQ(cur_view().cursor.index, 0);
+    EXPECT_EQ(cur_view().left_col.n, 0);
     EXPECT_EQ(row_span(2, 1, 15), "   2: (short)  ");
     EXPECT_EQ(row_span(1, 1, 8), "   2:1  ");
     EXPECT_EQ(console::cursor_column(), 7);
     // Down keeps to column 1 from there.
     run_keys({0, DOWN});
-    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_view().cursor.col, 1);
 }
 
 } // namespace
@@ -293,7 +294,7 @@ TEST_F(Cursor, EveryMotionKeyReachesItsOperation) {
         run_keys({});
         EXPECT_EQ(top_number(), c.top);
         EXPECT_EQ(cursor_number(), c.line);
-        EXPECT_EQ(cur_col, c.col);
+        EXPECT_EQ(cur_view().cursor.col, c.col);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
 #include "store/kept_codes.h"
@@ -122,7 +123,7 @@ TEST_F(Screen, TheFileNameTakesTheRoomTheTerminalHas) {
         reset(c.width, 25);
         open_path(nullptr);
         file_name = c.name;
-        dirty_name = 1;
+        cur_view().dirty_name = 1;
         update_status();
         EXPECT_EQ(row_span(1, 45, c.width - 44), c.shown);
         for (int x = 45; x <= c.width; x++)
@@ -135,7 +136,6 @@ TEST_F(Screen, TheFileNameTakesTheRoomTheTerminalHas) {
 }
 
 TEST_F(Screen, ColourMapping) {
-    init_colours();
     struct Case {
         unsigned char code;
         int colour_on, com;
@@ -160,7 +160,7 @@ TEST_F(Screen, ColourMapping) {
         {ATTR_UNBALANCED, 0, 0, TEXT},
     };
     for (const Case& c : cases) {
-        colour_on = c.colour_on;
+        cur_screen().colour_on = c.colour_on;
         hide_comments = c.com;
         EXPECT_EQ(code_colour(c.code), c.want)
             << "code " << int(c.code) << " colour_on " << c.colour_on << " com " << c.com;
@@ -177,7 +177,7 @@ TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
     EXPECT_EQ(full_edit, 0);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
     EXPECT_EQ(row_span(25, 58, 3), "COM");
-    EXPECT_EQ(rows_shown, 6);
+    EXPECT_EQ(cur_view().rows_shown, 6);
     EXPECT_EQ(row(2).substr(0, 6), "   1: ");
     EXPECT_EQ(attr_at(1, 2), HIDDEN_NUMBER);
     EXPECT_EQ(row(2).substr(6), std::string(74, ' ')); // hidden: number only
@@ -186,16 +186,16 @@ TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
 
     run_keys({0, F9}); // COMPRESS closes the gaps
     EXPECT_EQ(row_span(25, 66, 8), "COMPRESS");
-    ASSERT_EQ(rows_shown, 4);
-    EXPECT_EQ(row_number[0], 2);
-    EXPECT_EQ(row_number[1], 3);
-    EXPECT_EQ(row_number[2], 4);
-    EXPECT_EQ(row_number[3], 6);
+    ASSERT_EQ(cur_view().rows_shown, 4);
+    EXPECT_EQ(cur_view().row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[1], 3);
+    EXPECT_EQ(cur_view().row_number[2], 4);
+    EXPECT_EQ(cur_view().row_number[3], 6);
     EXPECT_EQ(row_span(2, 1, 6), "   2: ");
     EXPECT_EQ(row_span(5, 1, 6), "   6: ");
 
     run_keys({0, F6}); // numbers off: text starts in column 1
-    EXPECT_EQ(gutter, 0);
+    EXPECT_EQ(cur_view().gutter, 0);
     EXPECT_EQ(row_span(2, 1, 10), "(setq a 1)");
     run_keys({0, F6});
     EXPECT_EQ(row_span(2, 1, 6), "   2: ");
@@ -205,15 +205,15 @@ TEST_F(Screen, MatKeepsOnlyLinesThatChangeTheDepth) {
     open_text(filter_doc);
     run_keys({0, F8, 0, F9});
     EXPECT_EQ(row_span(25, 62, 3), "MAT");
-    ASSERT_EQ(rows_shown, 4);
-    EXPECT_EQ(row_number[0], 1); // comments stay under MAT
-    EXPECT_EQ(row_number[1], 3);
-    EXPECT_EQ(row_number[2], 4);
-    EXPECT_EQ(row_number[3], 5);
+    ASSERT_EQ(cur_view().rows_shown, 4);
+    EXPECT_EQ(cur_view().row_number[0], 1); // comments stay under MAT
+    EXPECT_EQ(cur_view().row_number[1], 3);
+    EXPECT_EQ(cur_view().row_number[2], 4);
+    EXPECT_EQ(cur_view().row_number[3], 5);
     run_keys({0, F7}); // both: only code lines that change the depth
-    ASSERT_EQ(rows_shown, 2);
-    EXPECT_EQ(row_number[0], 3);
-    EXPECT_EQ(row_number[1], 4);
+    ASSERT_EQ(cur_view().rows_shown, 2);
+    EXPECT_EQ(cur_view().row_number[0], 3);
+    EXPECT_EQ(cur_view().row_number[1], 4);
     run_keys({0, F7});
     EXPECT_EQ(full_edit, 0); // MAT is still on
     run_keys({0, F8});
@@ -254,7 +254,7 @@ TEST_F(Screen, AFilterKeyThatWouldLeaveNoLineIsRefused) {
         EXPECT_EQ(hide_matched, mat);
         EXPECT_EQ(compress, comp);
         EXPECT_EQ(document_text(), before);
-        EXPECT_GT(rows_shown, 0);
+        EXPECT_GT(cur_view().rows_shown, 0);
     }
 }
 
@@ -263,14 +263,14 @@ TEST_F(Screen, WhenTheAnalysisLeavesNoLineCompressGoesOff) {
     // off with a notice, every line keeps its row, and the editor goes on.
     open_text("; a\n(b)\n");
     run_keys({0, F7, 0, F9});
-    ASSERT_EQ(rows_shown, 1);
+    ASSERT_EQ(cur_view().rows_shown, 1);
     run_text(";");
     Stopped s = stop_when_keys_run_out({0, F5}, [] { command_loop(); });
     ASSERT_TRUE(s.ran_out) << "the editor ended";
     EXPECT_EQ(s.rows[24].substr(0, 43), " No line is left to show: COMPRESS is off. ");
     EXPECT_EQ(compress, 0);
     EXPECT_EQ(hide_comments, 1);
-    EXPECT_EQ(row_number[0], 2); // the same top line, hidden now
+    EXPECT_EQ(cur_view().row_number[0], 2); // the same top line, hidden now
     EXPECT_EQ(document_text(), "; a\n;(b)");
 }
 
@@ -278,18 +278,18 @@ TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
     open_text("(a (b\n; c\n; d\n");
     run_keys({0, F7});
     build_rows(2); // hidden with COMPRESS off: kept
-    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[0], 2);
     compress = 1;
     build_rows(2); // nothing visible after: the nearest before
-    EXPECT_EQ(row_number[0], 1);
-    EXPECT_EQ(rows_shown, 1);
+    EXPECT_EQ(cur_view().row_number[0], 1);
+    EXPECT_EQ(cur_view().rows_shown, 1);
 }
 
 TEST_F(Screen, ColoursOffDrawsTextPlainButKeepsBarsAndNumbers) {
     open_text("(a \"s\") ; c\n)\n");
     EXPECT_EQ(attr_at(7, 3), 0x8F); // surplus parenthesis blinks
     run_keys({0, ALT_F5});
-    EXPECT_EQ(colour_on, 0);
+    EXPECT_EQ(cur_screen().colour_on, 0);
     for (int x = 7; x <= 17; x++)
         EXPECT_EQ(attr_at(x, 2), TEXT) << "column " << x;
     EXPECT_EQ(attr_at(7, 3), TEXT);

@@ -2,6 +2,7 @@
 // the bars, and resizing while editing and while a prompt is up.
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/lines.h"
@@ -34,9 +35,9 @@ class Sizes : public ::testing::TestWithParam<Size> {
 TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
     const int w = GetParam().w, h = GetParam().h;
     open_text(numbered(500));
-    EXPECT_EQ(text_rows, h - 2);
-    EXPECT_EQ(right_edge, w);
-    EXPECT_EQ(rows_shown, h - 2);
+    EXPECT_EQ(cur_view().text_rows, h - 2);
+    EXPECT_EQ(cur_view().right_edge, w);
+    EXPECT_EQ(cur_view().rows_shown, h - 2);
     // Text fills the rows up to the right edge; the bars span the width.
     EXPECT_EQ(row_span(2, 1, 6), "   1: ");
     EXPECT_EQ(ch_at(w - 1, 2), 'x');
@@ -50,18 +51,18 @@ TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
     }
     // A page is one row less than the window (at least one line).
     run_keys({0, PGDN});
-    EXPECT_EQ(top_number(), 1 + std::max(text_rows - 1, 1));
+    EXPECT_EQ(top_number(), 1 + std::max(cur_view().text_rows - 1, 1));
     // The cursor goes on past the last column; the window follows it.
     for (int i = 0; i < w + 5; i++)
         console::push_keys({0, RIGHT});
     run_keys({});
-    EXPECT_EQ(cur_col, w + 6);
-    EXPECT_GT(console::wherex(), gutter + 1);
+    EXPECT_EQ(cur_view().cursor.col, w + 6);
+    EXPECT_GT(console::wherex(), cur_view().gutter + 1);
     EXPECT_LT(console::wherex(), w);
     // Down off the bottom row scrolls by one line.
     run_keys({0, CTRL_END, 0, DOWN});
-    EXPECT_EQ(cur_row, rows_shown);
-    EXPECT_EQ(bottom_number(), top_number() + text_rows - 1);
+    EXPECT_EQ(cur_view().cursor.row, cur_view().rows_shown);
+    EXPECT_EQ(bottom_number(), top_number() + cur_view().text_rows - 1);
     check_list();
 }
 
@@ -77,7 +78,7 @@ TEST(WidestScreen, TextBarsAndMessagesReachTheLastColumn) {
     const int w = console::max_cols, h = 6;
     reset(w, h);
     open_text(std::string(w + 50, 'x') + "\n");
-    ASSERT_EQ(right_edge, w);
+    ASSERT_EQ(cur_view().right_edge, w);
     EXPECT_EQ(ch_at(w - 1, 2), 'x');
     EXPECT_EQ(ch_at(w, 2), marker_right);
     EXPECT_EQ(attr_at(w, 1), 0x17);
@@ -108,9 +109,9 @@ TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
     console::push_resize(120, 40);
     run_keys({});
     EXPECT_EQ(top_number(), 23);
-    EXPECT_EQ(rows_shown, 38);
+    EXPECT_EQ(cur_view().rows_shown, 38);
     EXPECT_EQ(cursor_number(), 25);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.col, 2);
     EXPECT_EQ(row_span(40, 50, 7), "Hidden:");
     EXPECT_EQ(row_span(1, 1, 8), "  25:2  ");
     EXPECT_EQ(row_span(2, 1, 6), "  23: ");
@@ -120,8 +121,8 @@ TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
     console::push_resize(80, 10);
     run_keys({});
     EXPECT_EQ(top_number(), 23);
-    EXPECT_EQ(rows_shown, 8);
-    EXPECT_EQ(cur_row, 8);
+    EXPECT_EQ(cur_view().rows_shown, 8);
+    EXPECT_EQ(cur_view().cursor.row, 8);
     EXPECT_EQ(cursor_number(), 30);
     EXPECT_EQ(row_span(10, 30, 14), "Editing: FULL ");
     // Back at 80x25 the screen is as it would have been drawn there.

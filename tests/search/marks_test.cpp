@@ -4,6 +4,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/find.h"
 #include "shell/loop.h"
 #include "store/lines.h"
@@ -44,8 +45,8 @@ TEST_F(Marks, EveryOccurrenceIsMarkedOverlappingOnesToo) {
     mark("defun");
     EXPECT_EQ(marks_of(1), ".FFFFF...");
     EXPECT_EQ(marks_of(2), ".FFFFF......FFFFF");
-    EXPECT_EQ(cur_row, 2); // the cursor stays
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2); // the cursor stays
+    EXPECT_EQ(cur_view().cursor.col, 2);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(last_search_kind, 1);
     mark("aa"); // a second mark all adds to the first
@@ -64,7 +65,7 @@ TEST_F(Marks, RepeatAfterMarkAllGoesToTheNextOccurrence) {
     run_keys({0, RIGHT});
     mark("foo");
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.col, 6);
 }
 
 TEST_F(Marks, EmptyReplyOrNoOccurrence) {
@@ -194,7 +195,7 @@ TEST_F(Marks, AMarkInACommentShowsUnderComAndFollowsTheColourSwitch) {
         EXPECT_EQ(attr_at(x, 2), colour_found) << "column " << x;
     EXPECT_EQ(attr_at(18, 2), hidden); // "here" stays invisible
     run_keys({0, F7, 0, ALT_F5});      // colours off: marks drawn as plain text
-    EXPECT_EQ(colour_on, 0);
+    EXPECT_EQ(cur_screen().colour_on, 0);
     for (int x = 13; x <= 16; x++)
         EXPECT_EQ(attr_at(x, 2), colour_text) << "column " << x;
     EXPECT_EQ(marks_of(1), "......FFFF.....");

@@ -3,6 +3,7 @@
 #include "analysis/lexer.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/find.h"
 #include "shell/loop.h"
@@ -59,19 +60,19 @@ const char* const four_lines = "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n
 TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
     open_text(four_lines);
     quick('f', {"FOO"});
-    EXPECT_EQ(cur_row, 1);
-    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(cur_view().cursor.row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 8);
     EXPECT_EQ(row_span(1, 1, 8), "   1:8  ");
     EXPECT_EQ(last_search_kind, 1);
     quick('F', {"foo"}); // the match under the cursor is found again
-    EXPECT_EQ(cur_row, 1);
-    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(cur_view().cursor.row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 8);
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 4);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 4);
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_row, 3);
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.row, 3);
+    EXPECT_EQ(cur_view().cursor.col, 3);
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(document_text(), "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n(bar)");
 }
@@ -82,14 +83,14 @@ TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
     std::string window = row(2) + row(3) + row(4);
     quick(ctrl('F'), {"foo"}); // no wrap-around to lines 1 and 2; the notice waits
     EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
-    EXPECT_EQ(cur_row, 3);
-    EXPECT_EQ(cur_col, 4);
+    EXPECT_EQ(cur_view().cursor.row, 3);
+    EXPECT_EQ(cur_view().cursor.col, 4);
     EXPECT_EQ(row(2) + row(3) + row(4), window);
     quick('f', {"foo"}, {' '});     // again, with the key the notice waits for
     EXPECT_EQ(last_search_kind, 1); // set whether or not there was a match
     EXPECT_EQ(row(25).find("Search string"), std::string::npos);
-    EXPECT_EQ(cur_row, 3);
-    EXPECT_EQ(cur_col, 4);
+    EXPECT_EQ(cur_view().cursor.row, 3);
+    EXPECT_EQ(cur_view().cursor.col, 4);
 }
 
 TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
@@ -97,7 +98,7 @@ TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
     quick('f', {"foo"});
     run_keys({ctrl('Q'), 'f', BACKSPACE, BACKSPACE, BACKSPACE, ENTER}); // the offered "foo" erased
     EXPECT_EQ(search_text, "");
-    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(cur_view().cursor.col, 8);
     EXPECT_EQ(last_search_kind, 1);
     console::push_keys({ctrl('L')});
     run_keys({});
@@ -107,8 +108,8 @@ TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
 TEST_F(Search, RepeatBeforeAnySearchDoesNothing) {
     open_text(four_lines);
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_col, 1);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     EXPECT_EQ(row(25).find("Search"), std::string::npos);
 }
 
@@ -120,46 +121,46 @@ TEST_F(Search, StartPastTheEndOfTheLineGoesOnWithTheNextLine) {
         console::push_keys({0, RIGHT});
     run_keys({});
     quick('f', {"ab"});
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 2);
     run_keys({0, HOME, 0, UP, 0, END}); // right after the last character
-    ASSERT_EQ(cur_col, 3);
+    ASSERT_EQ(cur_view().cursor.col, 3);
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
 TEST_F(Search, NulBytesInALineAreMatchedOver) {
     open_text(std::string("a\0b\0foo\n", 8));
     quick('f', {"FOO"});
-    EXPECT_EQ(cur_col, 5);
+    EXPECT_EQ(cur_view().cursor.col, 5);
 }
 
 TEST_F(Search, MatchInsideTheWindowKeepsIt) {
     open_text(numbered(50, {{10, "(find me)"}, {23, "(me too)"}}));
     quick('f', {"me"});
     EXPECT_EQ(top_number(), 1);
-    EXPECT_EQ(cur_row, 10);
-    EXPECT_EQ(cur_col, 7);
+    EXPECT_EQ(cur_view().cursor.row, 10);
+    EXPECT_EQ(cur_view().cursor.col, 7);
     run_keys({ctrl('L')}); // the last window row is inside too
     EXPECT_EQ(top_number(), 1);
-    EXPECT_EQ(cur_row, 23);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 23);
+    EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
 TEST_F(Search, MatchBelowTheWindowBecomesTheTopRow) {
     open_text(numbered(60, {{24, "(just below)"}, {55, "(far below)"}}));
     quick('f', {"below"});
     EXPECT_EQ(top_number(), 24);
-    EXPECT_EQ(cur_row, 1);
-    EXPECT_EQ(cur_col, 7);
+    EXPECT_EQ(cur_view().cursor.row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 7);
     EXPECT_EQ(row_span(2, 1, 18), "  24: (just below)");
     EXPECT_EQ(row_span(3, 1, 11), "  25: (l25)");
     run_keys({ctrl('L')});
     EXPECT_EQ(top_number(), 55);
-    EXPECT_EQ(rows_shown, 6); // the window runs to the end of the document
-    EXPECT_EQ(cur_row, 1);
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().rows_shown, 6); // the window runs to the end of the document
+    EXPECT_EQ(cur_view().cursor.row, 1);
+    EXPECT_EQ(cur_view().cursor.col, 6);
     EXPECT_EQ(row_span(2, 1, 17), "  55: (far below)");
     EXPECT_EQ(row_span(1, 1, 8), "  55:6  ");
 }
@@ -168,8 +169,8 @@ TEST_F(Search, HiddenLinesAreSearchedAndKeepTheirRowsWithoutCompress) {
     open_text("(a)\n; find\n(b)\n");
     run_keys({0, F7}); // COM hides line 2, which still takes its row
     quick('f', {"find"});
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 3);
     EXPECT_EQ(cursor_number(), 2);
 }
 
@@ -187,11 +188,11 @@ std::string compressed_doc() {
 TEST_F(Search, UnderCompressAVisibleMatchGetsItsOwnRow) {
     open_text(compressed_doc());
     run_keys({0, F7, 0, F9});
-    ASSERT_EQ(row_number[1], 4);
+    ASSERT_EQ(cur_view().row_number[1], 4);
     quick('f', {"(x"});
-    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2);
     EXPECT_EQ(cursor_number(), 4);
-    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_view().cursor.col, 1);
     EXPECT_EQ(top_number(), 1);
 }
 
@@ -200,28 +201,28 @@ TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     run_keys({0, F7, 0, F9});
     quick('f', {"target"}); // found in hidden line 2, inside the window's range
     EXPECT_EQ(top_number(), 1);
-    EXPECT_EQ(cur_row, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2);
     EXPECT_EQ(cursor_number(), 4);
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.col, 6);
     // Repeats go on from the hidden match, so hidden line 3 and the start of
     // line 4 are not skipped.
     run_keys({ctrl('L')});
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 6);
     EXPECT_EQ(rowless_match.at.number, 3);
     run_keys({ctrl('L')});
     EXPECT_EQ(cursor_number(), 4);
-    EXPECT_EQ(cur_col, 4);
+    EXPECT_EQ(cur_view().cursor.col, 4);
     run_keys({ctrl('L')}); // hidden line 40, below the window
     EXPECT_EQ(top_number(), 41);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     EXPECT_EQ(cursor_number(), 41);
-    EXPECT_EQ(cur_col, 10);
+    EXPECT_EQ(cur_view().cursor.col, 10);
     run_keys({ctrl('L')});
     EXPECT_EQ(cursor_number(), 41);
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.col, 6);
     run_keys({0, HOME, ctrl('L')}); // the cursor moved: the repeat starts from it
-    EXPECT_EQ(cur_col, 6);
+    EXPECT_EQ(cur_view().cursor.col, 6);
 }
 
 TEST_F(Search, UnderCompressAHiddenLastMatchIsNotFoundAgain) {
@@ -229,8 +230,8 @@ TEST_F(Search, UnderCompressAHiddenLastMatchIsNotFoundAgain) {
     run_keys({0, F7, 0, F9});
     quick('f', {"target"}); // no visible line after it: the window ends on line 2
     EXPECT_EQ(cursor_number(), 2);
-    EXPECT_GE(cur_row, 1);
-    EXPECT_LE(cur_row, rows_shown);
+    EXPECT_GE(cur_view().cursor.row, 1);
+    EXPECT_LE(cur_view().cursor.row, cur_view().rows_shown);
     run_keys({ctrl('L')});
     EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
 }
@@ -262,7 +263,7 @@ TEST_F(Search, ARepeatedReplaceGoesOnAfterTheReplacement) {
     run_keys({0, RIGHT});
     quick('a', {"FOO", "foobar"});
     EXPECT_EQ(text_of(1), "(x foobar y)");
-    EXPECT_EQ(cur_col, 4); // on the first character of the replacement
+    EXPECT_EQ(cur_view().cursor.col, 4); // on the first character of the replacement
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(last_search_kind, 2);
     EXPECT_EQ(row_span(1, 43, 1), "*");
@@ -290,7 +291,7 @@ TEST_F(Search, ReplaceFooByFooRepeatedGoesOn) {
     EXPECT_EQ(text_of(1), "foo Foo");
     run_keys({ctrl('L')});
     EXPECT_EQ(text_of(1), "foo foo");
-    EXPECT_EQ(cur_col, 5);
+    EXPECT_EQ(cur_view().cursor.col, 5);
     check_list();
 }
 
@@ -300,7 +301,7 @@ TEST_F(Search, ARepeatedReplaceStartsAtTheCursorOnceItMoved) {
     EXPECT_EQ(text_of(1), "(fooo)");
     run_keys({0, HOME, ctrl('L')});
     EXPECT_EQ(text_of(1), "(foooo)");
-    EXPECT_EQ(cur_col, 3);
+    EXPECT_EQ(cur_view().cursor.col, 3);
 }
 
 TEST_F(Search, ARepeatAfterTheReplacementWasUndoneStartsAtTheCursor) {
@@ -391,7 +392,7 @@ TEST_F(Search, ReplacementsGrowALineBeyondEveryBuffer) {
         expected += longer;
     EXPECT_EQ(text_of(1), expected);
     EXPECT_EQ(text_of(2), "(next)");
-    EXPECT_EQ(cur_col, 601 + 10 * 63);
+    EXPECT_EQ(cur_view().cursor.col, 601 + 10 * 63);
     check_list();
 }
 

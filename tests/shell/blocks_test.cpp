@@ -5,6 +5,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
 #include "store/block.h"
@@ -204,10 +205,10 @@ TEST_F(Blocks, CtrlQBAndKGoToTheBlocksEnds) {
     mark(2, 1, 3, 2);
     run_keys({0, CTRL_PGDN, ctrl('Q'), 'b'});
     EXPECT_EQ(cursor_number(), 2);
-    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_view().cursor.index, 1);
     run_keys({0, CTRL_PGDN, ctrl('Q'), ctrl('K')});
     EXPECT_EQ(cursor_number(), 3);
-    EXPECT_EQ(col_index, 2);
+    EXPECT_EQ(cur_view().cursor.index, 2);
 }
 
 TEST_F(Blocks, OtherKeysAfterCtrlKDoNothing) {

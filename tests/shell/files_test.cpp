@@ -4,6 +4,7 @@
 #include "screen/partner.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/files.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -258,7 +259,7 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
 TEST_F(Files, AFailedSaveUnderANewNameKeepsTheOldName) {
     open_changed("(text)\n");
     file_name = "noname.lsp";
-    dirty_name = 1;
+    cur_view().dirty_name = 1;
     update_status();
     answer("nowhere/x.lsp");
     Stopped s = stop_when_keys_run_out({}, [] { save_file(); });

@@ -6,6 +6,7 @@
 #include "console/glyphs.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/emergency.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -53,7 +54,7 @@ std::vector<OddFile> odd_files() {
 // without tabs and bytes from 128 on shows one byte a cell, each as itself or
 // as its glyph.
 void expect_first_row_is_safe(const std::string& content) {
-    for (int x = gutter + 1; x <= console::cols(); x++) {
+    for (int x = cur_view().gutter + 1; x <= console::cols(); x++) {
         char32_t c = console::cell_at(x, 2).ch;
         EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0))
             << "column " << x << " holds " << static_cast<uint32_t>(c);
@@ -61,12 +62,12 @@ void expect_first_row_is_safe(const std::string& content) {
     std::size_t end = content.find('\n');
     std::string first = content.substr(0, end);
     if (crlf_file && end != std::string::npos) first.pop_back(); // the CR of CR LF
-    first = first.substr(0, static_cast<std::size_t>(console::cols() - gutter - 1));
+    first = first.substr(0, static_cast<std::size_t>(console::cols() - cur_view().gutter - 1));
     for (unsigned char b : first)
         if (b == '\t' || b >= 0x80) return;
     for (std::size_t i = 0; i < first.size(); i++) {
         auto b = static_cast<unsigned char>(first[i]);
-        EXPECT_EQ(console::cell_at(gutter + 1 + static_cast<int>(i), 2).ch,
+        EXPECT_EQ(console::cell_at(cur_view().gutter + 1 + static_cast<int>(i), 2).ch,
                   console::cell_glyph(b, true))
             << "byte " << i << " of the first line";
     }

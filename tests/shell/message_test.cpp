@@ -2,6 +2,7 @@
 // the mode line handed back afterwards.
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/view.h"
 #include "shell/find.h"
 #include "shell/message.h"
 #include "support/editor.h"
@@ -234,8 +235,8 @@ TEST_F(Message, EveryPromptCanBeCancelled) {
         EXPECT_EQ(replace_text, "A");
         EXPECT_EQ(last_search_kind, 0);
         EXPECT_EQ(row(25), mode_line);
-        EXPECT_EQ(cur_row, 1);
-        EXPECT_EQ(cur_col, 1);
+        EXPECT_EQ(cur_view().cursor.row, 1);
+        EXPECT_EQ(cur_view().cursor.col, 1);
     }
 }
 
@@ -346,14 +347,14 @@ TEST_F(Message, ModeLineAndCursorComeBackWhole) {
     EXPECT_EQ(row(1), status);
     EXPECT_EQ(console::cursor_column(), x);
     EXPECT_EQ(console::cursor_row(), y);
-    EXPECT_EQ(cur_row, 2);
-    EXPECT_EQ(cur_col, 2);
+    EXPECT_EQ(cur_view().cursor.row, 2);
+    EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
 TEST_F(Message, MessageShownInTextColourWhenColoursAreOffEchoAlwaysInBar) {
     for (int on : {1, 0}) {
         SCOPED_TRACE(on ? "colours on" : "colours off");
-        colour_on = on;
+        cur_screen().colour_on = on;
         const unsigned char message_colour = on ? colour_bar : colour_text;
         Stopped s = stop_when_keys_run_out({'a', 'b'}, [] {
             std::string r;

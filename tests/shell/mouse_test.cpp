@@ -4,6 +4,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "store/block.h"
 #include "support/editor.h"
 
@@ -32,17 +33,17 @@ TEST_F(Mouse, ClickPutsTheCursorOnTheCellUnderThePointer) {
     open_text("(first line)\n(second)\n(third)\n");
     click(6 + 4, 3); // the gutter is six columns: the fourth character of line 2
     EXPECT_EQ(cursor_number(), 2);
-    EXPECT_EQ(col_index, 3);
+    EXPECT_EQ(cur_view().cursor.index, 3);
     EXPECT_EQ(console::cursor_column(), 10);
     EXPECT_EQ(console::cursor_row(), 3);
     EXPECT_EQ(row_span(1, 1, 8), "   2:4  ");
     click(30, 2); // past the end of the line: the cursor goes there, as it may
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(cur_col, 24);
+    EXPECT_EQ(cur_view().cursor.col, 24);
     run_keys({0, F6}); // without the gutter the text starts in column 1
     click(1, 4);
     EXPECT_EQ(cursor_number(), 3);
-    EXPECT_EQ(cur_col, 1);
+    EXPECT_EQ(cur_view().cursor.col, 1);
 }
 
 TEST_F(Mouse, ClickCountsDisplayColumnsAcrossTabsWideCharactersAndSidewaysScrolling) {
@@ -62,14 +63,14 @@ TEST_F(Mouse, ClickCountsDisplayColumnsAcrossTabsWideCharactersAndSidewaysScroll
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         click(6 + c.column, 2);
-        EXPECT_EQ(col_index, c.index);
-        EXPECT_EQ(cur_col, c.col);
+        EXPECT_EQ(cur_view().cursor.index, c.index);
+        EXPECT_EQ(cur_view().cursor.col, c.col);
     }
     run_keys({0, DOWN, 0, END}); // the long line: the window moves sideways
-    ASSERT_GT(left_col.n, 0);
+    ASSERT_GT(cur_view().left_col.n, 0);
     click(6 + 2, 3);
-    EXPECT_EQ(cur_col, left_col.n + 2);
-    EXPECT_EQ(col_index, left_col.n + 1);
+    EXPECT_EQ(cur_view().cursor.col, cur_view().left_col.n + 2);
+    EXPECT_EQ(cur_view().cursor.index, cur_view().left_col.n + 1);
 }
 
 TEST_F(Mouse, ClicksOutsideTheTextAndOtherButtonsDoNothing) {
@@ -87,7 +88,7 @@ TEST_F(Mouse, ClicksOutsideTheTextAndOtherButtonsDoNothing) {
         SCOPED_TRACE(c.where);
         mouse(MouseKind::press, c.x, c.y, c.button);
         EXPECT_EQ(cursor_number(), 2);
-        EXPECT_EQ(col_index, 1);
+        EXPECT_EQ(cur_view().cursor.index, 1);
     }
     mouse(MouseKind::drag, 9, 4); // a drag that did not start on the text
     EXPECT_EQ(cursor_number(), 2);
@@ -98,7 +99,7 @@ TEST_F(Mouse, ClickUnderFiltersLandsOnTheLineOfThatRow) {
     run_keys({0, F7, 0, F9}); // COM and COMPRESS: rows show lines 1, 3, 5
     click(8, 4);
     EXPECT_EQ(cursor_number(), 5);
-    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_view().cursor.index, 1);
 }
 
 // A drag marks the block from the press to the pointer in either direction,

@@ -6,6 +6,7 @@
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/find.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
@@ -131,25 +132,25 @@ TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
     run_keys({0, RIGHT});
     EXPECT_EQ(attr_at(7, 2), YELLOW);
     EXPECT_EQ(attr_at(9, 3), YELLOW);
-    EXPECT_EQ(pair_marks[0].number, 0);
+    EXPECT_EQ(cur_view().pair_marks[0].number, 0);
 }
 
 TEST_F(Nesting, PartnerKeysGoAcrossLines) {
     open_text("(a [b\n c]\n d)\n", "doc.el");
     run_keys({ctrl('Q'), ']'});
     EXPECT_EQ(cursor_number(), 3);
-    EXPECT_EQ(col_index, 2);
+    EXPECT_EQ(cur_view().cursor.index, 2);
     run_keys({ctrl('Q'), '['});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(col_index, 0);
+    EXPECT_EQ(cur_view().cursor.index, 0);
     cursor_at(2, 2);
     run_keys({ctrl('Q'), '['});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(col_index, 3);
+    EXPECT_EQ(cur_view().cursor.index, 3);
     cursor_at(1, 1); // no bracket: nothing happens
     run_keys({ctrl('Q'), ']'});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_view().cursor.index, 1);
 }
 
 // A line of hundreds of kilobytes is lexed only as far as a key needs: the
@@ -168,9 +169,9 @@ TEST_F(Nesting, PartnersAndColoursInALongLine) {
     EXPECT_NE(inner, STRING);
     run_keys({ctrl('Q'), ']'});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(col_index, close);
+    EXPECT_EQ(cur_view().cursor.index, close);
     run_keys({ctrl('Q'), '['});
-    EXPECT_EQ(col_index, 0);
+    EXPECT_EQ(cur_view().cursor.index, 0);
     run_keys({'x', 8}); // typed and taken back: the colours stay
     EXPECT_EQ(attr_at(14, 2), STRING);
     EXPECT_EQ(attr_at(16, 2), inner);
@@ -191,7 +192,7 @@ TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
             EXPECT_EQ(rowless_match.at.number, 2);
         } else {
             EXPECT_EQ(cursor_number(), 2);
-            EXPECT_EQ(col_index, 0);
+            EXPECT_EQ(cur_view().cursor.index, 0);
         }
     }
 }
@@ -208,8 +209,8 @@ TEST_F(Nesting, AnEditOnAHiddenLineLeavesTheCursorInItsText) {
         cursor_at(2, 3);
         run_keys({BACKSPACE});
         ASSERT_FALSE(line_visible(line_at(2)));
-        EXPECT_EQ(console::cursor_column(), gutter + cur_col);
-        EXPECT_EQ(console::cursor_row(), cur_row + 1);
+        EXPECT_EQ(console::cursor_column(), cur_view().gutter + cur_view().cursor.col);
+        EXPECT_EQ(console::cursor_row(), cur_view().cursor.row + 1);
     }
 }
 
@@ -233,7 +234,7 @@ TEST_F(Nesting, CtrlQPGoesToTheFirstProblemAndNamesIt) {
         cursor_at(1, 1);
         run_keys({ctrl('Q'), 'p'});
         EXPECT_EQ(cursor_number(), c.number);
-        EXPECT_EQ(col_index, c.index);
+        EXPECT_EQ(cur_view().cursor.index, c.index);
         EXPECT_EQ(row_span(25, 2, 27).substr(0, std::strlen(c.note)), c.note);
         run_keys({0, LEFT});
         EXPECT_EQ(row_span(25, 2, 8), "Syntax: ") << "the note goes at the next key";
@@ -257,13 +258,13 @@ TEST_F(Nesting, CtrlQPPressedAgainGoesToTheNextProblem) {
         SCOPED_TRACE(p.note);
         run_keys({ctrl('Q'), 'p'});
         EXPECT_EQ(cursor_number(), p.number);
-        EXPECT_EQ(col_index, p.index);
+        EXPECT_EQ(cur_view().cursor.index, p.index);
         EXPECT_EQ(row_span(25, 2, 27).substr(0, std::strlen(p.note)), p.note);
     }
     // Another key in between: the first problem again.
     run_keys({0, RIGHT, ctrl('Q'), 'p'});
     EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(col_index, 3);
+    EXPECT_EQ(cur_view().cursor.index, 3);
 }
 
 TEST_F(Nesting, CtrlQPOnABalancedDocumentSaysSo) {

@@ -5,6 +5,7 @@
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
 #include "shell/startup.h"
@@ -65,7 +66,7 @@ std::vector<std::string> screen() {
 
 TEST(StartUpAnalysis, AKeyIsAnsweredBeforeTheRestIsAnalysed) {
     start("doc.el");
-    ASSERT_EQ(analysis_front(), text_rows + 1);
+    ASSERT_EQ(analysis_front(), cur_view().text_rows + 1);
     keys_at_once({'x', 0, DOWN});
     EXPECT_EQ(std::string(line_text(line_at(1)), 3), "x(d");
     EXPECT_NE(row(2).find(" x(defun"), std::string::npos);

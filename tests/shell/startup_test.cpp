@@ -1,6 +1,7 @@
 // Start-up: the file name, the memory fallbacks and the read-error notice.
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/check.h"
 #include "shell/startup.h"
 #include "store/alloc.h"
@@ -121,7 +122,7 @@ TEST_F(Startup, OpensAtTheLineAndColumnGiven) {
         open_at(c.line, c.column);
         EXPECT_EQ(cursor_number(), c.want_line);
         EXPECT_EQ(top_number(), c.want_top);
-        EXPECT_EQ(col_index, c.want_index);
+        EXPECT_EQ(cur_view().cursor.index, c.want_index);
         char status[8];
         std::snprintf(status, sizeof status, "%4d:", c.want_line);
         EXPECT_EQ(row_span(1, 1, 5), status); // the status line shows the line
@@ -136,12 +137,12 @@ TEST_F(Startup, ColumnsOfCheckMessagesLeadBackToTheirCharacter) {
         if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
         SCOPED_TRACE(i);
         open_at(2, message_column(line.c_str(), i));
-        EXPECT_EQ(col_index, i);
+        EXPECT_EQ(cur_view().cursor.index, i);
     }
     open_at(2, 4); // inside the tab: the tab
-    EXPECT_EQ(col_index, 0);
+    EXPECT_EQ(cur_view().cursor.index, 0);
     open_at(2, 40);
-    EXPECT_EQ(col_index, static_cast<int32_t>(line.size()));
+    EXPECT_EQ(cur_view().cursor.index, static_cast<int32_t>(line.size()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of redo, the history limit, the filters, and the allocation seam.
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
@@ -102,13 +103,13 @@ TEST_F(Undo, TypingIsOneStepUntilAnotherCommand) {
     EXPECT_EQ(document_text(), "(abcd)");
     undo();
     EXPECT_EQ(document_text(), "(ab)");
-    EXPECT_EQ(col_index, 3);
+    EXPECT_EQ(cur_view().cursor.index, 3);
     undo();
     EXPECT_EQ(document_text(), "()");
-    EXPECT_EQ(col_index, 1);
+    EXPECT_EQ(cur_view().cursor.index, 1);
     redo();
     EXPECT_EQ(document_text(), "(ab)");
-    EXPECT_EQ(col_index, 3); // after what the step put in
+    EXPECT_EQ(cur_view().cursor.index, 3); // after what the step put in
 }
 
 TEST_F(Undo, TheModifiedMarkFollowsTheSavedState) {
@@ -275,7 +276,7 @@ TEST_F(Undo, TheWindowFollowsTheChange) {
     undo();
     EXPECT_EQ(cursor_number(), deleted);
     const std::string shown = "(l" + std::to_string(deleted) + ")";
-    EXPECT_EQ(row_span(cur_row + 1, 7, static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(row_span(cur_view().cursor.row + 1, 7, static_cast<int>(shown.size())), shown);
     check_list();
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/filters.h"
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "store/lines.h"
 #include "support/editor.h"
@@ -83,9 +84,9 @@ TEST(EditRandom, SampleStaysWholeUnderThousandsOfKeys) {
         else
             run_keys({key});
         ASSERT_NO_FATAL_FAILURE(check_list());
-        ASSERT_EQ(col_index, cur_col - 1);
-        ASSERT_GE(cur_row, 1);
-        ASSERT_LE(cur_row, rows_shown);
+        ASSERT_EQ(cur_view().cursor.index, cur_view().cursor.col - 1);
+        ASSERT_GE(cur_view().cursor.row, 1);
+        ASSERT_LE(cur_view().cursor.row, cur_view().rows_shown);
         if (HasFailure()) break;
     }
 }

@@ -5,6 +5,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
@@ -128,7 +129,7 @@ TEST_F(Edit, InLineTable) {
         SCOPED_TRACE(c.name);
         reset();
         open_text(std::string(c.line) + "\n(next)\n");
-        insert_mode = c.insert;
+        cur_screen().insert_mode = c.insert;
         cursor_at(1, c.index);
         console::push_keys({});
         for (int k : c.keys)
@@ -137,8 +138,8 @@ TEST_F(Edit, InLineTable) {
         const Line* l = line_at(1);
         EXPECT_EQ(text_of(l), c.text);
         EXPECT_EQ(codes(l), c.attrs);
-        EXPECT_EQ(col_index, c.index_after);
-        EXPECT_EQ(cur_col, c.index_after + 1);
+        EXPECT_EQ(cur_view().cursor.index, c.index_after);
+        EXPECT_EQ(cur_view().cursor.col, c.index_after + 1);
         EXPECT_EQ(saved, c.modified ? 0 : 1);
         EXPECT_EQ(line_count, 2);
         // The row shows the new text and nothing of the old one behind it.
@@ -184,7 +185,7 @@ TEST_F(Edit, AnEditBeyondTheRightEdgeRedrawsOnlyItsOwnRow) {
         reset();
         open_text(first + "\n" + second + "\n");
         run_keys({0, END, 0, DOWN});
-        ASSERT_EQ(cur_col, 101);
+        ASSERT_EQ(cur_view().cursor.col, 101);
         for (int k : keys)
             console::push_keys({k});
         run_keys({});
@@ -208,13 +209,13 @@ TEST_F(Edit, TheModifiedMarkAppearsAfterTheFirstChange) {
 TEST_F(Edit, InsertToggleShowsTheModeTwiceRestores) {
     open_text("ab\n");
     std::string shown = row(1);
-    dirty_insert = 0;
+    cur_view().dirty_insert = 0;
     run_keys({0, INS});
-    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(cur_screen().insert_mode, 0);
     EXPECT_NE(row(1), shown);
-    dirty_insert = 0;
+    cur_view().dirty_insert = 0;
     run_keys({ctrl('V')});
-    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(cur_screen().insert_mode, 1);
     EXPECT_EQ(row(1), shown);
     run_text("x");
     EXPECT_EQ(document_text(), "xab");
@@ -250,7 +251,7 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
     run_keys({BACKSPACE, BACKSPACE});
     line.erase(line.size() - 2);
     EXPECT_TRUE(document_text() == line) << "after two backspaces";
-    EXPECT_EQ(col_index, 4999);
+    EXPECT_EQ(cur_view().cursor.index, 4999);
     check_list();
 }
 
@@ -258,8 +259,8 @@ TEST_F(Edit, LongLinesAreEditedLikeAnyOther) {
 
 // The rows in use show their lines' text (as far as the window reaches).
 void expect_window_shows_lines() {
-    for (int i = 0; i < rows_shown; i++) {
-        const Line* l = line_at(row_number[i]);
+    for (int i = 0; i < cur_view().rows_shown; i++) {
+        const Line* l = line_at(cur_view().row_number[i]);
         ASSERT_NE(l, nullptr) << "window row " << i + 1;
         EXPECT_EQ(row_span(i + 2, 7, 74), ascii_view(text_of(l))) << "window row " << i + 1;
     }

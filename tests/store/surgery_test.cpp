@@ -5,6 +5,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/status.h"
+#include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/loop.h"
 #include "store/document.h"
@@ -137,20 +138,20 @@ TEST_F(Surgery, StructureTable) {
         SCOPED_TRACE(c.name);
         reset();
         open_text(c.doc);
-        insert_mode = c.insert;
+        cur_screen().insert_mode = c.insert;
         cursor_at(c.row, c.index);
         console::push_keys({});
         for (int k : c.keys)
             console::push_keys({k});
         run_keys({});
         EXPECT_EQ(document_text(), c.text);
-        EXPECT_EQ(cur_row, c.row_after);
-        EXPECT_EQ(col_index, c.index_after);
+        EXPECT_EQ(cur_view().cursor.row, c.row_after);
+        EXPECT_EQ(cur_view().cursor.index, c.index_after);
         EXPECT_EQ(saved, c.modified ? 0 : 1);
         check_list();
         // The window shows the new structure: every row its line.
-        for (int i = 0; i < rows_shown; i++) {
-            const Line* l = line_at(row_number[i]);
+        for (int i = 0; i < cur_view().rows_shown; i++) {
+            const Line* l = line_at(cur_view().row_number[i]);
             ASSERT_NE(l, nullptr) << "window row " << i + 1;
             EXPECT_EQ(
                 row_span(i + 2, 7, 10),
@@ -165,10 +166,10 @@ TEST_F(Surgery, EnterAtTheBottomRowScrollsOntoTheNewLine) {
     open_text(numbered(30));
     run_keys({0, CTRL_END, 0, END, ENTER});
     EXPECT_EQ(line_count, 31);
-    EXPECT_EQ(cur_row, 23);
+    EXPECT_EQ(cur_view().cursor.row, 23);
     EXPECT_EQ(cursor_number(), 24);
     EXPECT_EQ(line_len(cursor_line()), 0);
-    EXPECT_EQ(row_number[0], 2);
+    EXPECT_EQ(cur_view().row_number[0], 2);
     check_list();
 }
 
@@ -181,10 +182,10 @@ TEST_F(Surgery, BackspaceOnTheTopRowStartsTheWindowWithTheJoinedLine) {
     cursor_at(1, 0);
     run_keys({BACKSPACE});
     EXPECT_EQ(top_number(), 9);
-    EXPECT_EQ(cur_row, 1);
+    EXPECT_EQ(cur_view().cursor.row, 1);
     EXPECT_EQ(cursor_number(), 9);
     EXPECT_EQ(std::string(line_text(cursor_line())), "(l9)(l10)");
-    EXPECT_EQ(col_index, 4);
+    EXPECT_EQ(cur_view().cursor.index, 4);
     EXPECT_EQ(row_span(2, 1, 15), "   9: (l9)(l10)");
     check_list();
 }
@@ -222,7 +223,7 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
         open_text("(a\nb)\n");
         run_keys({0, filter});
         ASSERT_EQ(full_edit, 0);
-        ASSERT_EQ(rows_shown, 2);
+        ASSERT_EQ(cur_view().rows_shown, 2);
         cursor_at(1, 1);
         run_keys({ENTER, ctrl('N'), ctrl('Y')});
         cursor_at(1, 2);
@@ -231,7 +232,7 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
         run_keys({BACKSPACE, 127});
         EXPECT_EQ(document_text(), "(a\nb)");
         EXPECT_EQ(saved, 1);
-        EXPECT_EQ(cur_row, 2);
+        EXPECT_EQ(cur_view().cursor.row, 2);
         // Edits within a line still work.
         run_text("x");
         run_keys({0, DEL, ctrl('T')});

@@ -1,6 +1,7 @@
 // Word spans, blank spans, word motion across lines and Tab alignment.
 #include "screen/cursor.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "store/lines.h"
 #include "store/words.h"
@@ -140,9 +141,9 @@ TEST_F(Words, MotionTable) {
             run_keys({0, c.key});
         else
             run_keys({c.key});
-        EXPECT_EQ(cur_row, c.row_after);
-        EXPECT_EQ(cur_col, c.col_after);
-        EXPECT_EQ(col_index, c.col_after - 1);
+        EXPECT_EQ(cur_view().cursor.row, c.row_after);
+        EXPECT_EQ(cur_view().cursor.col, c.col_after);
+        EXPECT_EQ(cur_view().cursor.index, c.col_after - 1);
         EXPECT_EQ(saved, 1);
     }
 }
@@ -177,8 +178,8 @@ TEST_F(Words, WordsOfLettersBeyondAsciiAreWholeWords) {
         open_text(accented);
         cursor_at(1, c.from);
         run_keys({c.key});
-        EXPECT_EQ(col_index, c.index_after);
-        EXPECT_EQ(cur_col, c.col_after);
+        EXPECT_EQ(cur_view().cursor.index, c.index_after);
+        EXPECT_EQ(cur_view().cursor.col, c.col_after);
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(Words, CtrlTDeletesAWordBeyondAsciiUpToTheNext) {
         cursor_at(1, c.from);
         run_keys({ctrl('T')});
         EXPECT_EQ(document_text(), c.left);
-        EXPECT_EQ(col_index, c.from);
+        EXPECT_EQ(cur_view().cursor.index, c.from);
     }
 }
 
@@ -207,7 +208,7 @@ TEST_F(Words, LeftFromColumnOneOfLineSevenEndsAfterLineSix) {
     cursor_at(7, 0);
     run_keys({ctrl('A')});
     EXPECT_EQ(cursor_number(), 6);
-    EXPECT_EQ(cur_col, 8);
+    EXPECT_EQ(cur_view().cursor.col, 8);
 }
 
 TEST_F(Words, TabLinesUpUnderTheItemsAbove) {
@@ -216,7 +217,7 @@ TEST_F(Words, TabLinesUpUnderTheItemsAbove) {
     std::vector<int> seen;
     for (int i = 0; i < 4; i++) {
         run_keys({TAB});
-        seen.push_back(cur_col);
+        seen.push_back(cur_view().cursor.col);
     }
     EXPECT_EQ(seen, (std::vector<int>{8, 12, 15, 15}));
     EXPECT_EQ(document_text(), "(defun foo (x)\n");

@@ -1,5 +1,6 @@
 #include "support/editor.h"
 
+#include "screen/view.h"
 #include "support/list_check.h"
 
 #include "screen/cursor.h"
@@ -146,8 +147,8 @@ char32_t ch_at(int x, int y) {
 }
 
 std::string ascii_view(const std::string& line) {
-    const auto width = static_cast<std::size_t>(right_edge - gutter);
-    const auto left = static_cast<std::size_t>(left_col.n);
+    const auto width = static_cast<std::size_t>(cur_view().right_edge - cur_view().gutter);
+    const auto left = static_cast<std::size_t>(cur_view().left_col.n);
     std::string shown = left < line.size() ? line.substr(left, width) : "";
     shown.resize(width, ' ');
     if (line.size() > left + width) shown.replace(width - 1, 1, "\u00BB");

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "screen/rows.h"
+#include "screen/view.h"
 #include "shell/loop.h"
 #include "store/kept_codes.h"
 #include "store/lines.h"
@@ -48,10 +49,10 @@ std::string list_fault() {
     if (count < 1) return "no line";
     if (line_at(0) != nullptr || line_at(count + 1) != nullptr)
         return "line_at gives a line outside 1..line_count";
-    for (int i = 0; i < rows_shown; i++)
-        if (row_number[i] < 1 || row_number[i] > line_count)
-            return "row " + std::to_string(i + 1) + " shows line " + std::to_string(row_number[i]) +
-                   ", outside the document";
+    for (int i = 0; i < cur_view().rows_shown; i++)
+        if (cur_view().row_number[i] < 1 || cur_view().row_number[i] > line_count)
+            return "row " + std::to_string(i + 1) + " shows line " +
+                   std::to_string(cur_view().row_number[i]) + ", outside the document";
     return "";
 }
 
