@@ -42,7 +42,7 @@ void BM_DrawRow(benchmark::State& state) {
     open_document(row_text(state.range(0) != 0) + "\n");
     cur_view().left_col = Column{static_cast<int32_t>(state.range(1))};
     for (auto _ : state) {
-        draw_row(cur_view().row_number[0]);
+        draw_row(1);
         benchmark::DoNotOptimize(console::cells.data());
     }
     reset_editor();

@@ -41,6 +41,7 @@ void render_cells(console::Cell* dest, const char* chars, const unsigned char* c
 }
 
 void toggle_colour() {
-    cur_screen().colour_on = cur_screen().colour_on ? 0 : 1;
+    int& on = cur_screen().colour_on;
+    on = on ? 0 : 1;
     refresh_view();
 }

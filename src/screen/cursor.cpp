@@ -28,8 +28,9 @@ bool has_cursor_line() {
 
 // Puts the cursor on the character boundary p of its line.
 void take_place(Place p) {
-    cur_view().cursor.index = p.index.n;
-    cur_view().cursor.col = p.column.n + 1;
+    Cursor& c = cur_view().cursor;
+    c.index = p.index.n;
+    c.col = p.column.n + 1;
 }
 
 // The cursor on its line at the goal column, or the character that covers it.
@@ -40,21 +41,21 @@ void take_goal() {
 } // namespace
 
 void show_cursor() {
-    console::gotoxy(cur_view().cursor.col - cur_view().left_col.n + cur_view().gutter,
-                    cur_view().cursor.row);
+    const View& v = cur_view();
+    console::gotoxy(v.cursor.col - v.left_col.n + v.gutter, v.cursor.row);
 }
 
 void put_cursor() {
+    View& v = cur_view();
     // The whole character under the cursor shows, a wide one in both cells.
-    int cells = has_cursor_line() ? cells_at(cursor_text(), ByteIndex{cur_view().cursor.index},
-                                             Column{cur_view().cursor.col - 1})
-                                  : 1;
-    Column left = scroll_for(cur_view().left_col, Column{cur_view().cursor.col - 1}, cells,
-                             cur_view().right_edge - cur_view().gutter);
-    if (left != cur_view().left_col) {
+    int cells = has_cursor_line()
+                    ? cells_at(cursor_text(), ByteIndex{v.cursor.index}, Column{v.cursor.col - 1})
+                    : 1;
+    Column left = scroll_for(v.left_col, Column{v.cursor.col - 1}, cells, v.right_edge - v.gutter);
+    if (left != v.left_col) {
         // The window moves sideways: every row is drawn again, and the
         // cursor is put in place at the end of that.
-        cur_view().left_col = left;
+        v.left_col = left;
         redraw_rows();
         return;
     }
@@ -62,37 +63,39 @@ void put_cursor() {
 }
 
 void place_cursor() {
-    if (cur_view().cursor.row > cur_view().rows_shown)
-        cur_view().cursor.row = cur_view().rows_shown;
+    View& v = cur_view();
+    if (v.cursor.row > v.rows_shown) v.cursor.row = v.rows_shown;
     take_goal();
     put_cursor();
-    cur_view().dirty_position = 1;
+    v.dirty_position = 1;
     update_status();
 }
 
 void set_col(int col) {
+    View& v = cur_view();
     if (has_cursor_line()) {
         take_place(locate(cursor_text(), ByteIndex{std::max(col - 1, 0)}));
     } else {
-        cur_view().cursor.index = col - 1;
-        cur_view().cursor.col = col;
+        v.cursor.index = col - 1;
+        v.cursor.col = col;
     }
-    cur_view().cursor.goal = cur_view().cursor.col;
+    v.cursor.goal = v.cursor.col;
     // The goal is the place just taken, so it need not be looked for again
     // unless the row is out of the window.
-    if (cur_view().cursor.row > cur_view().rows_shown) {
+    if (v.cursor.row > v.rows_shown) {
         place_cursor();
         return;
     }
     put_cursor();
-    cur_view().dirty_position = 1;
+    v.dirty_position = 1;
     update_status();
 }
 
 void set_display_col(int col) {
-    cur_view().cursor.goal = std::max(col, 1);
+    Cursor& c = cur_view().cursor;
+    c.goal = std::max(col, 1);
     place_cursor();
-    cur_view().cursor.goal = cur_view().cursor.col;
+    c.goal = c.col;
 }
 
 void set_row(int row) {
@@ -122,7 +125,7 @@ namespace {
 
 // The window moves one visible line towards line 1 (rebuilt and redrawn).
 void scroll_up_one() {
-    int32_t n = cur_view().row_number[0];
+    int32_t n = top_number();
     step_up(n);
     build_rows(n);
     redraw_rows();
@@ -131,82 +134,87 @@ void scroll_up_one() {
 // The window moves one visible line towards the end: the rows move up on
 // the screen and only the new bottom row is drawn.
 void scroll_down_one() {
-    int32_t n = cur_view().row_number[cur_view().rows_shown - 1];
+    View& v = cur_view();
+    const int bottom = v.rows_shown;
+    int32_t n = v.row_number[bottom - 1];
     if (!step_down(n)) return;
     const bool later = rows_wait();
-    if (!later) console::movetext(1, 3, cur_view().right_edge, cur_view().rows_shown + 1, 1, 2);
-    for (int i = 0; i + 1 < cur_view().rows_shown; i++)
-        cur_view().row_number[i] = cur_view().row_number[i + 1];
-    console::gotoxy(1, cur_view().cursor.row);
+    if (!later) console::movetext(1, v.top + 2, v.right_edge, v.top + bottom, 1, v.top + 1);
+    for (int i = 0; i + 1 < bottom; i++)
+        v.row_number[i] = v.row_number[i + 1];
+    v.row_number[bottom - 1] = n;
+    console::gotoxy(1, bottom);
     if (!later) console::clreol();
-    cur_view().row_number[cur_view().rows_shown - 1] = n;
-    draw_row(n);
+    draw_row(bottom);
     update_status();
 }
 
 // One character right; past the end of the line one column of blank.
 void step_right() {
+    const Cursor& c = cur_view().cursor;
     LineText line = cursor_text();
-    if (cur_view().cursor.index < line.len) {
-        ByteIndex next{next_char(line.text, line.len, cur_view().cursor.index)};
-        int cells =
-            cells_at(line, ByteIndex{cur_view().cursor.index}, Column{cur_view().cursor.col - 1});
-        take_place({next, Column{cur_view().cursor.col - 1 + cells}});
-    } else if (cur_view().cursor.col < max_col) {
-        take_place({ByteIndex{cur_view().cursor.index + 1}, Column{cur_view().cursor.col}});
+    if (c.index < line.len) {
+        ByteIndex next{next_char(line.text, line.len, c.index)};
+        int cells = cells_at(line, ByteIndex{c.index}, Column{c.col - 1});
+        take_place({next, Column{c.col - 1 + cells}});
+    } else if (c.col < max_col) {
+        take_place({ByteIndex{c.index + 1}, Column{c.col}});
     }
 }
 
 // One character left: the start of the character before the cursor.
 void step_left() {
+    const Cursor& at = cur_view().cursor;
     LineText line = cursor_text();
-    if (cur_view().cursor.index > line.len) {
-        take_place({ByteIndex{cur_view().cursor.index - 1}, Column{cur_view().cursor.col - 2}});
-    } else if (cur_view().cursor.index > 0) {
-        ByteIndex before{prev_char(line.text, line.len, cur_view().cursor.index)};
+    if (at.index > line.len) {
+        take_place({ByteIndex{at.index - 1}, Column{at.col - 2}});
+    } else if (at.index > 0) {
+        ByteIndex before{prev_char(line.text, line.len, at.index)};
         CharSpan c = char_at(line.text, line.len, before.n);
         // A tab's width depends on where it stands, so only it needs the
         // walk from the start of the line.
         if (c.kind == CharKind::tab)
             take_place(locate(line, before));
         else
-            take_place(
-                {before, Column{cur_view().cursor.col - 1 - cells_at(line, before, Column{0})}});
+            take_place({before, Column{at.col - 1 - cells_at(line, before, Column{0})}});
     }
 }
 
 } // namespace
 
 void move_cursor(int dx, int dy) {
-    if (dy != 0 && cur_view().cursor.row + dy < 1) {
+    View& v = cur_view();
+    if (dy != 0 && v.cursor.row + dy < 1) {
         if (cursor_number() + dy >= 1) scroll_up_one();
-    } else if (dy != 0 && cur_view().cursor.row + dy > cur_view().rows_shown) {
+    } else if (dy != 0 && v.cursor.row + dy > v.rows_shown) {
         if (cursor_number() + dy <= line_count) scroll_down_one();
     } else if (dy != 0) {
         int32_t target = cursor_number() + dy;
-        if (target >= 1 && target <= line_count) cur_view().cursor.row += dy;
+        if (target >= 1 && target <= line_count) v.cursor.row += dy;
     }
     if (dy != 0) take_goal();
     if (dx > 0) step_right();
     if (dx < 0) step_left();
-    if (dx != 0) cur_view().cursor.goal = cur_view().cursor.col;
+    if (dx != 0) v.cursor.goal = v.cursor.col;
     put_cursor();
-    cur_view().dirty_position = 1;
+    v.dirty_position = 1;
     update_status();
 }
 
 void scroll_rows(int32_t count) {
+    View& v = cur_view();
+    int32_t& first = v.row_number[0];
     if (count < 0) {
-        const int32_t before = cur_view().row_number[0];
+        const int32_t before = first;
         for (int32_t i = 0; i < -count; i++)
-            step_up(cur_view().row_number[0]);
-        build_rows(cur_view().row_number[0]);
+            step_up(first);
+        build_rows(first);
         redraw_rows();
-        if (cur_view().row_number[0] == before) cur_view().cursor.row = 1;
+        if (first == before) v.cursor.row = 1;
     } else {
         for (int32_t i = 0; i < count; i++)
-            step_down(cur_view().row_number[0]);
-        build_rows(cur_view().row_number[0]);
+            step_down(first);
+        build_rows(first);
         redraw_rows();
     }
     place_cursor();
@@ -221,20 +229,19 @@ void cursor_to_eol() {
 }
 
 void goto_top() {
-    cur_view().cursor.row = 1;
-    cur_view().cursor.col = 1;
-    cur_view().cursor.index = 0;
-    cur_view().cursor.goal = 1;
-    cur_view().row_number[0] = 1;
+    View& v = cur_view();
+    v.cursor = Cursor{};
+    v.row_number[0] = 1;
     refresh_view();
 }
 
 void goto_bottom() {
-    cur_view().row_number[0] = line_count;
-    for (int i = 0; i < cur_view().text_rows - 1; i++)
-        step_up(cur_view().row_number[0]);
+    View& v = cur_view();
+    v.row_number[0] = line_count;
+    for (int i = 0; i < v.text_rows - 1; i++)
+        step_up(v.row_number[0]);
     refresh_view();
-    cur_view().cursor.row = cur_view().rows_shown;
+    v.cursor.row = v.rows_shown;
     place_cursor();
 }
 
@@ -255,19 +262,20 @@ void show_line_at_top(int32_t n) {
 }
 
 void show_line_start_at_top(int32_t n) {
+    View& v = cur_view();
     // The line is shown from its start, with the cursor in column 1.
-    cur_view().cursor.col = 1;
-    cur_view().cursor.index = 0;
-    cur_view().cursor.goal = 1;
-    cur_view().left_col = Column{0};
+    v.cursor.col = 1;
+    v.cursor.index = 0;
+    v.cursor.goal = 1;
+    v.left_col = Column{0};
     show_line_at_top(n);
 }
 
 bool text_place_at(int x, int y, int& row, int& col) {
-    row = y - 1;
-    col = x - cur_view().gutter;
-    bool inside =
-        row >= 1 && row <= cur_view().rows_shown && col >= 1 && x <= cur_view().right_edge;
-    col += cur_view().left_col.n; // the window may have moved sideways
+    const View& v = cur_view();
+    row = y - v.top;
+    col = x - v.gutter;
+    bool inside = row >= 1 && row <= v.rows_shown && col >= 1 && x <= v.right_edge;
+    col += v.left_col.n; // the window may have moved sideways
     return inside;
 }

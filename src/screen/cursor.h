@@ -5,8 +5,8 @@
 
 struct Line;
 
-// Clamps cur_row, puts the cursor on its line at the column Up and Down aim
-// for, and refreshes the position.
+// Clamps the cursor's row, puts the cursor on its line at the column Up and
+// Down aim for, and refreshes the position.
 void place_cursor();
 // Puts the cursor on the character at byte index col - 1 (or the start of the
 // character holding it) of the cursor line.
@@ -15,9 +15,8 @@ void set_row(int row);
 // Puts the cursor at display column col (from 1) of the cursor line, on the
 // start of the character that covers it.
 void set_display_col(int col);
-// Puts the console cursor at display column cur_col of window row cur_row,
-// first moving the window sideways (and redrawing it) when the cursor would
-// not show.
+// Puts the console cursor at the view's cursor, first moving the window
+// sideways (and redrawing it) when the cursor would not show.
 void put_cursor();
 // Puts the console cursor there without moving the window.
 void show_cursor();

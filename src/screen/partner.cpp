@@ -6,6 +6,8 @@
 #include "screen/view.h"
 #include "store/lines.h"
 
+#include <array>
+
 namespace {
 
 bool same(const PairMark& a, const PairMark& b) {
@@ -15,12 +17,10 @@ bool same(const PairMark& a, const PairMark& b) {
 // Draws the row showing line `number` again, if the window shows it.
 void redraw_line(int32_t number) {
     if (number == 0) return;
-    for (int i = 0; i < cur_view().rows_shown; i++) {
-        if (cur_view().row_number[i] != number) continue;
-        const int keep = cur_view().cursor.row;
-        cur_view().cursor.row = i + 1;
-        draw_row(number);
-        cur_view().cursor.row = keep;
+    const View& v = cur_view();
+    for (int i = 0; i < v.rows_shown; i++) {
+        if (v.row_number[i] != number) continue;
+        draw_row(i + 1);
         put_cursor();
         return;
     }
@@ -29,10 +29,10 @@ void redraw_line(int32_t number) {
 } // namespace
 
 void show_pair(PairMark a, PairMark b) {
-    if (same(a, cur_view().pair_marks[0]) && same(b, cur_view().pair_marks[1])) return;
-    const PairMark old[2] = {cur_view().pair_marks[0], cur_view().pair_marks[1]};
-    cur_view().pair_marks[0] = a;
-    cur_view().pair_marks[1] = b;
+    std::array<PairMark, 2>& marks = cur_view().pair_marks;
+    if (same(a, marks[0]) && same(b, marks[1])) return;
+    const std::array<PairMark, 2> old = marks;
+    marks = {a, b};
     for (const PairMark& m : {old[0], old[1], a, b})
         redraw_line(m.number);
 }

@@ -27,8 +27,11 @@ bool rows_wait();
 // console's window, cursor and colour back as they were; the console's idle
 // hook.
 void draw_waiting_rows();
-int draw_row(int32_t number); // draws line `number` on window row cur_row
-void refresh_view();          // rebuilds from the top row and redraws all
+// Draws window row `row` (1..rows_shown), the line row_number[row - 1]; -1
+// when that line is hidden. The console's cursor is left where the drawing
+// ends: the caller shows the cursor once its rows are drawn.
+int draw_row(int row);
+void refresh_view(); // rebuilds from the top row and redraws all
 void setup_screen();
 void toggle_numbers(); // F6
 

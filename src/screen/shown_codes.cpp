@@ -35,9 +35,10 @@ void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
 } // namespace
 
 const unsigned char* shown_codes(const Line* line, int32_t upto) {
-    cur_screen().row_codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    make_shown(line, nullptr, cur_screen().row_codes.data(), upto);
-    return cur_screen().row_codes.data();
+    std::vector<unsigned char>& codes = cur_screen().row_codes;
+    codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
+    make_shown(line, nullptr, codes.data(), upto);
+    return codes.data();
 }
 
 namespace {

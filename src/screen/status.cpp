@@ -30,23 +30,24 @@ constexpr int pending_width = 2;
 // Draws text as a bar field from screen column `col` of row `row`, exactly
 // `width` columns (padded with blanks, cut when longer).
 void draw_field(int col, int row, std::string_view text, int width) {
+    Screen& s = cur_screen();
     width = std::min(width, scratch_cells);
     for (int i = 0; i < width; i++) {
-        cur_screen().text_scratch[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
-        cur_screen().attr_scratch[i] = ATTR_BAR;
+        s.text_scratch[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
+        s.attr_scratch[i] = ATTR_BAR;
     }
-    render_cells(cur_screen().cell_row, cur_screen().text_scratch, cur_screen().attr_scratch,
-                 width);
-    console::puttext(col, row, col + width - 1, row, cur_screen().cell_row);
+    render_cells(s.cell_row, s.text_scratch, s.attr_scratch, width);
+    console::puttext(col, row, col + width - 1, row, s.cell_row);
 }
 
 // Runs a drawing step with depth colouring forced on, so the bars keep
 // their colour when colouring is off.
 template <typename F> void with_colour(F draw) {
-    int saved_colour = cur_screen().colour_on;
-    cur_screen().colour_on = 1;
+    Screen& s = cur_screen();
+    int saved_colour = s.colour_on;
+    s.colour_on = 1;
     draw();
-    cur_screen().colour_on = saved_colour;
+    s.colour_on = saved_colour;
 }
 
 int mode_row() {
@@ -61,32 +62,33 @@ void draw_text(int col, int row, const std::string& text, int width, Column from
                char32_t lead = 0) {
     width = std::min(width, scratch_cells);
     if (width <= 0) return;
+    console::Cell* cells = cur_screen().cell_row;
     const int skip = lead != 0 ? 1 : 0;
-    if (lead != 0) cur_screen().cell_row[0] = console::Cell{lead, colour_bar};
+    if (lead != 0) cells[0] = console::Cell{lead, colour_bar};
     render_columns(LineText{text.data(), static_cast<int32_t>(text.size())}, from, width - skip,
-                   cur_screen().cell_row + skip);
+                   cells + skip);
     for (int i = 0; i < width; i++)
-        cur_screen().cell_row[i].attr = colour_bar;
-    console::puttext(col, row, col + width - 1, row, cur_screen().cell_row);
+        cells[i].attr = colour_bar;
+    console::puttext(col, row, col + width - 1, row, cells);
 }
 
 // The file name from its column to the status line's end. A name too wide
 // for it shows its last part behind an ellipsis, from the first character
-// that fits whole.
-void draw_name() {
+// that fits whole, on status line `row`.
+void draw_name(int row) {
     const int width = std::min(console::cols(), scratch_cells) - name_col + 1;
     if (width <= 0) return;
     const LineText name{file_name.data(), static_cast<int32_t>(file_name.size())};
     const int32_t name_width = line_width(name).n;
     if (name_width <= width) {
-        draw_text(name_col, 1, file_name, width);
+        draw_text(name_col, row, file_name, width);
         return;
     }
     const Column cut{name_width - (width - 1)};
     Place from = place_at(name, cut);
     if (from.column < cut)
         from = locate(name, ByteIndex{next_char(name.text, name.len, from.index.n)});
-    draw_text(name_col, 1, file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
+    draw_text(name_col, row, file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
 }
 
 } // namespace
@@ -102,102 +104,105 @@ char* padded_number(char* at, int32_t n, int width, bool to_left) {
 }
 
 void mark_all_dirty() {
-    cur_view().dirty_status_bar = cur_view().dirty_position = cur_view().dirty_name =
-        cur_view().dirty_insert = cur_view().dirty_modified = 1;
-    cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
-        cur_screen().dirty_compress = cur_screen().dirty_edit_mode = 1;
-    cur_screen().dirty_syntax = 1;
+    View& v = cur_view();
+    Screen& s = cur_screen();
+    v.dirty_status_bar = v.dirty_position = v.dirty_name = v.dirty_insert = v.dirty_modified = 1;
+    s.dirty_mode_bar = s.dirty_com = s.dirty_mat = s.dirty_compress = s.dirty_edit_mode = 1;
+    s.dirty_syntax = 1;
 }
 
 void update_status() {
-    with_colour([] {
-        if (cur_view().dirty_status_bar) {
-            draw_field(1, 1, "", console::cols());
-            draw_field(pending_col, 1, cur_screen().pending_keys, pending_width);
-            cur_view().dirty_status_bar = 0;
+    View& v = cur_view();
+    const Screen& s = cur_screen();
+    const int row = v.top;
+    with_colour([&] {
+        if (v.dirty_status_bar) {
+            draw_field(1, row, "", console::cols());
+            draw_field(pending_col, row, s.pending_keys, pending_width);
+            v.dirty_status_bar = 0;
         }
-        if (cur_view().dirty_position) {
+        if (v.dirty_position) {
             char buf[32];
-            int32_t number = cur_view().rows_shown > 0 ? cursor_number() : 0;
+            int32_t number = v.rows_shown > 0 ? cursor_number() : 0;
             char* end = padded_number(buf, number, 4, false);
             *end++ = ':';
-            end = padded_number(end, cur_view().cursor.col, 3, true);
+            end = padded_number(end, v.cursor.col, 3, true);
             // Blank up to the insert field, so a long line number and column show whole.
-            draw_field(1, 1, std::string_view(buf, static_cast<size_t>(end - buf)), 18);
-            cur_view().dirty_position = 0;
+            draw_field(1, row, std::string_view(buf, static_cast<size_t>(end - buf)), 18);
+            v.dirty_position = 0;
         }
-        if (cur_view().dirty_name) {
-            draw_name();
-            cur_view().dirty_name = 0;
+        if (v.dirty_name) {
+            draw_name(row);
+            v.dirty_name = 0;
         }
-        if (cur_view().dirty_insert) {
-            draw_field(20, 1, cur_screen().insert_mode ? "Insert" : "Over", 6);
-            cur_view().dirty_insert = 0;
+        if (v.dirty_insert) {
+            draw_field(20, row, s.insert_mode ? "Insert" : "Over", 6);
+            v.dirty_insert = 0;
         }
-        if (cur_view().dirty_modified) {
+        if (v.dirty_modified) {
             console::Cell mark{static_cast<unsigned char>(saved ? ' ' : '*'), colour_bar};
-            console::puttext(43, 1, 43, 1, &mark);
-            cur_view().dirty_modified = 0;
+            console::puttext(43, row, 43, row, &mark);
+            v.dirty_modified = 0;
         }
     });
 }
 
 void update_mode_bar() {
-    with_colour([] {
+    Screen& s = cur_screen();
+    with_colour([&] {
         int row = mode_row();
         // A notice stands in for the fields, whose flags wait for it to go.
-        if (!cur_screen().notice.empty()) {
-            if (cur_screen().dirty_mode_bar)
-                draw_text(1, row, cur_screen().notice, console::cols());
-            cur_screen().dirty_mode_bar = 0;
+        if (!s.notice.empty()) {
+            if (s.dirty_mode_bar) draw_text(1, row, s.notice, console::cols());
+            s.dirty_mode_bar = 0;
             return;
         }
-        if (cur_screen().dirty_mode_bar) {
+        if (s.dirty_mode_bar) {
             draw_field(1, row, "", console::cols());
             draw_field(50, row, "Hidden:", 7);
-            cur_screen().dirty_mode_bar = 0;
-            cur_screen().dirty_syntax = 1;
+            s.dirty_mode_bar = 0;
+            s.dirty_syntax = 1;
         }
-        if (cur_screen().dirty_syntax) {
+        if (s.dirty_syntax) {
             draw_field(2, row,
-                       cur_screen().mode_note.empty()
-                           ? std::string("Syntax: ") + syntax_title(current_syntax)
-                           : cur_screen().mode_note,
+                       s.mode_note.empty() ? std::string("Syntax: ") + syntax_title(current_syntax)
+                                           : s.mode_note,
                        27);
-            cur_screen().dirty_syntax = 0;
+            s.dirty_syntax = 0;
         }
-        if (cur_screen().dirty_com) {
+        if (s.dirty_com) {
             draw_field(58, row, hide_comments ? "COM" : "", 3);
-            cur_screen().dirty_com = 0;
+            s.dirty_com = 0;
         }
-        if (cur_screen().dirty_mat) {
+        if (s.dirty_mat) {
             draw_field(62, row, hide_matched ? "MAT" : "", 3);
-            cur_screen().dirty_mat = 0;
+            s.dirty_mat = 0;
         }
-        if (cur_screen().dirty_compress) {
+        if (s.dirty_compress) {
             draw_field(66, row, compress ? "COMPRESS" : "", 8);
-            cur_screen().dirty_compress = 0;
+            s.dirty_compress = 0;
         }
-        if (cur_screen().dirty_edit_mode)
+        if (s.dirty_edit_mode)
             draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
     });
 }
 
 void show_mode_notice(const std::string& text) {
-    cur_screen().notice = text;
-    cur_screen().dirty_mode_bar = 1;
+    Screen& s = cur_screen();
+    s.notice = text;
+    s.dirty_mode_bar = 1;
     update_mode_bar();
 }
 
 void clear_mode_notice() {
-    if (cur_screen().notice.empty()) return;
-    cur_screen().notice.clear();
-    cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
-        cur_screen().dirty_compress = 1;
+    Screen& s = cur_screen();
+    if (s.notice.empty()) return;
+    s.notice.clear();
+    s.dirty_mode_bar = s.dirty_com = s.dirty_mat = s.dirty_compress = 1;
     update_mode_bar();
 }
 
 void show_pending_keys(const char* keys) {
     cur_screen().pending_keys = keys;
-    with_colour([] { draw_field(pending_col, 1, cur_screen().pending_keys, pending_width); });
+    with_colour([keys] { draw_field(pending_col, cur_view().top, keys, pending_width); });
 }

@@ -10,20 +10,22 @@
 #include "store/words.h"
 
 int word_right() {
-    int32_t d = line_len(cursor_line()) - cur_view().cursor.index;
+    const Cursor& c = cur_view().cursor;
+    int32_t d = line_len(cursor_line()) - c.index;
     if (d <= 0 && cursor_number() < line_count) {
         move_cursor(0, 1);
         set_col(1);
         d = line_len(cursor_line());
     }
     // Beyond the end of the last line: back to just after its last character.
-    int32_t n = d > 0 ? word_span(line_text(cursor_line()) + cur_view().cursor.index, d) : d;
-    set_col(cur_view().cursor.index + 1 + n);
+    int32_t n = d > 0 ? word_span(line_text(cursor_line()) + c.index, d) : d;
+    set_col(c.index + 1 + n);
     return 0;
 }
 
 int word_left() {
-    if (cur_view().cursor.col <= 1 && cursor_number() > 1) {
+    const Cursor& c = cur_view().cursor;
+    if (c.col <= 1 && cursor_number() > 1) {
         move_cursor(0, -1);
         set_col(line_len(cursor_line()) + 1);
         return 0;
@@ -31,9 +33,9 @@ int word_left() {
     // Columns beyond the end are blanks, never read from the text.
     const Line* line = cursor_line();
     const int32_t len = line_len(line);
-    int32_t from = cur_view().cursor.index < len ? cur_view().cursor.index : len;
-    int32_t n = (from - cur_view().cursor.index) + word_span(line_text(line) + from, -from);
-    set_col(cur_view().cursor.index + 1 + n);
+    int32_t from = c.index < len ? c.index : len;
+    int32_t n = (from - c.index) + word_span(line_text(line) + from, -from);
+    set_col(c.index + 1 + n);
     return 0;
 }
 
@@ -58,9 +60,10 @@ Column align_column(const Line* above, Column c) {
 } // namespace
 
 int tab_align() {
+    const Cursor& c = cur_view().cursor;
     const Line* line = cursor_line();
-    if (cursor_number() <= 1 || cur_view().cursor.index < line_len(line)) return 0;
-    Column to = align_column(prev_line(line), Column{cur_view().cursor.col - 1});
-    if (to.n > cur_view().cursor.col - 1) set_display_col(to.n + 1);
+    if (cursor_number() <= 1 || c.index < line_len(line)) return 0;
+    Column to = align_column(prev_line(line), Column{c.col - 1});
+    if (to.n > c.col - 1) set_display_col(to.n + 1);
     return 0;
 }

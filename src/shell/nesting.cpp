@@ -42,14 +42,11 @@ bool is_bracket(char c) {
 
 // Draws again the rows of the window that show lines first to last.
 void redraw_lines(int32_t first, int32_t last) {
-    const int keep = cur_view().cursor.row;
     for (int i = 0; i < cur_view().rows_shown; i++) {
         if (cur_view().row_number[i] < first || cur_view().row_number[i] > last) continue;
         if (cur_view().row_number[i] == line_to_draw) line_to_draw = 0;
-        cur_view().cursor.row = i + 1;
-        draw_row(cur_view().row_number[i]);
+        draw_row(i + 1);
     }
-    cur_view().cursor.row = keep;
     show_cursor();
 }
 
