@@ -3,6 +3,7 @@
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
+#include "console/console.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
@@ -129,10 +130,15 @@ TEST_F(Nesting, ThePairUnderTheCursorIsHighlighted) {
     EXPECT_EQ(attr_at(7, 2), colour_pair);
     EXPECT_EQ(attr_at(9, 3), colour_pair);
     EXPECT_EQ(attr_at(10, 2), 9) << "other brackets keep their colour";
+    // The rows drawn again leave the console's cursor on the cursor.
+    EXPECT_EQ(console::wherey(), 1);
+    EXPECT_EQ(console::wherex(), cur_view().gutter + 1);
     run_keys({0, RIGHT});
     EXPECT_EQ(attr_at(7, 2), YELLOW);
     EXPECT_EQ(attr_at(9, 3), YELLOW);
     EXPECT_EQ(cur_view().pair_marks[0].number, 0);
+    EXPECT_EQ(console::wherey(), 1);
+    EXPECT_EQ(console::wherex(), cur_view().gutter + 2);
 }
 
 TEST_F(Nesting, PartnerKeysGoAcrossLines) {
