@@ -92,7 +92,7 @@ void BM_Paste1MB(benchmark::State& state) {
         console::push_paste(text);
         state.ResumeTiming();
         dispatch_key(console::getch());
-        benchmark::DoNotOptimize(line_count);
+        benchmark::DoNotOptimize(cur_store().line_count);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     reset_editor();

@@ -43,7 +43,7 @@ void BM_RestOfTheLines100MB(benchmark::State& state) {
         load_file(big.path, 2 * cur_view().text_rows + 2);
         state.ResumeTiming();
         finish_load();
-        benchmark::DoNotOptimize(line_at(line_count));
+        benchmark::DoNotOptimize(line_at(cur_store().line_count));
         state.PauseTiming();
         reset_editor();
         state.ResumeTiming();

@@ -48,7 +48,7 @@ void open_corpus(int64_t mb, int syntax) {
 }
 
 void to_middle() {
-    open_at(line_count / 2, 5);
+    open_at(cur_store().line_count / 2, 5);
 }
 
 void extended(int scan) {
@@ -84,7 +84,7 @@ void moving(benchmark::State& state, int scan) {
     run_setup(state);
     for (auto _ : state) {
         extended(scan);
-        if (cursor_number() + 2 * cur_view().text_rows > line_count) {
+        if (cursor_number() + 2 * cur_view().text_rows > cur_store().line_count) {
             state.PauseTiming();
             to_middle();
             state.ResumeTiming();

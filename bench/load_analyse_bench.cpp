@@ -10,6 +10,7 @@
 
 #include "analysis/lexer.h"
 #include "corpus.h"
+#include "shell/startup.h"
 #include "store/lines.h"
 
 namespace {
@@ -19,7 +20,7 @@ using bench_corpus::Corpus;
 
 void BM_LoadFile(benchmark::State& state) {
     const Corpus& c = corpus();
-    store_reset();
+    reset_editor();
     for (auto _ : state) {
         int32_t n = load_file(c.path);
         benchmark::DoNotOptimize(n);
@@ -27,13 +28,13 @@ void BM_LoadFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(c.size));
-    store_reset();
+    reset_editor();
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyseLines(benchmark::State& state) {
     const Corpus& c = corpus();
-    store_reset();
+    reset_editor();
     state.counters["lines"] = load_file(c.path);
     for (auto _ : state) {
         int32_t r = analyse_lines(line_at(1), 0, 0);
@@ -41,7 +42,7 @@ void BM_AnalyseLines(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(c.size));
-    store_reset();
+    reset_editor();
 }
 BENCHMARK(BM_AnalyseLines)->Unit(benchmark::kMillisecond);
 

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 // The editor on a 100 MB document, analysed, its cursor in the middle.
 void open_100_mb() {
     bench_corpus::open_document(bench_corpus::make_corpus(100u << 20));
-    open_at(line_count / 2, 5);
+    open_at(cur_store().line_count / 2, 5);
 }
 
 double ms_since(Clock::time_point t) {

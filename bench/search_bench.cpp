@@ -28,7 +28,7 @@ void build_document() {
     bench_corpus::fresh_editor();
     const std::string text = bench_corpus::make_corpus(64u << 20);
     std::size_t p = 0;
-    while (line_count < million && p < text.size()) {
+    while (cur_store().line_count < million && p < text.size()) {
         std::size_t nl = text.find('\n', p);
         if (nl == std::string::npos) nl = text.size();
         append_line(text.data() + p, static_cast<int32_t>(nl - p));
@@ -54,7 +54,7 @@ void BM_ScanMissing(benchmark::State& state, const char* missing) {
         benchmark::DoNotOptimize(next_match(line_at(1), 1, 0, pattern, found));
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["lines"] = line_count;
+    state.counters["lines"] = cur_store().line_count;
     reset_editor();
 }
 // A rare first letter, and a first character that starts every form.
@@ -122,6 +122,7 @@ void load_big_document() {
 }
 
 void BM_EngineMissing(benchmark::State& state, const char* text, SearchOptions options) {
+    DocStore& d = cur_store();
     load_big_document();
     const int64_t bytes = document_bytes();
     SearchPattern p;
@@ -131,13 +132,13 @@ void BM_EngineMissing(benchmark::State& state, const char* text, SearchOptions o
         return;
     }
     const SymbolBytes symbols = symbol_bytes(syntax_cl);
-    const TextPos from = options.backward ? TextPos{line_count, INT32_MAX} : TextPos{1, 0};
+    const TextPos from = options.backward ? TextPos{d.line_count, INT32_MAX} : TextPos{1, 0};
     for (auto _ : state) {
         SearchHit hit;
         benchmark::DoNotOptimize(find_match(p, symbols, from, false, hit));
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["lines"] = line_count;
+    state.counters["lines"] = d.line_count;
     state.counters["jit"] = p.jit;
     reset_editor();
 }

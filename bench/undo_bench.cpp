@@ -49,7 +49,7 @@ void BM_HistoryOfAMillionTypedCharacters(benchmark::State& state) {
             if (i % 60 == 0) dispatch_key(13); // a new line before the right edge
             dispatch_key('a' + i % 26);
         }
-        state.counters["history_MB"] = static_cast<double>(history_bytes) / (1 << 20);
+        state.counters["history_MB"] = static_cast<double>(cur_store().history.bytes) / (1 << 20);
         reset_editor();
     }
 }

@@ -59,7 +59,7 @@ Memo memo[memo_size];
 // The memo's entry for line n, or null when it holds none good now.
 const Memo* memo_of(int32_t n) {
     const Memo& m = memo[n % memo_size];
-    return m.number == n && m.lines == line_serial && m.analysis == analysis_serial &&
+    return m.number == n && m.lines == cur_store().line_serial && m.analysis == analysis_serial &&
                    m.syntax == current_syntax
                ? &m
                : nullptr;
@@ -153,9 +153,11 @@ int lex(LexPass& pass, const Line* line) {
 // does, from the kept point before its edited bytes when the line keeps
 // points; keeps its points afresh. Only the codes from that point on are made.
 int lex_long(LexPass& pass, Line* line, int32_t number) {
+    DocStore& d = cur_store();
     LongLine& ll = doc_pass.long_line;
-    const bool kept = ll.number == number && ll.lines == line_serial && ll.syntax == pass.syntax &&
-                      ll.generation == kinds_generation() && ll.start == pass.carry;
+    const bool kept = ll.number == number && ll.lines == d.line_serial &&
+                      ll.syntax == pass.syntax && ll.generation == kinds_generation() &&
+                      ll.start == pass.carry;
     std::vector<LexPoint> old;
     std::size_t from = 0; // the points before it still hold
     std::size_t next_old = 0;
@@ -180,7 +182,7 @@ int lex_long(LexPass& pass, Line* line, int32_t number) {
         blank = ll.end_blank;
     }
     ll.number = number;
-    ll.lines = line_serial;
+    ll.lines = d.line_serial;
     ll.syntax = pass.syntax;
     ll.generation = kinds_generation();
     ll.start = begin;
@@ -238,7 +240,8 @@ void analyse_line(LexPass& pass, Line* line, int32_t number) {
 } // namespace
 
 LexCarry start_state(int32_t number) {
-    if (number < 1 || number > line_count || (front != 0 && number >= front)) return LexCarry{};
+    if (number < 1 || number > cur_store().line_count || (front != 0 && number >= front))
+        return LexCarry{};
     // Lexed on from the nearest line before that keeps an analysed state or
     // stands in the memo.
     Line* line = line_at(number);
@@ -278,7 +281,8 @@ bool keep_state(Line* line) {
 }
 
 void remember_state(int32_t number, const LexCarry& state) {
-    memo[number % memo_size] = Memo{number, current_syntax, line_serial, analysis_serial, state};
+    memo[number % memo_size] =
+        Memo{number, current_syntax, cur_store().line_serial, analysis_serial, state};
 }
 
 int32_t analyse_document(int32_t max_lines) {
@@ -306,7 +310,7 @@ void start_analysis(int32_t through) {
     kept_drop_all(); // every line gets fresh codes
     // Every line's state is written again, so the old kind nodes can go.
     kinds_reset();
-    front = line_count > 0 ? 1 : 0;
+    front = cur_store().line_count > 0 ? 1 : 0;
     front_carry = initial_carry();
     advance_analysis(through, 0);
 }
@@ -339,7 +343,7 @@ void advance_analysis(int32_t through, int64_t budget) {
 
 void finish_analysis() {
     int32_t a, b;
-    reanalyse(line_count, INT64_MAX, &a, &b);
+    reanalyse(cur_store().line_count, INT64_MAX, &a, &b);
     advance_analysis(INT32_MAX, 0);
 }
 
@@ -380,7 +384,7 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
     *first_done = *last_done = 0;
     if (stale_from == 0) return;
     Wrote wrote;
-    int32_t k = std::min(stale_from, line_count);
+    int32_t k = std::min(stale_from, cur_store().line_count);
     Line* line = line_at(k);
     LexCarry carry = k == 1 ? initial_carry() : (stale_carry_set ? stale_carry : start_state(k));
     set_held_state(line, carry);

@@ -189,9 +189,10 @@ int syntax_for_file(const std::string& name, const char* first_line, int32_t n) 
 }
 
 int syntax_for_document() {
+    DocStore& d = cur_store();
     const Line* first = line_at(1);
-    if (first == nullptr) return syntax_for_name(file_name);
-    return syntax_for_file(file_name, line_text(first), line_len(first));
+    if (first == nullptr) return syntax_for_name(d.file_name);
+    return syntax_for_file(d.file_name, line_text(first), line_len(first));
 }
 
 int syntax_by_word(const std::string& word) {

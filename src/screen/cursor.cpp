@@ -112,7 +112,7 @@ void step_up(int32_t& number) {
 
 int step_down(int32_t& number) {
     int32_t n = number;
-    while (n < line_count) {
+    while (n < cur_store().line_count) {
         n++;
         if (line_visible(line_at(n))) break;
     }
@@ -183,14 +183,15 @@ void step_left() {
 } // namespace
 
 void move_cursor(int dx, int dy) {
+    DocStore& d = cur_store();
     View& v = cur_view();
     if (dy != 0 && v.cursor.row + dy < 1) {
         if (cursor_number() + dy >= 1) scroll_up_one();
     } else if (dy != 0 && v.cursor.row + dy > v.rows_shown) {
-        if (cursor_number() + dy <= line_count) scroll_down_one();
+        if (cursor_number() + dy <= d.line_count) scroll_down_one();
     } else if (dy != 0) {
         int32_t target = cursor_number() + dy;
-        if (target >= 1 && target <= line_count) v.cursor.row += dy;
+        if (target >= 1 && target <= d.line_count) v.cursor.row += dy;
     }
     if (dy != 0) take_goal();
     if (dx > 0) step_right();
@@ -237,7 +238,7 @@ void goto_top() {
 
 void goto_bottom() {
     View& v = cur_view();
-    v.row_number[0] = line_count;
+    v.row_number[0] = cur_store().line_count;
     for (int i = 0; i < v.text_rows - 1; i++)
         step_up(v.row_number[0]);
     refresh_view();

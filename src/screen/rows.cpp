@@ -28,7 +28,7 @@ int build_rows(int32_t number) {
     View& v = cur_view();
     if (compress && !line_visible(line_at(number))) {
         int32_t n = number;
-        while (!line_visible(line_at(n)) && n < line_count)
+        while (!line_visible(line_at(n)) && n < cur_store().line_count)
             n++;
         if (!line_visible(line_at(n))) {
             n = number;
@@ -68,7 +68,7 @@ void set_gutter(int width) {
 
 void fit_gutter() {
     int digits = 1;
-    for (int32_t n = line_count; n >= 10; n /= 10)
+    for (int32_t n = cur_store().line_count; n >= 10; n /= 10)
         digits++;
     View& v = cur_view();
     v.gutter_width = std::max(digits + 1, 6);

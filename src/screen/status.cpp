@@ -76,19 +76,20 @@ void draw_text(int col, int row, const std::string& text, int width, Column from
 // for it shows its last part behind an ellipsis, from the first character
 // that fits whole, on status line `row`.
 void draw_name(int row) {
+    DocStore& d = cur_store();
     const int width = std::min(console::cols(), scratch_cells) - name_col + 1;
     if (width <= 0) return;
-    const LineText name{file_name.data(), static_cast<int32_t>(file_name.size())};
+    const LineText name{d.file_name.data(), static_cast<int32_t>(d.file_name.size())};
     const int32_t name_width = line_width(name).n;
     if (name_width <= width) {
-        draw_text(name_col, row, file_name, width);
+        draw_text(name_col, row, d.file_name, width);
         return;
     }
     const Column cut{name_width - (width - 1)};
     Place from = place_at(name, cut);
     if (from.column < cut)
         from = locate(name, ByteIndex{next_char(name.text, name.len, from.index.n)});
-    draw_text(name_col, row, file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
+    draw_text(name_col, row, d.file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
 }
 
 } // namespace
@@ -140,7 +141,8 @@ void update_status() {
             v.dirty_insert = 0;
         }
         if (v.dirty_modified) {
-            console::Cell mark{static_cast<unsigned char>(saved ? ' ' : '*'), colour_bar};
+            console::Cell mark{static_cast<unsigned char>(cur_store().saved ? ' ' : '*'),
+                               colour_bar};
             console::puttext(43, row, 43, row, &mark);
             v.dirty_modified = 0;
         }

@@ -12,7 +12,7 @@
 int word_right() {
     const Cursor& c = cur_view().cursor;
     int32_t d = line_len(cursor_line()) - c.index;
-    if (d <= 0 && cursor_number() < line_count) {
+    if (d <= 0 && cursor_number() < cur_store().line_count) {
         move_cursor(0, 1);
         set_col(1);
         d = line_len(cursor_line());

@@ -29,7 +29,7 @@ struct DocLine {
 };
 
 int32_t doc_lines() {
-    return line_count;
+    return cur_store().line_count;
 }
 DocLine doc_line(int32_t n) {
     return DocLine{line_at(n), n};

@@ -54,11 +54,12 @@ bool before(const DocPos& a, const DocPos& b) {
 }
 
 void mark_text(const DocPos& at, std::size_t n) {
+    Block& b = cur_block();
     DocPos end = doc_advance(at, n);
-    block_start = BlockMark{at.number, at.index};
-    block_end = BlockMark{end.number, end.index};
-    block_hidden = 0;
-    block_is_form = 0;
+    b.start = BlockMark{at.number, at.index};
+    b.end = BlockMark{end.number, end.index};
+    b.hidden = 0;
+    b.is_form = 0;
 }
 
 // The block's bytes into `out` (from mem_alloc); false after the notice when
@@ -76,9 +77,10 @@ bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
 
 // Ctrl-K C: a copy of the block at the cursor becomes the block.
 int copy_block() {
+    Block& b = cur_block();
     if (!block_valid()) return -1;
     Scratch text;
-    if (!read_block(block_pos(block_start), block_pos(block_end), text)) return -1;
+    if (!read_block(block_pos(b.start), block_pos(b.end), text)) return -1;
     const DocPos at = cursor_pos();
     if (done(doc_insert(at, text.data, text.size)) != 0) return -1;
     mark_text(at, text.size);
@@ -90,9 +92,10 @@ int copy_block() {
 // nearer end of the block to the cursor are written again beside it, so
 // the move is one operation.
 int move_block() {
+    Block& b = cur_block();
     if (!block_valid()) return -1;
-    const DocPos s = block_pos(block_start);
-    const DocPos e = block_pos(block_end);
+    const DocPos s = block_pos(b.start);
+    const DocPos e = block_pos(b.end);
     const DocPos at = cursor_pos();
     // Within the block, or at its end, where it stands already.
     if ((!before(at, s) && before(at, e)) || (at.number == e.number && at.index == e.index)) {
@@ -122,9 +125,10 @@ int move_block() {
 
 // Ctrl-K Y: the block goes; the cursor goes to where it was.
 int delete_block() {
+    Block& b = cur_block();
     if (!block_valid()) return -1;
-    const DocPos s = block_pos(block_start);
-    const DocPos e = block_pos(block_end);
+    const DocPos s = block_pos(b.start);
+    const DocPos e = block_pos(b.end);
     if (!full_edit && s.number != e.number) return -1;
     if (done(doc_delete(s, doc_distance(s, e))) != 0) return -1;
     block_clear();
@@ -150,18 +154,16 @@ DocPos close_after(DocPos open) {
     return DocPos{close.number, close.index + 1};
 }
 
-// Where the cursor stood at the last Ctrl-K T.
-BlockMark form_cursor;
-
 // Ctrl-K T: the innermost form around the cursor becomes the block; pressed
 // again with the cursor where it was, the next enclosing form.
 void mark_form() {
+    Block& b = cur_block();
     DocPos from = cursor_pos();
-    const bool widen = block_is_form && block_valid() && form_cursor.number == from.number &&
-                       form_cursor.index == from.index;
-    form_cursor = BlockMark{from.number, from.index};
+    const bool widen = b.is_form && block_valid() && b.form_cursor.number == from.number &&
+                       b.form_cursor.index == from.index;
+    b.form_cursor = BlockMark{from.number, from.index};
     if (widen) {
-        from = block_pos(block_start);
+        from = block_pos(b.start);
     } else if (from.index < line_len(cursor_line())) {
         const char c = line_text(cursor_line())[from.index];
         // On an opener: its own form (the bracket of a literal opens none).
@@ -172,10 +174,10 @@ void mark_form() {
     if (open.number == 0) return;
     const DocPos close = close_after(open);
     if (close.number == 0) return;
-    block_start = BlockMark{open.number, open.index};
-    block_end = BlockMark{close.number, close.index};
-    block_hidden = 0;
-    block_is_form = 1;
+    b.start = BlockMark{open.number, open.index};
+    b.end = BlockMark{close.number, close.index};
+    b.hidden = 0;
+    b.is_form = 1;
     refresh_view();
 }
 
@@ -190,11 +192,11 @@ void write_block() {
         answer = file_exists(name) ? ask_overwrite(name) : Overwrite::yes;
         if (answer == Overwrite::cancel) return;
     }
-    const DocPos s = block_pos(block_start);
-    const DocPos e = block_pos(block_end);
+    const DocPos s = block_pos(cur_block().start);
+    const DocPos e = block_pos(cur_block().end);
     std::string bytes(doc_distance(s, e), '\0');
     doc_read(s, bytes.size(), bytes.data());
-    if (crlf_file) {
+    if (cur_store().crlf_file) {
         std::string crlf;
         for (char c : bytes)
             crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -221,7 +223,8 @@ int read_block_file() {
     if (read == ReadResult::line_too_long || read == ReadResult::too_big)
         report_refused(name, read);
     if (read != ReadResult::ok) return -1;
-    if (size == 0 || (!full_edit && std::memchr(file_block.data + from, '\n', size) != nullptr)) {
+    if (size == 0 ||
+        (!full_edit && std::memchr(cur_store().file_block.data + from, '\n', size) != nullptr)) {
         drop_block_end(from);
         return -1;
     }
@@ -233,7 +236,7 @@ int read_block_file() {
 }
 
 int goto_mark(const BlockMark& mark) {
-    if (mark.number < 1 || mark.number > line_count) return -1;
+    if (mark.number < 1 || mark.number > cur_store().line_count) return -1;
     doc_change_clear();
     follow_change(block_pos(mark));
     return 0;
@@ -266,7 +269,7 @@ int block_command() {
         refresh_view();
         return -1;
     case 'h':
-        block_hidden = block_hidden ? 0 : 1;
+        cur_block().hidden = cur_block().hidden ? 0 : 1;
         refresh_view();
         return -1;
     case 't':
@@ -289,9 +292,9 @@ int block_command() {
 }
 
 int goto_block_start() {
-    return goto_mark(block_start);
+    return goto_mark(cur_block().start);
 }
 
 int goto_block_end() {
-    return goto_mark(block_end);
+    return goto_mark(cur_block().end);
 }

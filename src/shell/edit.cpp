@@ -81,7 +81,7 @@ int join_with_previous() {
 // Del at or beyond the end: the next line is appended directly after the
 // last character, whatever the cursor column.
 int join_with_next() {
-    if (!full_edit || cursor_number() >= line_count) return -1;
+    if (!full_edit || cursor_number() >= cur_store().line_count) return -1;
     if (done(doc_join(cursor_number())) != 0) return -1;
     refresh_view();
     return 0;
@@ -99,7 +99,8 @@ int done(int result) {
 // change left that line alone, and moves to show `where` when it lies
 // outside; the cursor goes to `where`.
 void follow_change(const DocPos& where) {
-    if (cur_view().rows_shown > 0 && (doc_change.number == 0 || top_number() <= doc_change.number))
+    DocStore& d = cur_store();
+    if (cur_view().rows_shown > 0 && (d.change.number == 0 || top_number() <= d.change.number))
         build_rows(cur_view().row_number[0]);
     else
         build_rows(where.number);
@@ -226,9 +227,10 @@ int split_at_cursor() {
 }
 
 int delete_line(int32_t number) {
-    if (!full_edit || line_count <= 1 || number < 1 || number > line_count) return -1;
+    DocStore& d = cur_store();
+    if (!full_edit || d.line_count <= 1 || number < 1 || number > d.line_count) return -1;
     // The line that takes the removed line's place, or the new last line.
-    const int32_t successor = number < line_count ? number : number - 1;
+    const int32_t successor = number < d.line_count ? number : number - 1;
     const bool on_top_row = number == top_number();
     if (done(doc_delete_line(number)) != 0) return -1;
     if (on_top_row) build_rows(successor);
@@ -237,7 +239,7 @@ int delete_line(int32_t number) {
 }
 
 int delete_cursor_line() {
-    if (cursor_number() >= line_count) return -1;
+    if (cursor_number() >= cur_store().line_count) return -1;
     if (!full_edit) return refused_under_filters("deleted");
     return delete_line(cursor_number());
 }

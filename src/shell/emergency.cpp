@@ -90,20 +90,22 @@ template <typename NameOf> std::string write_fresh(NameOf name_of, std::string& 
 } // namespace
 
 std::string emergency_save(std::string& why) {
-    if (line_count == 0) {
+    if (cur_store().line_count == 0) {
         why = "no document in memory";
         return "";
     }
     finish_load(); // a whole file is saved, even while its last lines wait to be made
     why.clear();
-    std::string path = write_fresh([](int n) { return emergency_name(file_name, n); }, why);
+    std::string path =
+        write_fresh([](int n) { return emergency_name(cur_store().file_name, n); }, why);
     if (path.empty() && !home_directory().empty())
-        path = write_fresh([](int n) { return emergency_home_name(file_name, n); }, why);
+        path =
+            write_fresh([](int n) { return emergency_home_name(cur_store().file_name, n); }, why);
     return path;
 }
 
 std::string emergency_notice() {
-    if (saved) return "";
+    if (cur_store().saved) return "";
     std::string why;
     std::string path = emergency_save(why);
     return path.empty()

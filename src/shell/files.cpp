@@ -22,20 +22,22 @@ namespace {
 
 // "noname.lsp" in any letter case, or no name at all.
 bool has_no_name() {
+    DocStore& d = cur_store();
     const std::string no_name = "noname.lsp";
-    if (file_name.size() != no_name.size()) return file_name.empty();
+    if (d.file_name.size() != no_name.size()) return d.file_name.empty();
     for (std::size_t i = 0; i < no_name.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(file_name[i])) != no_name[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(d.file_name[i])) != no_name[i]) return false;
     return true;
 }
 
 // True when the name is the file the document was refused from: it exists,
 // and saving the empty document over it would destroy what could not be read.
 bool is_refused_file(const std::string& name) {
-    if (load_error != load_too_long && load_error != load_too_big) return false;
+    DocStore& d = cur_store();
+    if (d.load_error != load_too_long && d.load_error != load_too_big) return false;
     struct stat a, b;
-    return name == file_name ||
-           (::stat(name.c_str(), &a) == 0 && ::stat(file_name.c_str(), &b) == 0 &&
+    return name == d.file_name ||
+           (::stat(name.c_str(), &a) == 0 && ::stat(d.file_name.c_str(), &b) == 0 &&
             a.st_dev == b.st_dev && a.st_ino == b.st_ino);
 }
 
@@ -96,12 +98,13 @@ void report_refused(const std::string& name, ReadResult read) {
 }
 
 void report_load(const std::string& name) {
-    if (load_error == load_too_long)
+    DocStore& d = cur_store();
+    if (d.load_error == load_too_long)
         report_refused(name, ReadResult::line_too_long);
-    else if (load_error == load_too_big)
+    else if (d.load_error == load_too_big)
         report_refused(name, ReadResult::too_big);
-    else if (load_error)
-        report_unread(load_error);
+    else if (d.load_error)
+        report_unread(d.load_error);
 }
 
 void report_unwritten(const std::string& name, const std::string& why) {
@@ -113,7 +116,7 @@ bool save_file() {
     bool ask = false;
     for (;;) {
         // The document takes the name it is written under once the write succeeds.
-        std::string name = file_name;
+        std::string name = cur_store().file_name;
         // The file a document was refused from is never saved over: the
         // document holds nothing of it.
         if (ask || has_no_name() || is_refused_file(name)) {
@@ -134,12 +137,12 @@ bool save_file() {
             name, current_syntax != syntax_classic,
             [](const std::string& to, SaveWay& way) { return save_document(to, way); });
         if (written == Answer::yes) {
-            load_error = 0; // the document now has a file of its own
-            if (name != file_name) {
-                file_name = name;
+            cur_store().load_error = 0; // the document now has a file of its own
+            if (name != cur_store().file_name) {
+                cur_store().file_name = name;
                 cur_view().dirty_name = 1;
             }
-            saved = 1;
+            cur_store().saved = 1;
             history_mark_saved();
             cur_view().dirty_modified = 1;
             update_status();
@@ -151,7 +154,8 @@ bool save_file() {
 }
 
 int load_other_file() {
-    while (!saved) {
+    DocStore& d = cur_store();
+    while (!d.saved) {
         int key = ask_question(" File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ? ");
         if (key == 'S')
             save_file();
@@ -175,21 +179,21 @@ int load_other_file() {
     whole_window();
     console::clrscr();
     for (;;) {
-        line_count = load_file(name);
-        if (line_count != 0) break;
+        d.line_count = load_file(name);
+        if (d.line_count != 0) break;
         show_message(" There is not enough free memory to load this file!  Press any key... ");
         name.clear();
     }
-    file_name = name;
+    d.file_name = name;
     report_load(name);
-    if (file_name.empty()) file_name = "noname.lsp";
+    if (d.file_name.empty()) d.file_name = "noname.lsp";
     cur_view().dirty_name = 1;
-    saved = 1;
+    d.saved = 1;
     return 0;
 }
 
 void exit_editor() {
-    while (!saved) {
+    while (!cur_store().saved) {
         int key = ask_question(" File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
         if (key == 'S')
             save_file();

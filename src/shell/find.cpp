@@ -98,7 +98,7 @@ int replace_from(const Match& from) {
     replaced_end = ReplacedEnd{
         RowlessMatch{Match{found.number, found.index + static_cast<int32_t>(replace_text.size())},
                      cursor_number(), cur_view().cursor.index},
-        line_serial};
+        cur_store().line_serial};
     last_search_kind = 2;
     return 0;
 }
@@ -136,7 +136,8 @@ int repeat_last() {
     if (last_search_kind == 1) return find_and_show(repeat_start(rowless_match, 1), found);
     if (last_search_kind == 2)
         return replace_from(repeat_start(
-            line_serial == replaced_end.serial ? replaced_end.place : RowlessMatch{}, 0));
+            cur_store().line_serial == replaced_end.serial ? replaced_end.place : RowlessMatch{},
+            0));
     return -1;
 }
 
@@ -154,7 +155,7 @@ int goto_line() {
     std::string reply;
     if (!prompt_line(" Goto line # ", reply, Prompt::line_number)) return 0;
     long n = std::strtol(reply.c_str(), nullptr, 10);
-    if (n < 1 || n > line_count) return 0;
+    if (n < 1 || n > cur_store().line_count) return 0;
     show_line_start_at_top(static_cast<int32_t>(n));
     return 0;
 }

@@ -31,7 +31,7 @@
 #include <string>
 
 void mark_modified() {
-    saved = 0;
+    cur_store().saved = 0;
     cur_view().dirty_modified = 1;
     update_status();
 }
@@ -109,7 +109,7 @@ void scroll_back_one() {
 
 // Ctrl-Z: the window moves one line towards the end, the cursor keeps its line.
 void scroll_forward_one() {
-    if (bottom_number() >= line_count) return;
+    if (bottom_number() >= cur_store().line_count) return;
     scroll_rows(1);
     if (cur_view().cursor.row > 1) move_cursor(0, -1);
 }
@@ -154,9 +154,10 @@ void insert_toggle() {
 }
 // F2: the save, then what was saved, on the mode line until the next key.
 void save() {
+    DocStore& d = cur_store();
     if (!save_file()) return;
-    const std::string lines = " (" + std::to_string(line_count) + " lines). ";
-    show_mode_notice(with_name(" Saved ", file_name, lines.c_str()));
+    const std::string lines = " (" + std::to_string(d.line_count) + " lines). ";
+    show_mode_notice(with_name(" Saved ", d.file_name, lines.c_str()));
 }
 void undo() {
     undo_command();
@@ -301,7 +302,7 @@ void dispatch_key(int k) {
     if (k == 0) {
         run_binding(extended_keys, console::getch());
     } else if (k >= 32 && k <= 126) {
-        if (type_char(k) == 0 && saved) mark_modified();
+        if (type_char(k) == 0 && cur_store().saved) mark_modified();
     } else if (k >= 128) {
         type_typed_character(k);
     } else {

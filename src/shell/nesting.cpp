@@ -63,7 +63,7 @@ void analyse_through(int32_t through, int64_t budget) {
 
 // Every line analysed: what waits again, then the rest of the document.
 void analyse_all() {
-    analyse_through(line_count, INT64_MAX);
+    analyse_through(cur_store().line_count, INT64_MAX);
     advance_analysis(INT32_MAX, 0);
 }
 
@@ -100,6 +100,7 @@ void nesting_new_document() {
 }
 
 void after_key() {
+    DocStore& d = cur_store();
     if (note_fresh) {
         note_fresh = 0;
     } else if (!cur_screen().mode_note.empty()) {
@@ -107,9 +108,9 @@ void after_key() {
         cur_screen().dirty_syntax = 1;
         update_mode_bar();
     }
-    const bool changed = doc_change.number != 0;
+    const bool changed = d.change.number != 0;
     if (changed) {
-        note_edits(doc_change);
+        note_edits(d.change);
         doc_change_clear();
     }
     if (cur_view().rows_shown > 0) analyse_through(bottom_number(), step_bytes);

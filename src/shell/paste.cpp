@@ -31,7 +31,7 @@ void type_typed_character(int lead) {
         bytes += static_cast<char>(c);
     }
     if (!console::is_typed_character(bytes)) return;
-    if (type_text(bytes.data(), length) == 0 && saved) mark_modified();
+    if (type_text(bytes.data(), length) == 0 && cur_store().saved) mark_modified();
 }
 
 namespace {

@@ -85,29 +85,30 @@ void shutdown_editor() {
 // Loads the named file (or the empty document) into the empty document, with
 // the fallback to "abc" when memory runs out.
 static void load_document(const char* name) {
+    DocStore& d = cur_store();
     bool name_given = name != nullptr;
     // Without a name nothing is opened: the document is one empty line.
-    file_name = name_given ? name : "";
-    line_count = 0;
-    while (line_count == 0) {
+    d.file_name = name_given ? name : "";
+    d.line_count = 0;
+    while (d.line_count == 0) {
         // The lines past the first window are made once it shows.
-        line_count = load_file(file_name, 2 * cur_view().text_rows + 2);
-        if (line_count != 0) break;
+        d.line_count = load_file(d.file_name, 2 * cur_view().text_rows + 2);
+        if (d.line_count != 0) break;
         if (!name_given) fatal_error("Not enough memory to run this program!");
         show_message(" There is not enough free memory to load this file!  Press any key... ");
         name_given = false;
-        file_name = "abc";
+        d.file_name = "abc";
     }
     // A file the document cannot hold leaves it empty under the file's name
     // (which a save will not write over).
-    report_load(file_name);
-    if (!name_given) file_name = "noname.lsp";
+    report_load(d.file_name);
+    if (!name_given) d.file_name = "noname.lsp";
 }
 
 void start_editor(const char* name) {
     // The line table comes first, before anything of a document.
     if (!reserve_lines(1)) fatal_error("There is not enough memory to run this program!");
-    hold_codes = hold_shown_codes;
+    cur_store().hold_codes = hold_shown_codes;
     // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
     text_utf8 = console::takes_utf8() ? 1 : 0;
     fit_to_console();
@@ -138,7 +139,7 @@ void show_document() {
 }
 
 void open_at(int32_t line, int32_t column) {
-    if (line > 0) show_line_at_top(std::min(line, line_count));
+    if (line > 0) show_line_at_top(std::min(line, cur_store().line_count));
     if (column > 0) {
         const Line* l = cursor_line();
         set_col(message_index(line_text(l), line_len(l), column) + 1);
@@ -151,7 +152,6 @@ void reset_editor() {
     fresh.reset();
     fresh = std::make_unique<Editor>();
     point_bridges(*fresh);
-    store_reset();
     analysis_reset();
     analyse_reset();
     nesting_reset();
@@ -159,8 +159,6 @@ void reset_editor() {
     filters_reset();
     fit_to_console();
     text_utf8 = 1;
-    history_reset();
-    block_reset();
     mouse_reset();
     search_reset();
     marks_reset();

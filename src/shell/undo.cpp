@@ -16,6 +16,7 @@ namespace {
 
 // Runs undo or redo; `step` is history_undo or history_redo.
 int take_step(int (*step)(DocPos&)) {
+    DocStore& d = cur_store();
     doc_change_clear();
     DocPos where;
     int result = step(where);
@@ -24,11 +25,11 @@ int take_step(int (*step)(DocPos&)) {
     if (result != DOC_DONE) {
         // A step given up halfway was taken back, but lines may have been
         // made anew: the window is built again around the change.
-        if (doc_change.number != 0) follow_change(DocPos{doc_change.number, 0});
+        if (d.change.number != 0) follow_change(DocPos{d.change.number, 0});
         return -1;
     }
     follow_change(where);
-    saved = history_at_saved();
+    d.saved = history_at_saved();
     cur_view().dirty_modified = 1;
     update_status();
     return 0;

@@ -5,27 +5,25 @@
 #include <cstdint>
 #include <cstdlib>
 
-long alloc_fail_at = 0;
-long alloc_calls = 0;
-long alloc_live = 0;
+AllocSeam alloc_seam;
 
 void* mem_alloc(std::size_t n) {
-    alloc_calls++;
-    if (alloc_fail_at > 0 && alloc_calls == alloc_fail_at) return nullptr;
+    alloc_seam.calls++;
+    if (alloc_seam.fail_at > 0 && alloc_seam.calls == alloc_seam.fail_at) return nullptr;
     void* block = std::malloc(n == 0 ? 1 : n);
-    if (block != nullptr) alloc_live++;
+    if (block != nullptr) alloc_seam.live++;
     return block;
 }
 
 void mem_free(void* p) {
-    if (p != nullptr) alloc_live--;
+    if (p != nullptr) alloc_seam.live--;
     std::free(p);
 }
 
 void* mem_grow(void* p, std::size_t n) {
     if (p == nullptr) return mem_alloc(n);
-    alloc_calls++;
-    if (alloc_fail_at > 0 && alloc_calls == alloc_fail_at) return nullptr;
+    alloc_seam.calls++;
+    if (alloc_seam.fail_at > 0 && alloc_seam.calls == alloc_seam.fail_at) return nullptr;
     return std::realloc(p, n == 0 ? 1 : n);
 }
 
@@ -62,6 +60,6 @@ void mem_hint_filled(void* block, std::size_t n) {
 }
 
 void alloc_reset() {
-    alloc_fail_at = 0;
-    alloc_calls = 0;
+    alloc_seam.fail_at = 0;
+    alloc_seam.calls = 0;
 }

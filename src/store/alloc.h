@@ -25,11 +25,16 @@ void mem_hint_huge(void* block, std::size_t n);
 // place of a page fault every 4 KB. Only a hint, as above.
 void mem_hint_filled(void* block, std::size_t n);
 
-// Test control: alloc_calls counts the calls since the last alloc_reset;
-// when alloc_fail_at is N > 0, the call that brings alloc_calls to N fails
-// (and only that one), so `alloc_fail_at = alloc_calls + k` fails the k-th
-// call from now. 0 means no planned failure.
-extern long alloc_fail_at;
-extern long alloc_calls;
-extern long alloc_live; // blocks handed out and not yet released (never reset)
+// Test control: calls counts the calls since the last alloc_reset; when
+// fail_at is N > 0, the call that brings calls to N fails (and only that
+// one), so `alloc_seam.fail_at = alloc_seam.calls + k` fails the k-th call
+// from now. 0 means no planned failure.
+struct AllocSeam {
+    long fail_at = 0;
+    long calls = 0;
+    long live = 0; // blocks handed out and not yet released (never reset)
+};
+// At file level, as the seam is: every document allocates through it, and a
+// test plans a failure in whichever one it works on.
+extern AllocSeam alloc_seam;
 void alloc_reset();

@@ -3,10 +3,6 @@
 #include "store/lines.h"
 
 Block* current_block = nullptr;
-BlockMark block_start;
-BlockMark block_end;
-int block_hidden = 0;
-int block_is_form = 0;
 
 namespace {
 
@@ -17,37 +13,43 @@ bool before(const BlockMark& a, const BlockMark& b) {
 } // namespace
 
 void block_set_start(int32_t number, int32_t index) {
-    block_start = BlockMark{number, index};
-    block_hidden = 0;
-    block_is_form = 0;
+    Block& b = cur_block();
+    b.start = BlockMark{number, index};
+    b.hidden = 0;
+    b.is_form = 0;
 }
 
 void block_set_end(int32_t number, int32_t index) {
-    block_end = BlockMark{number, index};
-    block_hidden = 0;
-    block_is_form = 0;
+    Block& b = cur_block();
+    b.end = BlockMark{number, index};
+    b.hidden = 0;
+    b.is_form = 0;
 }
 
 void block_clear() {
-    block_start = block_end = BlockMark{};
-    block_is_form = 0;
+    Block& b = cur_block();
+    b.start = b.end = BlockMark{};
+    b.is_form = 0;
 }
 
 int block_valid() {
-    return block_start.number > 0 && block_end.number > 0 && block_start.number <= line_count &&
-                   block_end.number <= line_count && before(block_start, block_end)
+    Block& b = cur_block();
+    DocStore& d = cur_store();
+    return b.start.number > 0 && b.end.number > 0 && b.start.number <= d.line_count &&
+                   b.end.number <= d.line_count && before(b.start, b.end)
                ? 1
                : 0;
 }
 
 int block_shown() {
-    return block_valid() && !block_hidden ? 1 : 0;
+    return block_valid() && !cur_block().hidden ? 1 : 0;
 }
 
 bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to) {
-    if (!block_shown() || number < block_start.number || number > block_end.number) return false;
-    from = number == block_start.number ? block_start.index : 0;
-    to = number == block_end.number ? block_end.index : len;
+    Block& b = cur_block();
+    if (!block_shown() || number < b.start.number || number > b.end.number) return false;
+    from = number == b.start.number ? b.start.index : 0;
+    to = number == b.end.number ? b.end.index : len;
     if (from > len) from = len;
     if (to > len) to = len;
     return from < to;
@@ -58,9 +60,4 @@ DocPos block_pos(const BlockMark& mark) {
     if (line == nullptr) return DocPos{};
     const int32_t len = line_len(line);
     return DocPos{mark.number, mark.index < len ? mark.index : len};
-}
-
-void block_reset() {
-    block_clear();
-    block_hidden = 0;
 }

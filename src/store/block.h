@@ -14,18 +14,19 @@ struct BlockMark {
 };
 
 // The one block of the editor (in at most one document).
-struct Block {};
+struct Block {
+    BlockMark start;       // set by Ctrl-K B (and by a mouse drag)
+    BlockMark end;         // set by Ctrl-K K (and by a mouse drag)
+    int hidden = 0;        // 1 while Ctrl-K H hides the marking
+    int is_form = 0;       // 1 when Ctrl-K T made the block (a further Ctrl-K T widens it)
+    BlockMark form_cursor; // where the cursor stood at the last Ctrl-K T
+};
 // The block the commands work on: set by the shell (a bridge while the
 // block's functions are not yet handed it).
 extern Block* current_block;
 inline Block& cur_block() {
     return *current_block;
 }
-
-extern BlockMark block_start; // set by Ctrl-K B (and by a mouse drag)
-extern BlockMark block_end;   // set by Ctrl-K K (and by a mouse drag)
-extern int block_hidden;      // 1 while Ctrl-K H hides the marking
-extern int block_is_form;     // 1 when Ctrl-K T made the block (a further Ctrl-K T widens it)
 
 // Put a mark at a document position (the index is cut to the line's end
 // when used); the marking shows again.
@@ -42,5 +43,3 @@ int block_shown();
 bool block_span(int32_t number, int32_t len, int32_t& from, int32_t& to);
 // A mark as a position, its index cut to the line's end.
 DocPos block_pos(const BlockMark& mark);
-
-void block_reset();

@@ -14,18 +14,16 @@
 #include <cstring>
 #include <new>
 
-DocChange doc_change;
-bool (*hold_codes)(Line* line, bool after) = nullptr;
-
 namespace {
 
 constexpr unsigned char plain_code = 0; // the lexer's code for plain text
 
 void note_change(int32_t number, int32_t added) {
-    if (doc_change.number == 0 || number <= doc_change.number) doc_change.number = number;
-    doc_change.added += added;
-    if (added != 0) doc_change.structure = 1;
-    doc_change.changes++;
+    DocStore& d = cur_store();
+    if (d.change.number == 0 || number <= d.change.number) d.change.number = number;
+    d.change.added += added;
+    if (added != 0) d.change.structure = 1;
+    d.change.changes++;
 }
 
 std::size_t count_breaks(const char* text, std::size_t n) {
@@ -102,23 +100,25 @@ std::size_t last_piece(const char* text, std::size_t n, std::size_t breaks) {
 }
 
 void follow_marks(const DocPos& at, const DocPos& end, std::size_t breaks, std::size_t last) {
-    follow_mark(block_start, at, end, breaks, last);
-    follow_mark(block_end, at, end, breaks, last);
+    Block& b = cur_block();
+    follow_mark(b.start, at, end, breaks, last);
+    follow_mark(b.end, at, end, breaks, last);
 }
 
 } // namespace
 
 void doc_change_clear() {
-    doc_change = DocChange{};
+    cur_store().change = DocChange{};
 }
 
 DocPos doc_advance(DocPos at, std::size_t n) {
-    const Line* l = line_at(at.number);
+    const DocStore& d = cur_store();
+    const Line* l = line_at(d, at.number);
     int32_t number = at.number;
     std::size_t index = static_cast<std::size_t>(at.index);
-    while (l != nullptr && n > static_cast<std::size_t>(line_len(l)) - index) {
-        n -= static_cast<std::size_t>(line_len(l)) - index + 1;
-        l = next_line(l);
+    while (l != nullptr && n > static_cast<std::size_t>(line_len(d, l)) - index) {
+        n -= static_cast<std::size_t>(line_len(d, l)) - index + 1;
+        l = next_line(d, l);
         number++;
         index = 0;
     }
@@ -217,7 +217,7 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
     const bool text_fits =
         line->own && !from_line && static_cast<std::size_t>(line_room(line)) >= new_len;
     const bool codes_fit = own == nullptr || kept_room(line) >= new_len;
-    const uint64_t serial = line_serial;
+    const uint64_t serial = cur_store().line_serial;
 
     LineBlocks fresh;
     unsigned char* fresh_codes = nullptr;
@@ -252,12 +252,12 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
         std::memcpy(fresh.text + prefix + n, old_text + prefix + remove, suffix);
         install_blocks(line, fresh);
     }
-    if (doc_change.changes == 0) {
-        doc_change.line_index = at.index;
-        doc_change.line_removed = static_cast<int32_t>(remove);
-        doc_change.line_inserted = static_cast<int32_t>(n);
-        doc_change.serial_before = serial;
-        doc_change.serial_after = line_serial;
+    if (cur_store().change.changes == 0) {
+        cur_store().change.line_index = at.index;
+        cur_store().change.line_removed = static_cast<int32_t>(remove);
+        cur_store().change.line_inserted = static_cast<int32_t>(n);
+        cur_store().change.serial_before = serial;
+        cur_store().change.serial_after = cur_store().line_serial;
     }
     note_change(at.number, 0);
     return DOC_DONE;
@@ -300,10 +300,11 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     }
 
     // Lines that show codes of their own pass them on to what replaces them.
-    if (hold_codes != nullptr && (!hold_codes(first, false) || !hold_codes(end_line, false)))
+    if (cur_store().hold_codes != nullptr &&
+        (!cur_store().hold_codes(first, false) || !cur_store().hold_codes(end_line, false)))
         return DOC_NO_MEMORY;
-    if (hold_codes != nullptr && next_line(end_line) != nullptr &&
-        !hold_codes(next_line(end_line), true))
+    if (cur_store().hold_codes != nullptr && next_line(end_line) != nullptr &&
+        !cur_store().hold_codes(next_line(end_line), true))
         return DOC_NO_MEMORY;
     if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes, longest);
     const unsigned char* first_codes = kept_codes(first);
@@ -385,7 +386,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     }
     release_made(m);
     const int32_t added = static_cast<int32_t>(breaks) - gone;
-    line_count += added;
+    cur_store().line_count += added;
     note_change(at.number, added);
     return DOC_DONE;
 }
@@ -400,7 +401,8 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Cod
     const DocPos end = doc_advance(at, remove);
     if (end.number == 0) return DOC_REFUSED;
     const std::size_t breaks = count_breaks(text, n);
-    if (static_cast<int64_t>(line_count) - (end.number - at.number) + static_cast<int64_t>(breaks) >
+    if (static_cast<int64_t>(cur_store().line_count) - (end.number - at.number) +
+            static_cast<int64_t>(breaks) >
         INT32_MAX)
         return DOC_REFUSED;
     int result = history_prepare(at, remove, text, n);
@@ -429,8 +431,10 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
     const auto middle = static_cast<int32_t>(breaks - 1);
     if (!reserve_lines(static_cast<int32_t>(breaks))) return DOC_NO_MEMORY;
     Line* first = line_at(at.number);
-    if (hold_codes != nullptr && !hold_codes(first, false)) return DOC_NO_MEMORY;
-    if (hold_codes != nullptr && next_line(first) != nullptr && !hold_codes(next_line(first), true))
+    if (cur_store().hold_codes != nullptr && !cur_store().hold_codes(first, false))
+        return DOC_NO_MEMORY;
+    if (cur_store().hold_codes != nullptr && next_line(first) != nullptr &&
+        !cur_store().hold_codes(next_line(first), true))
         return DOC_NO_MEMORY;
     const std::size_t prefix = static_cast<std::size_t>(at.index);
     const std::size_t suffix = static_cast<std::size_t>(line_len(first)) - prefix;
@@ -476,7 +480,7 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
     }
     // The lines in file_block come first: while the first line lets go of
     // its text there, the block is still in use.
-    const std::size_t from = static_cast<std::size_t>(text - file_block.data);
+    const std::size_t from = static_cast<std::size_t>(text - cur_store().file_block.data);
     replace_lines(at.number + 1, 0, &last, 1);
     if (keep) kept_give(line_at(at.number + 1), last_codes);
     insert_block_lines(at.number + 1, from + middle_from, from + middle_to, middle);
@@ -490,7 +494,7 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
         for (int32_t i = 0; i < middle; i++, l = next_line(l))
             kept_plain(l);
     }
-    line_count += static_cast<int32_t>(breaks);
+    cur_store().line_count += static_cast<int32_t>(breaks);
     note_change(at.number, static_cast<int32_t>(breaks));
     return DOC_DONE;
 }
@@ -498,12 +502,13 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
 } // namespace
 
 int doc_insert_read(DocPos at, std::size_t from, std::size_t n, int32_t longest) {
-    const char* text = file_block.data + from;
+    DocStore& d = cur_store();
+    const char* text = d.file_block.data + from;
     const std::size_t breaks = count_breaks(text, n);
     const Line* first = line_at(at.number);
     int result = DOC_REFUSED;
     if (breaks < 2 || first == nullptr || at.index < 0 || at.index > line_len(first) ||
-        static_cast<int64_t>(line_count) + static_cast<int64_t>(breaks) > INT32_MAX) {
+        static_cast<int64_t>(d.line_count) + static_cast<int64_t>(breaks) > INT32_MAX) {
         // No line could keep its text where it lies.
         if (first != nullptr && at.index >= 0 && at.index <= line_len(first))
             result = doc_edit(at, 0, text, n, Codes::plain, longest);
@@ -539,16 +544,17 @@ int doc_join(int32_t number, int32_t longest) {
 }
 
 int doc_delete_line(int32_t number) {
+    DocStore& d = cur_store();
     const Line* line = line_at(number);
-    if (line == nullptr || line_count <= 1) return DOC_REFUSED;
+    if (line == nullptr || d.line_count <= 1) return DOC_REFUSED;
     if (next_line(line) != nullptr) {
         // The line goes and the next one keeps its own text, so nothing is
         // copied. That one is lexed again from the end of the line before;
         // the re-analysis compares states from the line after it on.
-        if (hold_codes != nullptr) {
+        if (d.hold_codes != nullptr) {
             Line* next = next_line(line);
-            if (!hold_codes(next, false)) return DOC_NO_MEMORY;
-            if (next_line(next) != nullptr && !hold_codes(next_line(next), true))
+            if (!d.hold_codes(next, false)) return DOC_NO_MEMORY;
+            if (next_line(next) != nullptr && !d.hold_codes(next_line(next), true))
                 return DOC_NO_MEMORY;
         }
         int recorded = history_prepare(DocPos{number, 0},
@@ -557,7 +563,7 @@ int doc_delete_line(int32_t number) {
         history_commit();
         follow_marks(DocPos{number, 0}, DocPos{number + 1, 0}, 0, 0);
         replace_lines(number, 1, nullptr, 0);
-        line_count--;
+        d.line_count--;
         note_change(number, -1);
         return DOC_DONE;
     }

@@ -28,14 +28,6 @@ struct DocPos {
     int32_t index = 0;
 };
 
-// Set by the view: called before an operation changes the text of a line,
-// it gives the line the codes it shows as codes of its own when they must
-// outlast the change (store/kept_codes.h), and leaves it alone otherwise.
-// It is called as well, with `after`, for the line after the changed ones,
-// whose state where it begins is made from the lines before. False when
-// memory ran out. Null: no line keeps its codes.
-extern bool (*hold_codes)(Line* line, bool after);
-
 // How inserted bytes get their attribute codes in a line that keeps its own
 // (provisional until the next whole analysis).
 enum class Codes {
@@ -44,24 +36,7 @@ enum class Codes {
     kept,      // the codes of the bytes they replace, ATTR_PLAIN beyond them
 };
 
-// What the operations changed since the last doc_change_clear: the first
-// changed line's number and the lines added (negative: removed) after it.
-// The view redraws and the analysis runs again from there.
-struct DocChange {
-    int32_t number = 0; // 0: nothing changed
-    int32_t added = 0;
-    int structure = 0; // 1 when lines were added or removed
-    int changes = 0;   // the operations that changed something
-    // The first operation, when it was an edit within one line: its index
-    // in the line (-1: it was none), the bytes it removed and inserted, and
-    // line_serial before and after it.
-    int32_t line_index = -1;
-    int32_t line_removed = 0;
-    int32_t line_inserted = 0;
-    uint64_t serial_before = 0;
-    uint64_t serial_after = 0;
-};
-extern DocChange doc_change; // widened by every operation that completes
+// Forgets what the operations changed (DocStore::change).
 void doc_change_clear();
 
 // Removes `remove` bytes from `at` on (line ends counted as one byte each)
@@ -76,7 +51,7 @@ int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n,
 int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes = Codes::plain);
 int doc_delete(DocPos at, std::size_t n);
 // Inserts at `at` the n bytes that read_text_to_block put at offset `from`
-// of file_block (store/lines.h): the whole lines among them keep their text
+// of file_block (store/doc_store.h): the whole lines among them keep their text
 // there, as loaded lines do, so they cost no copy and no block each. When
 // they make no such line, or the insertion fails, the block's end is given
 // back.

@@ -19,9 +19,6 @@
 #include <cstring>
 #include <new>
 
-std::size_t history_limit = history_limit_default;
-std::size_t history_bytes = 0;
-
 namespace {
 
 struct Marks {
@@ -29,7 +26,8 @@ struct Marks {
 };
 
 Marks marks_now() {
-    return Marks{block_start, block_end};
+    Block& b = cur_block();
+    return Marks{b.start, b.end};
 }
 
 bool same(const BlockMark& a, const BlockMark& b) {
@@ -40,9 +38,11 @@ bool same(const Marks& a, const Marks& b) {
     return same(a.start, b.start) && same(a.end, b.end);
 }
 
-struct Record {
-    Record* prev = nullptr;
-    Record* next = nullptr;
+} // namespace
+
+struct HistoryRecord {
+    HistoryRecord* prev = nullptr;
+    HistoryRecord* next = nullptr;
     int64_t serial = 0;
     int32_t number = 0;
     int32_t index = 0;
@@ -71,37 +71,19 @@ struct Record {
     char* removed_bytes() { return held_bytes() + inserted_room; }
     std::size_t size() const {
         const bool read = inserted_later && later() != nullptr;
-        return sizeof(Record) + inserted_room + removed_room + (read ? inserted : 0);
+        return sizeof(HistoryRecord) + inserted_room + removed_room + (read ? inserted : 0);
     }
 };
+
+namespace {
+
+using Record = HistoryRecord;
 
 // Insertions of this many bytes or more are recorded without a copy.
 constexpr std::size_t insert_later = std::size_t{1} << 20;
 
-Record* head = nullptr;    // the oldest record
-Record* tail = nullptr;    // the newest record
-Record* current = nullptr; // the last record done; null before the first
-int step_open = 0;
-int64_t steps = 0; // records of the list that start a step
-int applying = 0;  // 1 while undo or redo applies records: nothing is recorded
-int64_t next_serial = 1;
-int64_t base_serial = 0;  // the serial of the state before head
-int64_t saved_serial = 0; // the saved state, -1 when out of reach
-// 0 until the limit first drops steps of this document, then 1 until that is
-// told, then 2.
-int dropped = 0;
-
-// The record being prepared: a new one, or a grown copy of `current`
-// (`grows` then), or nothing but the lengths to add to `current` when its
-// rooms had space.
-Record* pending = nullptr;
-bool grows = false;
-bool in_place = false;
-std::size_t add_inserted = 0, add_removed = 0;
-std::size_t add_removed_breaks = 0, add_inserted_breaks = 0;
-
-int64_t current_serial() {
-    return current != nullptr ? current->serial : base_serial;
+int64_t current_serial(const History& h) {
+    return h.current != nullptr ? h.current->serial : h.base_serial;
 }
 
 std::size_t breaks_in(const char* p, std::size_t n) {
@@ -123,61 +105,62 @@ Record* new_record(std::size_t inserted_room, std::size_t removed_room) {
     return r;
 }
 
-void release(Record* r) {
-    history_bytes -= r->size();
+void release(History& h, Record* r) {
+    h.bytes -= r->size();
     if (r->inserted_later) mem_free(r->later());
     r->~Record();
     mem_free(r);
 }
 
-void unlink_record(Record* r) {
-    if (r->step_start) steps--;
+void unlink_record(History& h, Record* r) {
+    if (r->step_start) h.steps--;
     if (r->prev != nullptr)
         r->prev->next = r->next;
     else
-        head = r->next;
+        h.head = r->next;
     if (r->next != nullptr)
         r->next->prev = r->prev;
     else
-        tail = r->prev;
+        h.tail = r->prev;
 }
 
 // Drops the undone steps after the current point.
-void cut_redo() {
-    while (tail != nullptr && tail != current) {
-        Record* r = tail;
-        unlink_record(r);
-        release(r);
+void cut_redo(History& h) {
+    while (h.tail != nullptr && h.tail != h.current) {
+        Record* r = h.tail;
+        unlink_record(h, r);
+        release(h, r);
     }
-    if (saved_serial > current_serial()) saved_serial = -1;
+    if (h.saved_serial > current_serial(h)) h.saved_serial = -1;
 }
 
 // Drops the oldest steps while the records take more than the limit; the
 // newest steps always stay, whatever their size.
-void trim_to_limit() {
-    while (history_bytes > history_limit && head != nullptr && steps > history_kept_steps) {
-        Record* end = head->next;
+void trim_to_limit(History& h) {
+    while (h.bytes > h.limit && h.head != nullptr && h.steps > history_kept_steps) {
+        Record* end = h.head->next;
         while (end != nullptr && !end->step_start)
             end = end->next;
         if (end == nullptr) return;
-        dropped = dropped == 0 ? 1 : dropped;
-        while (head != end) {
-            Record* r = head;
-            base_serial = r->serial;
-            unlink_record(r);
-            release(r);
+        h.dropped = h.dropped == 0 ? 1 : h.dropped;
+        while (h.head != end) {
+            Record* r = h.head;
+            h.base_serial = r->serial;
+            unlink_record(h, r);
+            release(h, r);
         }
     }
-    if (saved_serial >= 0 && saved_serial < base_serial) saved_serial = -1;
+    if (h.saved_serial >= 0 && h.saved_serial < h.base_serial) h.saved_serial = -1;
 }
 
 // The edit can extend `current`: the step is open and it starts where the
 // record's insertion, which holds no line end, ended.
-bool extends_current(const DocPos& at) {
-    return step_open && current != nullptr && current == tail && current->inserted_breaks == 0 &&
-           !current->inserted_later && current->number == at.number &&
+bool extends_current(const History& h, const DocPos& at) {
+    return h.step_open && h.current != nullptr && h.current == h.tail &&
+           h.current->inserted_breaks == 0 && !h.current->inserted_later &&
+           h.current->number == at.number &&
            static_cast<std::size_t>(at.index) ==
-               static_cast<std::size_t>(current->index) + current->inserted;
+               static_cast<std::size_t>(h.current->index) + h.current->inserted;
 }
 
 std::size_t doubled(std::size_t room, std::size_t need) {
@@ -187,7 +170,7 @@ std::size_t doubled(std::size_t room, std::size_t need) {
 }
 
 // Applies one record backward (undo) or forward (redo) at its place.
-int apply(Record* r, bool backward) {
+int apply(History& h, Record* r, bool backward) {
     if (line_at(r->number) == nullptr) return DOC_REFUSED;
     const DocPos at{r->number, r->index};
     if (!backward) return doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
@@ -207,7 +190,7 @@ int apply(Record* r, bool backward) {
         mem_free(r->later());
         r->set_later(nullptr);
     }
-    if (read_now && result == DOC_DONE) history_bytes += r->inserted;
+    if (read_now && result == DOC_DONE) h.bytes += r->inserted;
     return result;
 }
 
@@ -215,18 +198,18 @@ int apply(Record* r, bool backward) {
 // already applied the other way again, back to `begun`. When even that
 // fails the step is split where the text then stands, so the history still
 // describes the text.
-void take_back(Record* failed, Record* begun, bool backward) {
+void take_back(History& h, Record* failed, Record* begun, bool backward) {
     if (failed == begun) return;
     for (Record* q = backward ? failed->next : failed->prev;; q = backward ? q->next : q->prev) {
-        if (apply(q, !backward) != DOC_DONE) {
+        if (apply(h, q, !backward) != DOC_DONE) {
             if (backward) {
-                steps += q->step_start ? 0 : 1;
+                h.steps += q->step_start ? 0 : 1;
                 q->step_start = 1; // q and what follows stay undone
-                current = q->prev;
+                h.current = q->prev;
             } else {
-                steps += q->next->step_start ? 0 : 1;
+                h.steps += q->next->step_start ? 0 : 1;
                 q->next->step_start = 1; // up to q stays done
-                current = q;
+                h.current = q;
             }
             return;
         }
@@ -236,66 +219,93 @@ void take_back(Record* failed, Record* begun, bool backward) {
 
 // Applies the step from `first` to `last`: in list order forward, from
 // `last` back to `first` backward. On a failure nothing of it stays applied.
-int apply_step(Record* first, Record* last, bool backward) {
-    applying = 1;
+int apply_step(History& h, Record* first, Record* last, bool backward) {
+    h.applying = 1;
     Record* r = backward ? last : first;
     const Record* end = backward ? first : last;
     int result;
     for (;;) {
-        result = apply(r, backward);
+        result = apply(h, r, backward);
         if (result != DOC_DONE || r == end) break;
         r = backward ? r->prev : r->next;
     }
-    if (result != DOC_DONE) take_back(r, backward ? last : first, backward);
-    applying = 0;
+    if (result != DOC_DONE) take_back(h, r, backward ? last : first, backward);
+    h.applying = 0;
     return result;
+}
+
+// Drops the record being prepared.
+void cancel_pending(History& h) {
+    if (h.pending != nullptr) {
+        h.pending->~Record();
+        mem_free(h.pending);
+    }
+    h.pending = nullptr;
+    h.grows = h.in_place = false;
+}
+
+// Forgets every record.
+void drop_records(History& h) {
+    while (h.head != nullptr) {
+        Record* r = h.head;
+        unlink_record(h, r);
+        release(h, r);
+    }
 }
 
 } // namespace
 
+History::~History() {
+    drop_records(*this);
+    cancel_pending(*this);
+}
+
 void history_close_step() {
+    History& h = cur_store().history;
     // The command that made the step may have set the marks after its edits.
-    if (step_open && current != nullptr) current->marks_after = marks_now();
-    step_open = 0;
+    if (h.step_open && h.current != nullptr) h.current->marks_after = marks_now();
+    h.step_open = 0;
 }
 
 void history_clear() {
-    while (head != nullptr) {
-        Record* r = head;
-        unlink_record(r);
-        release(r);
-    }
-    current = nullptr;
-    step_open = 0;
-    base_serial = next_serial++;
-    saved_serial = base_serial;
-    dropped = 0;
+    History& h = cur_store().history;
+    drop_records(h);
+    h.current = nullptr;
+    h.step_open = 0;
+    h.base_serial = h.next_serial++;
+    h.saved_serial = h.base_serial;
+    h.dropped = 0;
 }
 
 int history_take_dropped() {
-    if (dropped != 1) return 0;
-    dropped = 2;
+    History& h = cur_store().history;
+    if (h.dropped != 1) return 0;
+    h.dropped = 2;
     return 1;
 }
 
 void history_mark_saved() {
-    saved_serial = current_serial();
+    History& h = cur_store().history;
+    h.saved_serial = current_serial(h);
 }
 
 int history_at_saved() {
-    return saved_serial >= 0 && saved_serial == current_serial() ? 1 : 0;
+    const History& h = cur_store().history;
+    return h.saved_serial >= 0 && h.saved_serial == current_serial(h) ? 1 : 0;
 }
 
 int history_can_undo() {
-    return current != nullptr ? 1 : 0;
+    return cur_store().history.current != nullptr ? 1 : 0;
 }
 
 int history_can_redo() {
-    return (current != nullptr ? current->next : head) != nullptr ? 1 : 0;
+    const History& h = cur_store().history;
+    return (h.current != nullptr ? h.current->next : h.head) != nullptr ? 1 : 0;
 }
 
 int history_undo_changes_structure() {
-    for (Record* r = current; r != nullptr; r = r->prev) {
+    History& h = cur_store().history;
+    for (Record* r = h.current; r != nullptr; r = r->prev) {
         if (r->changes_structure()) return 1;
         if (r->step_start) break;
     }
@@ -303,7 +313,8 @@ int history_undo_changes_structure() {
 }
 
 int history_redo_changes_structure() {
-    Record* r = current != nullptr ? current->next : head;
+    History& h = cur_store().history;
+    Record* r = h.current != nullptr ? h.current->next : h.head;
     for (; r != nullptr; r = r->next) {
         if (r->changes_structure()) return 1;
         if (r->next == nullptr || r->next->step_start) break;
@@ -312,60 +323,65 @@ int history_redo_changes_structure() {
 }
 
 int history_undo(DocPos& where) {
-    if (current == nullptr) return DOC_REFUSED;
-    Record* first = current;
+    Block& b = cur_block();
+    History& h = cur_store().history;
+    if (h.current == nullptr) return DOC_REFUSED;
+    Record* first = h.current;
     while (!first->step_start && first->prev != nullptr)
         first = first->prev;
-    Record* last = current;
-    if (step_open) last->marks_after = marks_now();
+    Record* last = h.current;
+    if (h.step_open) last->marks_after = marks_now();
     // Marks set anew since the step follow its undoing as they follow any edit.
     const bool restore = same(marks_now(), last->marks_after);
-    int result = apply_step(first, last, true);
-    step_open = 0;
+    int result = apply_step(h, first, last, true);
+    h.step_open = 0;
     if (result != DOC_DONE) return result;
-    current = first->prev;
+    h.current = first->prev;
     where = DocPos{first->number, first->index};
     if (restore) {
-        block_start = first->marks_before.start;
-        block_end = first->marks_before.end;
+        b.start = first->marks_before.start;
+        b.end = first->marks_before.end;
     }
     return DOC_DONE;
 }
 
 int history_redo(DocPos& where) {
-    Record* first = current != nullptr ? current->next : head;
+    Block& b = cur_block();
+    History& h = cur_store().history;
+    Record* first = h.current != nullptr ? h.current->next : h.head;
     if (first == nullptr) return DOC_REFUSED;
     Record* last = first;
     while (last->next != nullptr && !last->next->step_start)
         last = last->next;
     const bool restore = same(marks_now(), first->marks_before);
-    int result = apply_step(first, last, false);
-    step_open = 0;
+    int result = apply_step(h, first, last, false);
+    h.step_open = 0;
     if (result != DOC_DONE) return result;
-    current = last;
+    h.current = last;
     where = doc_advance(DocPos{last->number, last->index}, last->inserted);
     if (restore) {
-        block_start = last->marks_after.start;
-        block_end = last->marks_after.end;
+        b.start = last->marks_after.start;
+        b.end = last->marks_after.end;
     }
     return DOC_DONE;
 }
 
 int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t n) {
-    pending = nullptr;
-    grows = in_place = false;
-    if (applying) return DOC_DONE;
-    add_inserted = n;
-    add_removed = remove;
-    add_inserted_breaks = breaks_in(text, n);
-    if (extends_current(at)) {
-        Record* c = current;
+    History& h = cur_store().history;
+    h.pending = nullptr;
+    h.grows = h.in_place = false;
+    if (h.applying) return DOC_DONE;
+    h.add_inserted = n;
+    h.add_removed = remove;
+    h.add_inserted_breaks = breaks_in(text, n);
+    if (extends_current(h, at)) {
+        Record* c = h.current;
         if (c->inserted + n <= c->inserted_room && c->removed + remove <= c->removed_room) {
             // Written past the lengths: nothing counts until the commit.
             if (n > 0) std::memcpy(c->inserted_bytes() + c->inserted, text, n);
             doc_read(at, remove, c->removed_bytes() + c->removed);
-            add_removed_breaks = breaks_in(c->removed_bytes() + c->removed, remove);
-            in_place = true;
+            h.add_removed_breaks = breaks_in(c->removed_bytes() + c->removed, remove);
+            h.in_place = true;
             return DOC_DONE;
         }
         Record* r = new_record(doubled(c->inserted_room, c->inserted + n),
@@ -375,7 +391,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         std::memcpy(r->removed_bytes(), c->removed_bytes(), c->removed);
         if (n > 0) std::memcpy(r->inserted_bytes() + c->inserted, text, n);
         doc_read(at, remove, r->removed_bytes() + c->removed);
-        add_removed_breaks = breaks_in(r->removed_bytes() + c->removed, remove);
+        h.add_removed_breaks = breaks_in(r->removed_bytes() + c->removed, remove);
         r->number = c->number;
         r->index = c->index;
         r->inserted = c->inserted;
@@ -383,8 +399,8 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         r->step_start = c->step_start;
         r->removed_breaks = c->removed_breaks;
         r->marks_before = c->marks_before;
-        pending = r;
-        grows = true;
+        h.pending = r;
+        h.grows = true;
         return DOC_DONE;
     }
     const bool later = n >= insert_later;
@@ -396,69 +412,58 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
     else if (n > 0)
         std::memcpy(r->inserted_bytes(), text, n);
     doc_read(at, remove, r->removed_bytes());
-    add_removed_breaks = breaks_in(r->removed_bytes(), remove);
+    h.add_removed_breaks = breaks_in(r->removed_bytes(), remove);
     r->number = at.number;
     r->index = at.index;
     r->marks_before = marks_now();
-    pending = r;
+    h.pending = r;
     return DOC_DONE;
 }
 
 void history_commit() {
-    if (applying) return;
+    History& h = cur_store().history;
+    if (h.applying) return;
     Record* r = nullptr;
-    if (in_place) {
-        r = current;
-    } else if (grows) {
-        r = pending;
-        Record* old = current;
+    if (h.in_place) {
+        r = h.current;
+    } else if (h.grows) {
+        r = h.pending;
+        Record* old = h.current;
         r->prev = old->prev;
         r->next = nullptr;
         if (r->prev != nullptr)
             r->prev->next = r;
         else
-            head = r;
-        tail = current = r;
-        history_bytes += r->size();
-        release(old);
-    } else if (pending != nullptr) {
-        cut_redo();
-        r = pending;
-        r->step_start = step_open ? 0 : 1;
-        steps += r->step_start;
-        r->prev = tail;
-        if (tail != nullptr)
-            tail->next = r;
+            h.head = r;
+        h.tail = h.current = r;
+        h.bytes += r->size();
+        release(h, old);
+    } else if (h.pending != nullptr) {
+        cut_redo(h);
+        r = h.pending;
+        r->step_start = h.step_open ? 0 : 1;
+        h.steps += r->step_start;
+        r->prev = h.tail;
+        if (h.tail != nullptr)
+            h.tail->next = r;
         else
-            head = r;
-        tail = current = r;
-        history_bytes += r->size();
+            h.head = r;
+        h.tail = h.current = r;
+        h.bytes += r->size();
     }
     if (r == nullptr) return;
-    r->inserted += add_inserted;
-    r->removed += add_removed;
-    r->removed_breaks += add_removed_breaks;
-    r->inserted_breaks += add_inserted_breaks;
-    r->serial = next_serial++;
+    r->inserted += h.add_inserted;
+    r->removed += h.add_removed;
+    r->removed_breaks += h.add_removed_breaks;
+    r->inserted_breaks += h.add_inserted_breaks;
+    r->serial = h.next_serial++;
     r->marks_after = marks_now();
-    step_open = 1;
-    pending = nullptr;
-    grows = in_place = false;
-    trim_to_limit();
+    h.step_open = 1;
+    h.pending = nullptr;
+    h.grows = h.in_place = false;
+    trim_to_limit(h);
 }
 
 void history_cancel() {
-    if (pending != nullptr) {
-        pending->~Record();
-        mem_free(pending);
-    }
-    pending = nullptr;
-    grows = in_place = false;
-}
-
-void history_reset() {
-    history_clear();
-    history_limit = history_limit_default;
-    next_serial = 1;
-    base_serial = saved_serial = 0;
+    cancel_pending(cur_store().history);
 }

@@ -13,12 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t history_limit_default = 64u << 20; // bytes
-
-extern std::size_t history_limit; // the most the records may take; oldest steps go past it
-// The newest steps always kept, however much they take.
+// The newest steps always kept, however much they take (History::limit).
 constexpr int64_t history_kept_steps = 10;
-extern std::size_t history_bytes; // what the records take now
 
 // Ends the open step: the next record starts a new one. The command loop
 // calls it around every command but typing, so a run of typed characters
@@ -54,5 +50,3 @@ int history_redo(DocPos& where);
 int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t n);
 void history_commit();
 void history_cancel();
-
-void history_reset();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Line;
+struct KeptTable;
 
 // The line's own codes, or null when it holds none. A line flagged as
 // holding codes of its own without a block shows plain codes throughout
@@ -39,5 +40,6 @@ void kept_move(uint64_t old_key, const Line* line);
 void kept_drop_all();
 // How many lines hold codes of their own.
 std::size_t kept_count();
-
-void kept_reset();
+// Releases every block of the table, and the table (the lines may be gone
+// already).
+void kept_release(KeptTable& k);

@@ -18,66 +18,21 @@
 #include "store/history.h"
 #include "store/kept_codes.h"
 
-int32_t line_count = 0;
-uint64_t line_serial = 0;
-std::string file_name;
-int saved = 1;
-int crlf_file = 0;
-int bom_file = 0;
-int load_error = 0;
-FileBytes file_block;
-
-namespace line_table {
-Line* slots = nullptr;
-int32_t cap = 0;
-int32_t gap_at = 0;
-int32_t gap_len = 0;
-Own* owns = nullptr;
-} // namespace line_table
-
-using namespace line_table;
-
-namespace {
-
-int32_t own_cap = 0;
-int32_t own_free = -1;
-int32_t owns_spare = 0; // entries on the free list
-
 // The lengths of loaded lines of long_line bytes or more, and the states
 // kept by loaded lines, each in the order of the file (by offset).
 struct LongLen {
     uint32_t at;
     int32_t len;
 };
-LongLen* longs = nullptr;
-int32_t long_count = 0;
 struct FileState {
     uint32_t at;
     LexCarry state;
 };
-FileState* file_states = nullptr;
-int32_t file_state_count = 0;
 
-int32_t file_lines = 0; // lines whose text lies in file_block
+namespace {
 
-// How file_block is filled: a load that has lines still to make (the bytes
-// from `rest` to the end of the block; the flags as split_lines keeps
-// them), the room of the tables above, and a file read onto the block's end
-// that waits to be put in (the block stays meanwhile, even when the last
-// loaded line lets go of it).
-struct Split {
-    char* rest = nullptr;
-    bool crlf = true;    // every break so far was CR LF
-    bool breaks = false; // a line feed was seen
-    bool waits = false;
-    bool end_waits = false;
-    int32_t long_room = 0;  // entries longs has room for
-    int32_t state_room = 0; // entries file_states has room for
-};
-Split split;
-
-int32_t made() {
-    return cap - gap_len;
+int32_t made(const DocStore& d) {
+    return d.lines.cap - d.lines.gap_len;
 }
 
 template <typename T> T* find_at(T* table, int32_t count, uint32_t at) {
@@ -86,108 +41,125 @@ template <typename T> T* find_at(T* table, int32_t count, uint32_t at) {
     return p != table + count && p->at == at ? p : nullptr;
 }
 
-void release_file_block() {
-    mem_free(file_block.data);
-    file_block = FileBytes{};
-    file_lines = 0;
-    mem_free(longs);
-    longs = nullptr;
-    long_count = 0;
-    mem_free(file_states);
-    file_states = nullptr;
-    file_state_count = 0;
-    split.long_room = split.state_room = 0;
-    split.end_waits = false;
+void release_file_block(DocStore& d) {
+    FileLines& f = d.loaded;
+    mem_free(d.file_block.data);
+    d.file_block = FileBytes{};
+    f.file_lines = 0;
+    mem_free(f.longs);
+    f.longs = nullptr;
+    f.long_count = 0;
+    mem_free(f.file_states);
+    f.file_states = nullptr;
+    f.file_state_count = 0;
+    f.split.long_room = f.split.state_room = 0;
+    f.split.end_waits = false;
 }
 
 // Takes an own entry from the free list (which must hold one).
-int32_t take_entry() {
-    const int32_t e = own_free;
-    own_free = owns[e].next_free;
-    owns_spare--;
-    owns[e] = Own{};
+int32_t take_entry(LineTable& t) {
+    const int32_t e = t.own_free;
+    t.own_free = t.owns[e].next_free;
+    t.owns_spare--;
+    t.owns[e] = Own{};
     return e;
 }
 
-void give_back_entry(int32_t e) {
-    mem_free(owns[e].text);
-    owns[e] = Own{};
-    owns[e].next_free = own_free;
-    own_free = e;
-    owns_spare++;
+void give_back_entry(LineTable& t, int32_t e) {
+    mem_free(t.owns[e].text);
+    t.owns[e] = Own{};
+    t.owns[e].next_free = t.own_free;
+    t.own_free = e;
+    t.owns_spare++;
 }
 
 // Room for `more` own entries on the free list; false when memory ran out.
-bool reserve_entries(int32_t more) {
-    if (owns_spare >= more) return true;
-    const int64_t want = static_cast<int64_t>(own_cap) + (more - owns_spare);
-    int64_t grown = own_cap < 64 ? 64 : own_cap + own_cap / 2;
+bool reserve_entries(LineTable& t, int32_t more) {
+    if (t.owns_spare >= more) return true;
+    const int64_t want = static_cast<int64_t>(t.own_cap) + (more - t.owns_spare);
+    int64_t grown = t.own_cap < 64 ? 64 : t.own_cap + t.own_cap / 2;
     if (grown < want) grown = want;
     if (grown > INT32_MAX) return false;
     auto* fresh = static_cast<Own*>(mem_alloc(static_cast<std::size_t>(grown) * sizeof(Own)));
     if (fresh == nullptr) return false;
-    for (int32_t i = 0; i < own_cap; i++)
-        new (fresh + i) Own(owns[i]);
-    mem_free(owns);
-    owns = fresh;
-    for (int32_t i = static_cast<int32_t>(grown) - 1; i >= own_cap; i--) {
-        new (owns + i) Own{};
-        owns[i].next_free = own_free;
-        own_free = i;
-        owns_spare++;
+    for (int32_t i = 0; i < t.own_cap; i++)
+        new (fresh + i) Own(t.owns[i]);
+    mem_free(t.owns);
+    t.owns = fresh;
+    for (int32_t i = static_cast<int32_t>(grown) - 1; i >= t.own_cap; i--) {
+        new (t.owns + i) Own{};
+        t.owns[i].next_free = t.own_free;
+        t.own_free = i;
+        t.owns_spare++;
     }
-    own_cap = static_cast<int32_t>(grown);
+    t.own_cap = static_cast<int32_t>(grown);
     return true;
 }
 
 // Lets go of the line's text: an own block and its entry are freed; one in
 // the file's block counts one line fewer there.
-void release_text(Line* p) {
+void release_text(DocStore& d, Line* p) {
     if (p->own) {
-        give_back_entry(static_cast<int32_t>(p->at));
-    } else if (--file_lines == 0 && !split.end_waits) {
-        release_file_block();
+        give_back_entry(d.lines, static_cast<int32_t>(p->at));
+    } else if (--d.loaded.file_lines == 0 && !d.loaded.split.end_waits) {
+        release_file_block(d);
     }
     p->own = 0;
 }
 
 // Moves the gap so that it starts after line n (0: before line 1).
-void move_gap(int32_t n) {
-    if (n < gap_at) {
-        const int32_t k = gap_at - n;
-        std::memmove(slots + n + gap_len, slots + n, static_cast<std::size_t>(k) * sizeof(Line));
-    } else if (n > gap_at) {
-        const int32_t k = n - gap_at;
-        std::memmove(slots + gap_at, slots + gap_at + gap_len,
+void move_gap(LineTable& t, int32_t n) {
+    if (n < t.gap_at) {
+        const int32_t k = t.gap_at - n;
+        std::memmove(t.slots + n + t.gap_len, t.slots + n,
+                     static_cast<std::size_t>(k) * sizeof(Line));
+    } else if (n > t.gap_at) {
+        const int32_t k = n - t.gap_at;
+        std::memmove(t.slots + t.gap_at, t.slots + t.gap_at + t.gap_len,
                      static_cast<std::size_t>(k) * sizeof(Line));
     }
-    gap_at = n;
+    t.gap_at = n;
 }
 
 // A table of `count` slots with the lines as they are, the gap after line
 // gap_at; false when memory ran out.
-bool regrow(int64_t count) {
+bool regrow(LineTable& t, int64_t count) {
     if (count > INT32_MAX) return false;
     auto* fresh = static_cast<Line*>(mem_alloc(static_cast<std::size_t>(count) * sizeof(Line)));
     if (fresh == nullptr) return false;
-    const int32_t after = cap - gap_at - gap_len;
-    if (gap_at > 0) std::memcpy(fresh, slots, static_cast<std::size_t>(gap_at) * sizeof(Line));
+    const int32_t after = t.cap - t.gap_at - t.gap_len;
+    if (t.gap_at > 0)
+        std::memcpy(fresh, t.slots, static_cast<std::size_t>(t.gap_at) * sizeof(Line));
     if (after > 0)
-        std::memcpy(fresh + count - after, slots + gap_at + gap_len,
+        std::memcpy(fresh + count - after, t.slots + t.gap_at + t.gap_len,
                     static_cast<std::size_t>(after) * sizeof(Line));
-    mem_free(slots);
-    slots = fresh;
-    gap_len = static_cast<int32_t>(count) - gap_at - after;
-    cap = static_cast<int32_t>(count);
+    mem_free(t.slots);
+    t.slots = fresh;
+    t.gap_len = static_cast<int32_t>(count) - t.gap_at - after;
+    t.cap = static_cast<int32_t>(count);
     return true;
+}
+
+// Frees the own entries and their text, and the slots.
+void release_table(LineTable& t) {
+    for (int32_t i = 0; i < t.own_cap; i++)
+        mem_free(t.owns[i].text);
+    mem_free(t.owns);
+    mem_free(t.slots);
+    t = LineTable{};
 }
 
 } // namespace
 
+DocStore::~DocStore() {
+    release_table(lines);
+    release_file_block(*this);
+}
+
 // ---- Lines by number and by handle ----
 
-int32_t long_len_of(const Line* line) {
-    return find_at(longs, long_count, line->at)->len;
+int32_t long_len_of(const DocStore& d, const Line* line) {
+    return find_at(d.loaded.longs, d.loaded.long_count, line->at)->len;
 }
 
 uint64_t line_key(const Line* line) {
@@ -198,16 +170,18 @@ uint64_t line_key(const Line* line) {
 
 const LexCarry* held_state(const Line* line) {
     if (!line->held) return nullptr;
-    if (line->own) return &owns[line->at].state;
-    return &find_at(file_states, file_state_count, line->at)->state;
+    const DocStore& d = cur_store();
+    if (line->own) return &d.lines.owns[line->at].state;
+    return &find_at(d.loaded.file_states, d.loaded.file_state_count, line->at)->state;
 }
 
 void set_held_state(Line* line, const LexCarry& state) {
     if (!line->held) return;
+    DocStore& d = cur_store();
     if (line->own)
-        owns[line->at].state = state;
+        d.lines.owns[line->at].state = state;
     else
-        find_at(file_states, file_state_count, line->at)->state = state;
+        find_at(d.loaded.file_states, d.loaded.file_state_count, line->at)->state = state;
 }
 
 bool hold_state(Line* line, const LexCarry& state) {
@@ -226,64 +200,61 @@ bool hold_state(Line* line, const LexCarry& state) {
 // ---- Making the document ----
 
 void clear_document() {
-    line_serial++;
-    for (int32_t i = 0; i < own_cap; i++)
-        mem_free(owns[i].text);
-    mem_free(owns);
-    owns = nullptr;
-    own_cap = 0;
-    own_free = -1;
-    owns_spare = 0;
-    mem_free(slots);
-    slots = nullptr;
-    cap = gap_at = gap_len = 0;
-    release_file_block();
-    kept_reset();
-    line_count = 0;
+    DocStore& d = cur_store();
+    d.line_serial++;
+    release_table(d.lines);
+    release_file_block(d);
+    kept_release(d.kept);
+    d.line_count = 0;
 }
 
 bool reserve_lines(int32_t more) {
-    if (gap_len >= more) return true;
-    const int64_t grown = static_cast<int64_t>(cap) + more + std::max<int64_t>(cap / 8, 1024);
-    return regrow(grown);
+    LineTable& t = cur_store().lines;
+    if (t.gap_len >= more) return true;
+    const int64_t grown = static_cast<int64_t>(t.cap) + more + std::max<int64_t>(t.cap / 8, 1024);
+    return regrow(t, grown);
 }
 
 bool append_line(const char* text, int32_t n) {
+    DocStore& d = cur_store();
     LineBlocks b;
     if (!reserve_lines(1) || !alloc_blocks(b, n)) return false;
     if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    replace_lines(made() + 1, 0, &b, 1);
-    line_count++;
+    replace_lines(made(d) + 1, 0, &b, 1);
+    d.line_count++;
     return true;
 }
 
 bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room) {
-    if (!reserve_entries(1)) return false;
+    LineTable& t = cur_store().lines;
+    if (!reserve_entries(t, 1)) return false;
     room = std::max(room, n);
     const std::size_t size = static_cast<std::size_t>(room) + 1;
     b.text = static_cast<char*>(mem_alloc(size));
     if (b.text == nullptr) return false;
-    b.entry = take_entry();
+    b.entry = take_entry(t);
     b.len = n;
     b.room = room;
     return true;
 }
 
 int32_t line_room(const Line* line) {
-    return line->own ? owns[line->at].room : 0;
+    return line->own ? cur_store().lines.owns[line->at].room : 0;
 }
 
 void set_own_len(Line* line, int32_t n) {
-    line_serial++;
-    Own& o = owns[line->at];
+    DocStore& d = cur_store();
+    d.line_serial++;
+    Own& o = d.lines.owns[line->at];
     o.len = n;
     o.text[n] = '\0';
 }
 
 void drop_blocks(LineBlocks& b) {
+    LineTable& t = cur_store().lines;
     if (b.entry >= 0) {
-        owns[b.entry].text = nullptr;
-        give_back_entry(b.entry);
+        t.owns[b.entry].text = nullptr;
+        give_back_entry(t, b.entry);
     }
     mem_free(b.text);
     b = LineBlocks{};
@@ -293,12 +264,12 @@ namespace {
 
 // Puts the filled block, terminated at its length, into its entry (which
 // holds a never-analysed state) and returns the entry; the block is used up.
-int32_t fill_entry(LineBlocks& b) {
+int32_t fill_entry(LineTable& t, LineBlocks& b) {
     b.text[b.len] = '\0';
     const int32_t e = b.entry;
-    owns[e].text = b.text;
-    owns[e].len = b.len;
-    owns[e].room = b.room;
+    t.owns[e].text = b.text;
+    t.owns[e].len = b.len;
+    t.owns[e].room = b.room;
     b = LineBlocks{};
     return e;
 }
@@ -306,24 +277,26 @@ int32_t fill_entry(LineBlocks& b) {
 } // namespace
 
 void install_blocks(Line* line, LineBlocks& b) {
-    line_serial++;
+    DocStore& d = cur_store();
+    LineTable& t = d.lines;
+    d.line_serial++;
     if (line->own) {
         // The line keeps its entry, with its state and its key; the old
         // text goes back with the block's entry.
-        const int32_t spare = fill_entry(b);
-        Own& o = owns[line->at];
-        std::swap(o.text, owns[spare].text);
-        o.len = owns[spare].len;
-        o.room = owns[spare].room;
-        give_back_entry(spare);
+        const int32_t spare = fill_entry(t, b);
+        Own& o = t.owns[line->at];
+        std::swap(o.text, t.owns[spare].text);
+        o.len = t.owns[spare].len;
+        o.room = t.owns[spare].room;
+        give_back_entry(t, spare);
         return;
     }
     const uint64_t old_key = line_key(line);
     const LexCarry* kept = held_state(line);
     const LexCarry state = kept != nullptr ? *kept : LexCarry{};
-    const int32_t e = fill_entry(b);
-    owns[e].state = state;
-    release_text(line);
+    const int32_t e = fill_entry(t, b);
+    t.owns[e].state = state;
+    release_text(d, line);
     line->own = 1;
     line->held = 1;
     line->long_len = 0;
@@ -332,35 +305,38 @@ void install_blocks(Line* line, LineBlocks& b) {
 }
 
 Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
-    line_serial++;
+    DocStore& d = cur_store();
+    LineTable& t = d.lines;
+    d.line_serial++;
 #ifdef TESSALY_MOVING_TABLE
     // The table moves on every change (outside the allocation seam, so the
     // tests of it count as before): a handle kept across one then points
     // at freed memory.
-    if (cap > 0) {
-        auto* fresh = static_cast<Line*>(std::malloc(static_cast<std::size_t>(cap) * sizeof(Line)));
-        std::memcpy(fresh, slots, static_cast<std::size_t>(cap) * sizeof(Line));
-        std::free(slots);
-        slots = fresh;
+    if (t.cap > 0) {
+        auto* fresh =
+            static_cast<Line*>(std::malloc(static_cast<std::size_t>(t.cap) * sizeof(Line)));
+        std::memcpy(fresh, t.slots, static_cast<std::size_t>(t.cap) * sizeof(Line));
+        std::free(t.slots);
+        t.slots = fresh;
     }
 #endif
-    move_gap(n - 1);
+    move_gap(t, n - 1);
     for (int32_t i = 0; i < gone; i++) {
-        Line* p = slots + gap_at + gap_len;
+        Line* p = t.slots + t.gap_at + t.gap_len;
         kept_drop(p);
-        release_text(p);
-        gap_len++;
+        release_text(d, p);
+        t.gap_len++;
     }
     for (int32_t i = 0; i < count; i++) {
-        Line* p = slots + gap_at;
+        Line* p = t.slots + t.gap_at;
         *p = Line{};
         p->own = 1;
         p->held = 1;
-        p->at = static_cast<uint32_t>(fill_entry(blocks[i]));
-        gap_at++;
-        gap_len--;
+        p->at = static_cast<uint32_t>(fill_entry(t, blocks[i]));
+        t.gap_at++;
+        t.gap_len--;
     }
-    return line_at(n);
+    return line_at(d, n);
 }
 
 // ---- Reading a file ----
@@ -491,38 +467,40 @@ static int all_breaks_crlf(const char* data, std::size_t size) {
 namespace {
 
 // Gives a loaded line its length.
-void set_file_len(Line* line, int32_t len) {
+void set_file_len(FileLines& f, Line* line, int32_t len) {
     if (len < long_line) {
         line->len16 = static_cast<uint16_t>(len);
         return;
     }
     if (line->long_len) {
-        find_at(longs, long_count, line->at)->len = len;
+        find_at(f.longs, f.long_count, line->at)->len = len;
         return;
     }
     // Kept in the order of the file; the line may come before others kept.
-    LongLen* p = std::lower_bound(longs, longs + long_count, line->at,
+    LongLen* p = std::lower_bound(f.longs, f.longs + f.long_count, line->at,
                                   [](const LongLen& e, uint32_t a) { return e.at < a; });
-    std::memmove(p + 1, p, static_cast<std::size_t>(longs + long_count - p) * sizeof(LongLen));
+    std::memmove(p + 1, p, static_cast<std::size_t>(f.longs + f.long_count - p) * sizeof(LongLen));
     *p = LongLen{line->at, len};
-    long_count++;
+    f.long_count++;
     line->long_len = 1;
 }
 
 // Puts a line whose text lies in file_block at the start of the table's
 // gap, keeping a never-analysed state where `held`.
-void put_file_line(uint32_t at, int32_t len, bool held) {
-    Line* rec = slots + gap_at;
+void put_file_line(DocStore& d, uint32_t at, int32_t len, bool held) {
+    LineTable& t = d.lines;
+    FileLines& f = d.loaded;
+    Line* rec = t.slots + t.gap_at;
     *rec = Line{};
     rec->at = at;
-    set_file_len(rec, len);
+    set_file_len(f, rec, len);
     if (held) {
         rec->held = 1;
-        file_states[file_state_count++] = FileState{at, LexCarry{}};
+        f.file_states[f.file_state_count++] = FileState{at, LexCarry{}};
     }
-    gap_at++;
-    gap_len--;
-    file_lines++;
+    t.gap_at++;
+    t.gap_len--;
+    f.file_lines++;
 }
 
 // Cuts the block into lines at its line feeds, from split.rest on, puts them
@@ -531,10 +509,11 @@ void put_file_line(uint32_t at, int32_t len, bool held) {
 // most (0: all). While every break so far is CR LF the CR is cut off too;
 // the first bare line feed puts those CRs back, and the result is 1 then.
 // The slots and tables must have been reserved.
-int split_lines(int32_t most) {
-    line_serial++;
-    char* const base = file_block.data;
-    char* const end = base + file_block.size;
+int split_lines(DocStore& d, int32_t most) {
+    Split& split = d.loaded.split;
+    d.line_serial++;
+    char* const base = d.file_block.data;
+    char* const end = base + d.file_block.size;
     char* p = split.rest;
     int restored = 0;
     int32_t count = 0;
@@ -543,10 +522,10 @@ int split_lines(int32_t most) {
         char* stop = nl ? nl : end;
         if (nl && split.crlf && (nl == base || nl[-1] != '\r')) {
             split.crlf = false;
-            for (Line* l = line_at(1); l != nullptr; l = next_line(l)) {
-                const int32_t len = line_len(l);
-                line_text(l)[len] = '\r';
-                set_file_len(l, len + 1);
+            for (Line* l = line_at(d, 1); l != nullptr; l = next_line(d, l)) {
+                const int32_t len = line_len(d, l);
+                line_text(d, l)[len] = '\r';
+                set_file_len(d.loaded, l, len + 1);
                 restored = 1;
             }
         }
@@ -554,24 +533,24 @@ int split_lines(int32_t most) {
         if (nl && split.crlf) stop--;
         *stop = '\0';
         if (nl) *nl = '\0';
-        put_file_line(static_cast<uint32_t>(p - base), static_cast<int32_t>(stop - p),
-                      gap_at % state_spacing == 0);
+        put_file_line(d, static_cast<uint32_t>(p - base), static_cast<int32_t>(stop - p),
+                      d.lines.gap_at % state_spacing == 0);
         count++;
         p = nl ? nl + 1 : end;
     }
     split.rest = p;
     split.waits = p < end;
-    crlf_file = split.crlf && split.breaks ? 1 : 0;
+    d.crlf_file = split.crlf && split.breaks ? 1 : 0;
     // The window opens on the first lines, and the first changes are made
     // there most often: once every line is made, the table's gap moves to
     // them, with the rest of the load, rather than on the first change.
-    if (!split.waits) move_gap(0);
+    if (!split.waits) move_gap(d.lines, 0);
     return restored;
 }
 
 // The tables for a load of `lines` lines from `size` bytes; false when
 // memory ran out (nothing is left allocated then).
-bool reserve_load(std::size_t lines, std::size_t size) {
+bool reserve_load(DocStore& d, std::size_t lines, std::size_t size) {
     const std::size_t spare = lines / 64 + 1024;
     const std::size_t states = (lines + state_spacing - 1) / state_spacing;
     const std::size_t long_room = size / long_line + 1;
@@ -590,27 +569,29 @@ bool reserve_load(std::size_t lines, std::size_t size) {
     // that screen, and a system that hands free memory back to its host
     // (as virtual machines do) makes a huge page's first use slow.
     mem_hint_huge(table, (lines + spare) * sizeof(Line));
-    mem_free(slots);
-    slots = table;
-    cap = gap_len = static_cast<int32_t>(lines + spare);
-    gap_at = 0;
-    file_states = st;
-    split.state_room = static_cast<int32_t>(states);
-    longs = lg;
-    split.long_room = static_cast<int32_t>(long_room);
+    LineTable& t = d.lines;
+    mem_free(t.slots);
+    t.slots = table;
+    t.cap = t.gap_len = static_cast<int32_t>(lines + spare);
+    t.gap_at = 0;
+    d.loaded.file_states = st;
+    d.loaded.split.state_room = static_cast<int32_t>(states);
+    d.loaded.longs = lg;
+    d.loaded.split.long_room = static_cast<int32_t>(long_room);
     return true;
 }
 
 } // namespace
 
 int32_t load_file(const std::string& name, int32_t first_lines) {
-    if (made() > 0) return 0; // the document must be empty
-    history_clear();          // a loaded document starts a new history, without a block
+    DocStore& d = cur_store();
+    if (made(d) > 0) return 0; // the document must be empty
+    history_clear();           // a loaded document starts a new history, without a block
     block_clear();
-    crlf_file = 0;
-    bom_file = 0;
-    load_error = 0;
-    split = Split{};
+    d.crlf_file = 0;
+    d.bom_file = 0;
+    d.load_error = 0;
+    d.loaded.split = Split{};
     FileBytes fb;
     // A file the document cannot hold is refused before anything of it is read.
     std::size_t breaks = 0;
@@ -621,51 +602,52 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     bool memory_ok = read != ReadResult::no_memory;
     // A byte order mark is kept aside, to be written again on save.
     if (memory_ok && fb.size >= utf8_bom_len && std::memcmp(fb.data, utf8_bom, utf8_bom_len) == 0)
-        bom_file = 1;
-    const std::size_t skip = bom_file ? utf8_bom_len : 0;
+        d.bom_file = 1;
+    const std::size_t skip = d.bom_file ? utf8_bom_len : 0;
     if (memory_ok && fb.size > skip) {
         // The file's bytes become the lines' text where they lie; every
         // slot is had before the first line is made.
         const std::size_t lines = breaks + (fb.data[fb.size - 1] != '\n' ? 1 : 0);
-        memory_ok = lines <= INT32_MAX && reserve_load(lines, fb.size);
+        memory_ok = lines <= INT32_MAX && reserve_load(d, lines, fb.size);
         if (memory_ok) {
-            file_block = fb;
+            d.file_block = fb;
             fb = FileBytes{};
-            split.rest = file_block.data + skip;
-            split_lines(first_lines);
+            d.loaded.split.rest = d.file_block.data + skip;
+            split_lines(d, first_lines);
             count = static_cast<int32_t>(lines);
         }
     }
     mem_free(fb.data);
-    if (file_lines == 0) release_file_block();
+    if (d.loaded.file_lines == 0) release_file_block(d);
     if (memory_ok && count == 0) {
         memory_ok = append_line("", 0);
-        line_count = 0;
+        d.line_count = 0;
         count = 1;
     }
     if (!memory_ok) {
         clear_document();
-        crlf_file = 0;
-        bom_file = 0;
-        split = Split{};
+        d.crlf_file = 0;
+        d.bom_file = 0;
+        d.loaded.split = Split{};
         return 0;
     }
-    load_error = read == ReadResult::line_too_long ? load_too_long
-                 : read == ReadResult::too_big     ? load_too_big
-                 : read != ReadResult::unreadable  ? 0
-                 : read_errno != 0                 ? read_errno
-                                                   : -1;
-    line_count = count;
+    d.load_error = read == ReadResult::line_too_long ? load_too_long
+                   : read == ReadResult::too_big     ? load_too_big
+                   : read != ReadResult::unreadable  ? 0
+                   : read_errno != 0                 ? read_errno
+                                                     : -1;
+    d.line_count = count;
     return count;
 }
 
 int finish_load() {
-    if (!split.waits) return 0;
-    return split_lines(0);
+    DocStore& d = cur_store();
+    if (!d.loaded.split.waits) return 0;
+    return split_lines(d, 0);
 }
 
 bool load_waits() {
-    return split.waits;
+    return cur_store().loaded.split.waits;
 }
 
 namespace {
@@ -713,13 +695,14 @@ ReadResult read_text(const std::string& name, FileBytes& fb) {
 
 ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n) {
     if (name.empty()) return ReadResult::missing;
-    if (split.waits) return ReadResult::no_memory;
+    DocStore& d = cur_store();
+    if (d.loaded.split.waits) return ReadResult::no_memory;
     // After the last byte and the one past it that ends a last line.
-    at = file_block.data != nullptr ? file_block.size + 1 : 0;
-    FileBytes fb{file_block.data, at};
+    at = d.file_block.data != nullptr ? d.file_block.size + 1 : 0;
+    FileBytes fb{d.file_block.data, at};
     // The block holds a byte past the last line, and its offsets are 32 bits.
     const ReadResult read = read_whole(name, fb, nullptr, largest_file);
-    file_block.data = fb.data;
+    d.file_block.data = fb.data;
     if (read != ReadResult::ok || fb.size > largest_file) {
         const int read_errno = errno; // says why, as after read_text
         drop_block_end(at);
@@ -727,20 +710,21 @@ ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::siz
         return read == ReadResult::ok ? ReadResult::too_big : read;
     }
     take_read_bytes(fb, at);
-    file_block.size = fb.size;
+    d.file_block.size = fb.size;
     n = fb.size - at;
-    split.end_waits = true;
+    d.loaded.split.end_waits = true;
     return read;
 }
 
 void drop_block_end(std::size_t at) {
-    split.end_waits = false;
-    file_block.size = at > 0 ? at - 1 : 0;
-    if (file_lines == 0) release_file_block();
+    DocStore& d = cur_store();
+    d.loaded.split.end_waits = false;
+    d.file_block.size = at > 0 ? at - 1 : 0;
+    if (d.loaded.file_lines == 0) release_file_block(d);
 }
 
 void keep_block_end() {
-    split.end_waits = false;
+    cur_store().loaded.split.end_waits = false;
 }
 
 namespace {
@@ -759,33 +743,24 @@ template <typename T> bool room_for_entries(T*& table, int32_t& room, int64_t wa
 } // namespace
 
 bool reserve_block_lines(int32_t count, int32_t long_count_more) {
-    return room_for_entries(file_states, split.state_room,
-                            int64_t{file_state_count} + count / state_spacing + 1) &&
-           room_for_entries(longs, split.long_room, int64_t{long_count} + long_count_more);
+    DocStore& d = cur_store();
+    return room_for_entries(d.loaded.file_states, d.loaded.split.state_room,
+                            int64_t{d.loaded.file_state_count} + count / state_spacing + 1) &&
+           room_for_entries(d.loaded.longs, d.loaded.split.long_room,
+                            int64_t{d.loaded.long_count} + long_count_more);
 }
 
 void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count) {
-    line_serial++;
-    move_gap(n - 1);
-    char* p = file_block.data + from;
-    char* const end = file_block.data + to;
+    DocStore& d = cur_store();
+    d.line_serial++;
+    move_gap(d.lines, n - 1);
+    char* p = d.file_block.data + from;
+    char* const end = d.file_block.data + to;
     for (int32_t i = 0; i < count; i++) {
         char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         *nl = '\0';
-        put_file_line(static_cast<uint32_t>(p - file_block.data), static_cast<int32_t>(nl - p),
+        put_file_line(d, static_cast<uint32_t>(p - d.file_block.data), static_cast<int32_t>(nl - p),
                       i % state_spacing == 0);
         p = nl + 1;
     }
-}
-
-void store_reset() {
-    clear_document();
-    split = Split{};
-    file_name.clear();
-    saved = 1;
-    crlf_file = 0;
-    bom_file = 0;
-    load_error = 0;
-    kept_reset();
-    hold_codes = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/doc_store.h"
+
 // The nesting lexer's state where a line begins (written by the analysis,
 // kept with the line so a re-analysis can start at any line). Two equal
 // states lex every following line the same.
@@ -50,39 +52,11 @@ constexpr int32_t longest_line = INT32_MAX;
 // into the file's bytes.
 constexpr uint64_t largest_file = (uint64_t{1} << 32) - 1;
 
-// The bytes of a file read whole into one block from mem_alloc (released
-// with mem_free by whoever holds them).
-struct FileBytes {
-    char* data = nullptr;
-    std::size_t size = 0;
-};
-
-extern int32_t line_count;    // number of lines
-extern uint64_t line_serial;  // counts the changes of the lines' text and order
-extern std::string file_name; // the document's name, any length
-extern int saved;             // 1 when there is no unsaved change
-// 1 when every line break of the loaded file was CR LF: saving writes CR LF again.
-extern int crlf_file;
-// 1 when the loaded file began with a UTF-8 byte order mark: it is no part of
-// line 1's text, and saving writes it again before the lines.
-extern int bom_file;
 constexpr char utf8_bom[] = "\xEF\xBB\xBF";
 constexpr std::size_t utf8_bom_len = 3;
-// Set by load_file when the file exists but could not be read whole (no
-// permission, a directory, a read error): the errno of the failure, or -1
-// for a name that is no regular file; 0 when it was read. The caller shows
-// the notice. load_too_long or load_too_big when the file passes a limit of
-// the document (see fits_document): nothing of it was read, and it must not
-// be saved over.
-extern int load_error;
+// load_error (store/doc_store.h) when the file passes a limit of the document.
 constexpr int load_too_long = -2;
 constexpr int load_too_big = -3;
-
-// The bytes of the loaded file as read, each line end overwritten with '\0',
-// then those of each file read in (Ctrl-K R) after them; the loaded lines'
-// and the read lines' text points into it. Released with the last line that
-// does.
-extern FileBytes file_block;
 
 // ---- Lines by number and by handle ----
 
@@ -204,9 +178,6 @@ int file_exists(const std::string& name);
 // ".", then ".bak"; with tilde, the whole name and "~".
 std::string backup_name(const std::string& name, bool tilde = false);
 
-// Puts the module back to its start values: every line and block is released.
-void store_reset();
-
 // ---- The line table, for the inline accessors above ----
 
 // A line's own text and the state where it begins. Entries not in use are
@@ -219,51 +190,68 @@ struct Own {
     LexCarry state;
 };
 
-namespace line_table {
-// The slots: lines 1 .. gap_at before a gap of gap_len free slots, the rest
-// after it, cap in all; handles point at slots.
-extern Line* slots;
-extern int32_t cap;
-extern int32_t gap_at;
-extern int32_t gap_len;
-extern Own* owns; // the own entries, indexed by Line::at of an own line
-} // namespace line_table
+// A loaded line's length of long_line or more.
+int32_t long_len_of(const DocStore& d, const Line* line);
 
-int32_t long_len_of(const Line* line); // a loaded line's length of long_line or more
-
-inline Line* line_at(int32_t n) {
-    using namespace line_table;
-    if (n < 1 || n > cap - gap_len) return nullptr;
+// The accessors on a document handed in, for loops that take it once; those
+// above work on the current one.
+inline Line* line_at(const DocStore& d, int32_t n) {
+    const LineTable& t = d.lines;
+    if (n < 1 || n > t.cap - t.gap_len) return nullptr;
     const int32_t i = n - 1;
-    return slots + (i >= gap_at ? i + gap_len : i);
+    return t.slots + (i >= t.gap_at ? i + t.gap_len : i);
 }
 
-inline Line* next_line(const Line* line) {
-    using namespace line_table;
-    std::ptrdiff_t p = line - slots + 1;
-    if (p == gap_at) p += gap_len;
-    return p < cap ? slots + p : nullptr;
+inline Line* next_line(const DocStore& d, const Line* line) {
+    const LineTable& t = d.lines;
+    std::ptrdiff_t p = line - t.slots + 1;
+    if (p == t.gap_at) p += t.gap_len;
+    return p < t.cap ? t.slots + p : nullptr;
 }
 
-inline Line* prev_line(const Line* line) {
-    using namespace line_table;
-    std::ptrdiff_t p = line - slots;
-    if (p == gap_at + gap_len) p = gap_at;
-    return p > 0 ? slots + p - 1 : nullptr;
+inline Line* prev_line(const DocStore& d, const Line* line) {
+    const LineTable& t = d.lines;
+    std::ptrdiff_t p = line - t.slots;
+    if (p == t.gap_at + t.gap_len) p = t.gap_at;
+    return p > 0 ? t.slots + p - 1 : nullptr;
 }
 
-inline int32_t line_number(const Line* line) {
-    using namespace line_table;
-    std::ptrdiff_t p = line - slots;
-    if (p >= gap_at + gap_len) p -= gap_len;
+inline int32_t line_number(const DocStore& d, const Line* line) {
+    const LineTable& t = d.lines;
+    std::ptrdiff_t p = line - t.slots;
+    if (p >= t.gap_at + t.gap_len) p -= t.gap_len;
     return static_cast<int32_t>(p + 1);
 }
 
+inline char* line_text(const DocStore& d, const Line* line) {
+    return line->own ? d.lines.owns[line->at].text : d.file_block.data + line->at;
+}
+
+inline int32_t line_len(const DocStore& d, const Line* line) {
+    if (line->own) return d.lines.owns[line->at].len;
+    return line->long_len ? long_len_of(d, line) : line->len16;
+}
+
+inline Line* line_at(int32_t n) {
+    return line_at(cur_store(), n);
+}
+
+inline Line* next_line(const Line* line) {
+    return next_line(cur_store(), line);
+}
+
+inline Line* prev_line(const Line* line) {
+    return prev_line(cur_store(), line);
+}
+
+inline int32_t line_number(const Line* line) {
+    return line_number(cur_store(), line);
+}
+
 inline char* line_text(const Line* line) {
-    return line->own ? line_table::owns[line->at].text : file_block.data + line->at;
+    return line_text(cur_store(), line);
 }
 
 inline int32_t line_len(const Line* line) {
-    if (line->own) return line_table::owns[line->at].len;
-    return line->long_len ? long_len_of(line) : line->len16;
+    return line_len(cur_store(), line);
 }

@@ -22,9 +22,6 @@ static bool put_bytes(std::FILE* f, const char* s, std::size_t n) {
     return n == 0 || std::fwrite(s, 1, n, f) == n;
 }
 
-// The bytes a save writes instead of the document's lines (a block), or null.
-static const std::string* saving_bytes = nullptr;
-
 // Opens name for writing, has `body` write into it, then flushes, syncs and
 // closes it. 0 when every step succeeded; else -1 with errno set by the
 // first step that failed.
@@ -48,11 +45,13 @@ template <class Body> static int write_through(const std::string& name, Body bod
 }
 
 bool put_document_bytes(PutBytes put, void* to) {
-    const char* eol = crlf_file ? "\r\n" : "\n";
-    const std::size_t eol_len = crlf_file ? 2 : 1;
-    bool ok = !bom_file || put(to, utf8_bom, utf8_bom_len);
-    for (Line* p = line_at(1); p != nullptr && ok; p = next_line(p))
-        ok = put(to, line_text(p), static_cast<std::size_t>(line_len(p))) && put(to, eol, eol_len);
+    const DocStore& d = cur_store();
+    const char* eol = d.crlf_file ? "\r\n" : "\n";
+    const std::size_t eol_len = d.crlf_file ? 2 : 1;
+    bool ok = !d.bom_file || put(to, utf8_bom, utf8_bom_len);
+    for (Line* p = line_at(d, 1); p != nullptr && ok; p = next_line(d, p))
+        ok = put(to, line_text(d, p), static_cast<std::size_t>(line_len(d, p))) &&
+             put(to, eol, eol_len);
     return ok;
 }
 
@@ -68,11 +67,10 @@ int write_file(const std::string& name) {
 }
 
 // What a save writes: the block's bytes while save_bytes runs, else the lines.
-static int write_content(const std::string& name) {
-    if (saving_bytes == nullptr) return write_file(name);
-    return write_through(name, [](std::FILE* f) {
-        return put_bytes(f, saving_bytes->data(), saving_bytes->size());
-    });
+static int write_content(const std::string& name, const std::string* bytes) {
+    if (bytes == nullptr) return write_file(name);
+    return write_through(
+        name, [bytes](std::FILE* f) { return put_bytes(f, bytes->data(), bytes->size()); });
 }
 
 // ---- Names and small helpers ----
@@ -278,10 +276,11 @@ enum class Replaced { done, failed, no_temp, no_backup };
 // Writes the document into a new file beside target and renames it into
 // place, the old target becoming the backup (when backup is not empty).
 // On failure target and backup are as they were, and errno says why.
-Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep) {
+Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep,
+                           const std::string* bytes) {
     std::string temp = temp_beside(target, keep);
     if (temp.empty()) return Replaced::no_temp;
-    if (write_content(temp) != 0) {
+    if (write_content(temp, bytes) != 0) {
         remove_quietly(temp);
         return Replaced::failed;
     }
@@ -316,7 +315,8 @@ bool may_write(const std::string& path, const struct stat& st) {
 // there; the backup they replace is held under a second name until the
 // write has succeeded, and comes back when the file could be put back as it
 // was.
-int save_in_place(const std::string& target, const std::string& backup, const Keep& keep) {
+int save_in_place(const std::string& target, const std::string& backup, const Keep& keep,
+                  const std::string* bytes) {
     std::string old;
     if (!read_all(target, old)) return -1;
     std::string held;
@@ -339,7 +339,7 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
         sync_dir(dir_of(backup));
         made_backup = true;
     }
-    if (write_content(target) == 0) {
+    if (write_content(target, bytes) == 0) {
         remove_quietly(held);
         return 0;
     }
@@ -357,23 +357,26 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
 }
 
 // Saves over an existing regular file.
-int save_over(const std::string& target, const struct stat& st, const SaveWay& way) {
+int save_over(const std::string& target, const struct stat& st, const SaveWay& way,
+              const std::string* bytes) {
     if (!may_write(target, st)) return -1;
     std::string backup = way.without_backup ? "" : backup_name(target, way.tilde_backup);
     if (backup == target) backup.clear(); // x.bak: no backup of itself
     const Keep keep{st.st_mode, st.st_uid, st.st_gid, true};
     if (st.st_nlink == 1) {
-        Replaced r = replace_by_rename(target, backup, keep);
+        Replaced r = replace_by_rename(target, backup, keep, bytes);
         if (r == Replaced::done) return 0;
         if (r == Replaced::failed) return -1;
         if (r == Replaced::no_backup) return save_no_backup;
     }
-    return save_in_place(target, backup, keep);
+    return save_in_place(target, backup, keep, bytes);
 }
 
-int save_target(const std::string& name, const SaveWay& way, std::string& why) {
+// Saves `bytes` when not null, else the document's lines.
+int save_target(const std::string& name, const SaveWay& way, std::string& why,
+                const std::string* bytes) {
     // Bytes given to save_bytes need no document.
-    if (name.empty() || (saving_bytes == nullptr && line_at(1) == nullptr)) {
+    if (name.empty() || (bytes == nullptr && line_at(1) == nullptr)) {
         why = std::strerror(ENOENT);
         return -1;
     }
@@ -389,23 +392,28 @@ int save_target(const std::string& name, const SaveWay& way, std::string& why) {
             return -1;
         }
         remove_stale_temps(target);
-        return save_over(target, st, way);
+        return save_over(target, st, way, bytes);
     }
     if (errno != ENOENT) return -1;
     remove_stale_temps(target);
     mode_t mask = ::umask(0);
     ::umask(mask);
     const Keep fresh{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
-    return replace_by_rename(target, "", fresh) == Replaced::done ? 0 : -1;
+    return replace_by_rename(target, "", fresh, bytes) == Replaced::done ? 0 : -1;
+}
+
+// save_target, with the reason of a failure in way.why.
+int save_with_reason(const std::string& name, SaveWay& way, const std::string* bytes) {
+    way.why.clear();
+    int result = save_target(name, way, way.why, bytes);
+    if (result != 0 && way.why.empty()) way.why = std::strerror(errno != 0 ? errno : EIO);
+    return result;
 }
 
 } // namespace
 
 int save_document(const std::string& name, SaveWay& way) {
-    way.why.clear();
-    int result = save_target(name, way, way.why);
-    if (result != 0 && way.why.empty()) way.why = std::strerror(errno != 0 ? errno : EIO);
-    return result;
+    return save_with_reason(name, way, nullptr);
 }
 
 int save_document(const std::string& name) {
@@ -414,10 +422,7 @@ int save_document(const std::string& name) {
 }
 
 int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way) {
-    saving_bytes = &bytes;
-    int result = save_document(name, way);
-    saving_bytes = nullptr;
-    return result;
+    return save_with_reason(name, way, &bytes);
 }
 
 int save_bytes(const std::string& name, const std::string& bytes) {

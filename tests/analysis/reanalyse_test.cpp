@@ -62,14 +62,14 @@ TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
         open_text(doc, "doc.txt");
         std::mt19937 rng(1234 + syntax);
         for (int step = 0; step < 300; step++) {
-            const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);
+            const int32_t n = 1 + static_cast<int32_t>(rng() % cur_store().line_count);
             const int32_t len = line_len(line_at(n));
             const int32_t at = len == 0 ? 0 : static_cast<int32_t>(rng() % (len + 1));
             const std::size_t remove = rng() % 3;
             const std::string text = rng() % 3 ? pieces[rng() % std::size(pieces)] : "";
             doc_change_clear();
             if (doc_edit(DocPos{n, at}, remove, text.data(), text.size()) != DOC_DONE) continue;
-            note_change(doc_change.number, doc_change.added);
+            note_change(cur_store().change.number, cur_store().change.added);
             catch_up();
             const Snapshot live = take();
             analyse_document(0);
@@ -99,10 +99,10 @@ TEST(Codes, LinesInTurnShowWhatEachShowsAlone) {
                 doc += pieces[rng() % std::size(pieces)];
             open_text(doc + "\n", "doc.txt");
             std::vector<std::vector<unsigned char>> forward,
-                backward(static_cast<size_t>(line_count));
+                backward(static_cast<size_t>(cur_store().line_count));
             for (const Line* l = line_at(1); l != nullptr; l = next_line(l))
                 forward.push_back(codes_of(l));
-            for (int32_t n = line_count; n >= 1; n--)
+            for (int32_t n = cur_store().line_count; n >= 1; n--)
                 backward[static_cast<size_t>(n - 1)] = codes_of(line_at(n));
             ASSERT_EQ(forward, backward) << "document " << doc_number;
         }
@@ -128,7 +128,7 @@ TEST(Front, APassInSlicesGivesWhatAWholePassGives) {
         reset();
         forced_syntax = syntax;
         open_text(spanning_document(600), "doc.txt");
-        ASSERT_GT(line_count, 2500);
+        ASSERT_GT(cur_store().line_count, 2500);
         const auto whole = every_line();
         start_analysis(3);
         EXPECT_EQ(analysis_front(), 4);
@@ -181,14 +181,14 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
                 }
                 int32_t a, b;
                 if (rng() % 2) {
-                    const int32_t n = 1 + static_cast<int32_t>(rng() % line_count);
+                    const int32_t n = 1 + static_cast<int32_t>(rng() % cur_store().line_count);
                     const auto at = static_cast<int32_t>(rng() % (line_len(line_at(n)) + 1));
                     const std::string text = pieces[rng() % std::size(pieces)];
                     doc_change_clear();
                     if (doc_edit(DocPos{n, at}, rng() % 3, text.data(), text.size()) != DOC_DONE ||
-                        doc_change.number == 0)
+                        cur_store().change.number == 0)
                         continue;
-                    note_change(doc_change.number, doc_change.added);
+                    note_change(cur_store().change.number, cur_store().change.added);
                     reanalyse(n + 2, 64, &a, &b);
                 } else if (reanalysis_pending()) {
                     reanalyse(0, 64, &a, &b);
@@ -301,17 +301,18 @@ TEST(LongLine, EditsLexedFromItsPointsAgreeWithALexingAfresh) {
                 ASSERT_EQ(doc_edit(DocPos{2, at}, std::min(remove, room), text.data(), text.size()),
                           DOC_DONE);
                 if (edits == 1) {
-                    note_edits(doc_change);
+                    note_edits(cur_store().change);
                 } else {
                     note_line_edit(2, at, static_cast<int32_t>(std::min(remove, room)),
-                                   static_cast<int32_t>(text.size()), doc_change.serial_before,
-                                   doc_change.serial_after);
+                                   static_cast<int32_t>(text.size()),
+                                   cur_store().change.serial_before,
+                                   cur_store().change.serial_after);
                 }
             }
             if (edits > 1) note_change(2, 0);
             catch_up();
             const Fresh fresh = lex_afresh(syntax);
-            for (int32_t n = 1; n <= line_count; n++) {
+            for (int32_t n = 1; n <= cur_store().line_count; n++) {
                 SCOPED_TRACE("step " + std::to_string(step) + " line " + std::to_string(n));
                 ASSERT_EQ(start_state(n), fresh.states[static_cast<std::size_t>(n - 1)]);
                 const Line* l = line_at(n);

@@ -83,7 +83,7 @@ TEST_F(Characters, AByteOrderMarkShowsAsNothingAndIsKeptOnSave) {
     // A file of the mark alone is one empty line, and keeps its mark.
     reset();
     open_text(bom, "only.el");
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().line_count, 1);
     EXPECT_EQ(document_text(), "");
     run_keys({0, F2});
     EXPECT_EQ(read_file(temp_path("only.el")), bom + "\n");
@@ -197,7 +197,7 @@ TEST_F(Characters, OverwriteReplacesOneWholeCharacter) {
     EXPECT_EQ(document_text(), "\xCE\xBB\xC3\xA9xb");
     EXPECT_EQ(cur_view().cursor.index, 4);
     EXPECT_EQ(cur_view().cursor.col, 3);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     check_list();
 }
 
@@ -209,7 +209,7 @@ TEST_F(Characters, TypedUTF8ThatIsNoTextIsIgnored) {
     console::push_keys({0xCE, 0, RIGHT});
     run_keys({});
     EXPECT_EQ(document_text(), "ab");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(cur_view().cursor.col, 2);
 }
 
@@ -314,10 +314,10 @@ TEST_F(Characters, APasteGoesInAsItStands) {
     console::push_paste("a\tb\r\n  c\xCE\xBB\x1b[A\rd");
     run_keys({});
     EXPECT_TRUE(document_text() == "Xa\tb\n  c\xCE\xBB\x1b[A\ndY\n(z)") << document_text();
-    EXPECT_EQ(line_count, 4);
+    EXPECT_EQ(cur_store().line_count, 4);
     EXPECT_EQ(cursor_number(), 3);
     EXPECT_EQ(cur_view().cursor.index, 1);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     check_list();
 }
 
@@ -328,7 +328,7 @@ TEST_F(Characters, APasteLongerThanTheWindowLeavesTheCursorAfterIt) {
     open_text("\n");
     console::push_paste(text);
     run_keys({});
-    EXPECT_EQ(line_count, 20001);
+    EXPECT_EQ(cur_store().line_count, 20001);
     EXPECT_EQ(cursor_number(), 20001);
     EXPECT_EQ(cur_view().cursor.row, cur_view().text_rows);
     EXPECT_EQ(cur_view().cursor.index, 0);
@@ -343,7 +343,7 @@ TEST_F(Characters, WhileAFilterHidesLinesAPasteWithALineBreakIsRefused) {
     EXPECT_NE(s.rows[24].find("line breaks"), std::string::npos) << s.rows[24];
     run_keys({2}); // the notice takes a key
     EXPECT_EQ(document_text(), "(a)\n; c");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     console::push_paste("x\ty");
     run_keys({});
     EXPECT_EQ(document_text(), "x\ty(a)\n; c");

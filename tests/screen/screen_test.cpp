@@ -78,8 +78,8 @@ TEST_F(Screen, FirstScreenLaysOutBarsGutterAndText) {
 
 TEST_F(Screen, NoArgumentGivesOneEmptyLineNamedNoname) {
     open_path(nullptr);
-    EXPECT_EQ(line_count, 1);
-    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(cur_store().line_count, 1);
+    EXPECT_EQ(cur_store().file_name, "noname.lsp");
     EXPECT_EQ(row_span(1, 45, 36), "noname.lsp" + std::string(26, ' '));
     EXPECT_EQ(row_span(2, 1, 6), "   1: ");
 }
@@ -87,8 +87,8 @@ TEST_F(Screen, NoArgumentGivesOneEmptyLineNamedNoname) {
 TEST_F(Screen, MissingFileKeepsItsNameAndLongNamesShowTheirEnd) {
     std::string path = temp_path(std::string(40, 'n') + ".lsp");
     open_path(path.c_str());
-    EXPECT_EQ(file_name, path);
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().file_name, path);
+    EXPECT_EQ(cur_store().line_count, 1);
     EXPECT_EQ(row_span(1, 45, 36), "\u2026" + path.substr(path.size() - 35));
 }
 
@@ -122,7 +122,7 @@ TEST_F(Screen, TheFileNameTakesTheRoomTheTerminalHas) {
         SCOPED_TRACE(c.name + " at " + std::to_string(c.width));
         reset(c.width, 25);
         open_path(nullptr);
-        file_name = c.name;
+        cur_store().file_name = c.name;
         cur_view().dirty_name = 1;
         update_status();
         EXPECT_EQ(row_span(1, 45, c.width - 44), c.shown);
@@ -342,7 +342,7 @@ TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
     EXPECT_EQ(kept_count(), 0u);
     EXPECT_EQ(codes_of(line_at(1))[0], 1);
     EXPECT_EQ(attr_at(7, 2), 14);
-    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(cur_store().line_count, 2);
     EXPECT_EQ(top_number(), 1);
 }
 
@@ -353,7 +353,7 @@ TEST_F(Screen, UnboundKeysDoNothing) {
               0, 1,  ctrl('K'), 0,  F7, ctrl('Q'), 0,  F7,  ctrl('K'), 'x', ctrl('Q'), 'b'});
     EXPECT_EQ(console::cells, before);
     EXPECT_EQ(hide_comments, 0); // the F7s were taken by the prefixes
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Screen, LeavingClearsTheScreenAndSaysFarewell) {

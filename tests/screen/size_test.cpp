@@ -172,7 +172,7 @@ TEST_F(Resize, WhileANoticeOrAQuestionIsUpDrawsItAgain) {
     EXPECT_EQ(row_span(40, 30, 14), "Editing: FULL ");
     EXPECT_EQ(row_span(40, 50, 7), "Hidden:");
     EXPECT_EQ(row_span(2, 1, 7), "   1: a");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
 }
 
 TEST_F(Resize, WhileAPromptIsUpDrawsThePromptAndTheReplyAgain) {

@@ -145,7 +145,7 @@ class Engine : public StoreFixture {
   protected:
     // The lines as a file loads them (in one block), or each added on its own.
     void make_document(bool loaded) {
-        store_reset();
+        clear_document();
         if (loaded) {
             std::string bytes;
             for (const std::string& l : lines)
@@ -163,7 +163,7 @@ class Engine : public StoreFixture {
 TEST_F(Engine, TableOfSearches) {
     for (bool loaded : {true, false}) {
         make_document(loaded);
-        ASSERT_EQ(line_count, static_cast<int32_t>(lines.size()));
+        ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(lines.size()));
         for (const Search& s : searches) {
             SCOPED_TRACE("\"" + s.text + "\" " + s.options + " from " +
                          std::to_string(s.from.line) + ":" + std::to_string(s.from.index) +
@@ -397,7 +397,7 @@ class EngineAgainstLines : public StoreFixture {
     // takes there; the first line is met again, wrapped, for the rest.
     bool walk(const SearchPattern& p, const SymbolBytes& s, TextPos from, bool wrap,
               SearchHit& hit) {
-        const int32_t count = line_count;
+        const int32_t count = cur_store().line_count;
         const int32_t n = std::clamp(from.line, 1, count);
         const auto end = static_cast<int32_t>(text(n).size());
         // A place past the last line is the document's end.
@@ -436,7 +436,7 @@ TEST_F(EngineAgainstLines, SeededDocuments) {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const SymbolBytes symbols = symbol_bytes(syntax_cl);
     for (int doc = 0; doc < 40; doc++) {
-        store_reset();
+        clear_document();
         std::string bytes;
         const int lines_in = 1 + pick(12);
         for (int l = 0; l < lines_in; l++) {
@@ -448,7 +448,7 @@ TEST_F(EngineAgainstLines, SeededDocuments) {
         ASSERT_GT(load_file(path("doc.lsp")), 0);
         // Some lines get a text of their own.
         for (int e = pick(3); e > 0; e--)
-            ASSERT_EQ(doc_edit(DocPos{1 + pick(line_count), 0}, 0, "ab", 2), DOC_DONE);
+            ASSERT_EQ(doc_edit(DocPos{1 + pick(cur_store().line_count), 0}, 0, "ab", 2), DOC_DONE);
         for (int q = 0; q < 60; q++) {
             SearchOptions o{.backward = pick(2) == 1,
                             .ignore_case = pick(2) == 1,
@@ -461,7 +461,8 @@ TEST_F(EngineAgainstLines, SeededDocuments) {
                 for (int c = 1 + pick(3); c > 0; c--)
                     needle += pieces[pick(10)];
             }
-            const TextPos from{1 + pick(line_count + 1) - (pick(8) == 0 ? 3 : 0), pick(12)};
+            const TextPos from{1 + pick(cur_store().line_count + 1) - (pick(8) == 0 ? 3 : 0),
+                               pick(12)};
             const bool wrap = pick(2) == 1;
             SCOPED_TRACE("document " + std::to_string(doc) + ": \"" + needle + "\" " +
                          options_letters(o) + " from " + std::to_string(from.line) + ":" +

@@ -47,7 +47,7 @@ TEST_F(Marks, EveryOccurrenceIsMarkedOverlappingOnesToo) {
     EXPECT_EQ(marks_of(2), ".FFFFF......FFFFF");
     EXPECT_EQ(cur_view().cursor.row, 2); // the cursor stays
     EXPECT_EQ(cur_view().cursor.col, 2);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(last_search_kind, 1);
     mark("aa"); // a second mark all adds to the first
     EXPECT_EQ(marks_of(3), "FFF");

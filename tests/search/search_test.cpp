@@ -73,7 +73,7 @@ TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
     run_keys({ctrl('L')});
     EXPECT_EQ(cur_view().cursor.row, 3);
     EXPECT_EQ(cur_view().cursor.col, 3);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(document_text(), "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n(bar)");
 }
 
@@ -243,7 +243,7 @@ TEST_F(Search, UnderCompressTheReplacementGoesIntoTheHiddenFoundLine) {
     EXPECT_EQ(text_of(2), "; c2 goal");
     EXPECT_EQ(text_of(3), "; c3 target");
     EXPECT_EQ(cursor_number(), 4);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     run_keys({ctrl('L')});
     EXPECT_EQ(text_of(3), "; c3 goal");
     EXPECT_EQ(text_of(4), "(x target)");
@@ -264,7 +264,7 @@ TEST_F(Search, ARepeatedReplaceGoesOnAfterTheReplacement) {
     quick('a', {"FOO", "foobar"});
     EXPECT_EQ(text_of(1), "(x foobar y)");
     EXPECT_EQ(cur_view().cursor.col, 4); // on the first character of the replacement
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     EXPECT_EQ(last_search_kind, 2);
     EXPECT_EQ(row_span(1, 43, 1), "*");
     EXPECT_EQ(row_span(2, 7, 12), "(x foobar y)");
@@ -340,7 +340,7 @@ TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
     open_text("(abc)\n");
     quick('a', {"zz", "y"}, {' '});
     EXPECT_EQ(text_of(1), "(abc)");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(last_search_kind, 0);
     EXPECT_EQ(replace_text, "y");
     quick('a', {"", "y"}); // both prompts are shown; an empty search string stops
@@ -362,13 +362,13 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
         SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
         reset();
         open_text("(foo)\n");
-        alloc_fail_at = alloc_calls + fail_at; // counted since the last alloc_reset
+        alloc_seam.fail_at = alloc_seam.calls + fail_at; // counted since the last alloc_reset
         quick('a', {"foo", "bar"});
         EXPECT_NE(row(25).find("There is not enough memory"), std::string::npos);
         run_keys({2}); // an unbound code: nothing after the abandoned notice
-        alloc_fail_at = 0;
+        alloc_seam.fail_at = 0;
         EXPECT_EQ(text_of(1), "(foo)");
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         EXPECT_EQ(last_search_kind, 0);
         check_list();
     }

@@ -78,8 +78,8 @@ const std::vector<BlockCase> block_cases = {
 
 std::string block_text() {
     if (!block_valid()) return "";
-    DocPos s = block_pos(block_start);
-    DocPos e = block_pos(block_end);
+    DocPos s = block_pos(cur_block().start);
+    DocPos e = block_pos(cur_block().end);
     std::string out(doc_distance(s, e), '\0');
     doc_read(s, out.size(), out.data());
     return out;
@@ -97,7 +97,7 @@ TEST_F(Blocks, CopyMoveAndDeleteAreEachOneStep) {
         run_keys({ctrl('K'), c.key});
         EXPECT_EQ(document_text(), c.after);
         EXPECT_EQ(block_text(), c.block_after);
-        EXPECT_EQ(saved, document_text() == before ? 1 : 0);
+        EXPECT_EQ(cur_store().saved, document_text() == before ? 1 : 0);
         check_list();
         run_keys({ctrl('U')});
         EXPECT_EQ(document_text(), before);
@@ -115,12 +115,12 @@ TEST_F(Blocks, UndoAndRedoOfAMoveKeepTheBlockOnTheMovedLines) {
     run_keys({0, DOWN, 0, DOWN, 0, DOWN, ctrl('K'), 'v'});
     EXPECT_EQ(block_text(), "(a2)\n(a3)\n");
     run_keys({ctrl('U')});
-    EXPECT_EQ(block_start.number, 2);
-    EXPECT_EQ(block_end.number, 4);
+    EXPECT_EQ(cur_block().start.number, 2);
+    EXPECT_EQ(cur_block().end.number, 4);
     run_keys({ctrl('Q'), 'u'});
     EXPECT_EQ(document_text(), "(a1)\n(a4)\n(a5)\n(a6)\n(a2)\n(a3)\n(a7)");
-    EXPECT_EQ(block_start.number, 5);
-    EXPECT_EQ(block_end.number, 7);
+    EXPECT_EQ(cur_block().start.number, 5);
+    EXPECT_EQ(cur_block().end.number, 7);
     run_keys({ctrl('U'), ctrl('K'), 'y'});
     EXPECT_EQ(document_text(), "(a1)\n(a4)\n(a5)\n(a6)\n(a7)");
 }
@@ -148,7 +148,7 @@ TEST_F(Blocks, MarksFollowEditsBeforeThem) {
     EXPECT_EQ(block_text(), "cd") << "typing at the block's start goes before it";
     run_keys({ctrl('U'), ctrl('U'), ctrl('U')});
     EXPECT_EQ(block_text(), "cd");
-    EXPECT_EQ(block_start.number, 2);
+    EXPECT_EQ(cur_block().start.number, 2);
 }
 
 TEST_F(Blocks, FormsGrowOutwardWithEachCtrlKT) {
@@ -165,7 +165,7 @@ TEST_F(Blocks, FormsGrowOutwardWithEachCtrlKT) {
     cursor_at(1, 9); // on the ( of (x): its own form
     run_keys({ctrl('K'), 't'});
     EXPECT_EQ(block_text(), "(x)");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Blocks, CtrlKTPassesOverCharacterLiteralsAndTakesBrackets) {
@@ -217,7 +217,7 @@ TEST_F(Blocks, OtherKeysAfterCtrlKDoNothing) {
     run_keys({ctrl('K'), 'x', ctrl('K'), 0, F5, ctrl('K'), ctrl('E')});
     EXPECT_EQ(document_text(), "(a)\n(b)");
     EXPECT_EQ(cursor_number(), 2);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Blocks, BlocksAcrossLinesAreRefusedUnderTheFilters) {
@@ -241,7 +241,7 @@ TEST_F(Blocks, BlocksAcrossLinesAreRefusedUnderTheFilters) {
         cursor_at(2, 2);
         run_keys({ctrl('K'), 'v'});
         EXPECT_EQ(document_text(), "(a\nb)b");
-        EXPECT_EQ(line_count, 2);
+        EXPECT_EQ(cur_store().line_count, 2);
         check_list();
     }
 }
@@ -295,7 +295,7 @@ TEST_F(BlockFiles, WritingTheBlockGoesThroughTheSafeSave) {
     });
     EXPECT_NE(read_file(full), "a\nb");
     EXPECT_EQ(document_text(), "(a\nb)");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(BlockFiles, ReadingAFileInGoesThroughTheLoadPath) {
@@ -310,7 +310,7 @@ TEST_F(BlockFiles, ReadingAFileInGoesThroughTheLoadPath) {
     EXPECT_EQ(block_text(), "(x)\n(y)\n");
     run_keys({ctrl('U')});
     EXPECT_EQ(document_text(), "()");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     // A missing file and a directory: the notice, and nothing changes.
     for (const char* name : {"missing.lsp", "."}) {
         SCOPED_TRACE(name);
@@ -357,14 +357,14 @@ TEST_F(BlockFiles, EveryFailedAllocationChangesNothing) {
             cursor_at(3, 1);
             const std::string before = document_text();
             alloc_reset();
-            alloc_fail_at = n;
+            alloc_seam.fail_at = n;
             console::push_keys({});
             for (int k : c.keys)
                 console::push_keys({k});
             if (c.keys[1] == 'r') console::push_text(in + "\r");
             console::push_keys({2});
             run_keys({});
-            const bool reached = alloc_calls >= n;
+            const bool reached = alloc_seam.calls >= n;
             alloc_reset();
             check_list();
             if (!reached) {
@@ -373,7 +373,7 @@ TEST_F(BlockFiles, EveryFailedAllocationChangesNothing) {
             }
             EXPECT_EQ(document_text(), before);
             EXPECT_EQ(block_text(), "b\nc");
-            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(cur_store().saved, 0);
             run_keys({ctrl('U')});
             EXPECT_EQ(document_text(), "ab\ncd\nef") << "the history is as it was";
         }

@@ -73,7 +73,7 @@ TEST_F(Emergency, UnsavedDocumentGoesBesideItByteForByte) {
         fs::remove(doc + ".save");
         open_path(doc.c_str());
         std::string expected = as_saved();
-        saved = 0;
+        cur_store().saved = 0;
         std::string said;
         EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
         EXPECT_EQ(read_file(doc + ".save"), expected);
@@ -87,7 +87,7 @@ TEST_F(Emergency, ExistingSaveFilesAreNeverOverwritten) {
     write_temp("doc.lsp.save", "first\n");
     write_temp("doc.lsp.save.1", "second\n");
     open_path(doc.c_str());
-    saved = 0;
+    cur_store().saved = 0;
     std::string said;
     EXPECT_EQ(hang_up(SIGTERM, said), 128 + SIGTERM);
     EXPECT_EQ(read_file(doc + ".save"), "first\n");
@@ -101,7 +101,7 @@ TEST_F(Emergency, AFileInTheWayOfTheNameIsNotFollowed) {
     std::string target = write_temp("target", "keep\n");
     fs::create_symlink(target, doc + ".save");
     open_path(doc.c_str());
-    saved = 0;
+    cur_store().saved = 0;
     std::string said;
     hang_up(SIGHUP, said);
     EXPECT_EQ(read_file(target), "keep\n");
@@ -112,7 +112,7 @@ TEST_F(Emergency, AnUnwritableDirectoryFallsBackToHome) {
     // The document's directory does not exist, so no file can be made there.
     std::string doc = temp_path("missing") + "/doc.lsp";
     open_path(doc.c_str());
-    saved = 0;
+    cur_store().saved = 0;
     std::string said;
     EXPECT_EQ(hang_up(SIGHUP, said), 128 + SIGHUP);
     EXPECT_EQ(read_file(home_dir + "/doc.lsp.save"), "\n");
@@ -152,7 +152,7 @@ TEST_F(Emergency, NonameSavesInTheCurrentDirectory) {
     fs::create_directories(dir);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     open_path(nullptr);
-    saved = 0;
+    cur_store().saved = 0;
     std::string said;
     int status = hang_up(SIGINT, said);
     ASSERT_EQ(chdir(cwd.c_str()), 0);
@@ -173,7 +173,7 @@ TEST_F(Emergency, NowhereToWriteStillEndsAndSaysSo) {
     std::string doc = temp_path("missing") + "/doc.lsp";
     open_path(doc.c_str());
     setenv("HOME", (temp_path("no-home") + "/x").c_str(), 1);
-    saved = 0;
+    cur_store().saved = 0;
     std::string said;
     EXPECT_EQ(hang_up(SIGTERM, said), 128 + SIGTERM);
     EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
@@ -183,7 +183,7 @@ TEST_F(Emergency, TypedTextInTheEditBufferIsSaved) {
     std::string doc = write_temp("doc.lsp", "(a)\n(b)\n");
     open_path(doc.c_str());
     run_text("xy");
-    ASSERT_EQ(saved, 0);
+    ASSERT_EQ(cur_store().saved, 0);
     std::string said;
     hang_up(SIGHUP, said);
     EXPECT_EQ(read_file(doc + ".save"), "xy(a)\n(b)\n");

@@ -34,7 +34,7 @@ class Files : public ::testing::Test {
     // Opens a document from a file holding content and marks it changed.
     std::string open_changed(const std::string& content, const std::string& leaf = "doc.lsp") {
         open_text(content, leaf);
-        file_name = leaf;
+        cur_store().file_name = leaf;
         mark_modified();
         console::bells_rung = 0;
         return leaf;
@@ -70,7 +70,7 @@ TEST_F(Files, NamedDocumentIsWrittenAtOnceOldVersionBecomingTheBackup) {
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
     EXPECT_EQ(console::bells_rung, 0);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(read_file(p), "(old)\n");
     EXPECT_EQ(read_file("doc.bak"), "(on disk)\n");
     EXPECT_EQ(row_span(1, 43, 1), " "); // no modified mark
@@ -85,7 +85,7 @@ TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
         SCOPED_TRACE(std::string("name '") + name + "'");
         reset();
         open_changed("(x)\n");
-        file_name = name;
+        cur_store().file_name = name;
         std::string target = "given.lsp";
         ::unlink(target.c_str());
         Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
@@ -93,9 +93,9 @@ TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
         expect_shown(s, " Output file name? ");
         answer(target);
         save_file();
-        EXPECT_EQ(file_name, target);
+        EXPECT_EQ(cur_store().file_name, target);
         EXPECT_EQ(read_file(target), "(x)\n");
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         EXPECT_NE(row(1).find("given.lsp"), std::string::npos) << row(1);
     }
     // Saved under "noname.lsp" itself: F2 asks again all the same.
@@ -111,36 +111,36 @@ TEST_F(Files, UnnamedDocumentAsksForANameEveryTime) {
 
 TEST_F(Files, EmptyNameOrCancelGivesTheSaveUp) {
     open_changed("(x)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     for (int key : {int{ENTER}, int{ESC}, ctrl('G')}) {
         SCOPED_TRACE(key);
         run_keys({0, F2, key});
         EXPECT_EQ(console::keys_pending(), 0);
-        EXPECT_EQ(saved, 0);
-        EXPECT_EQ(file_name, "noname.lsp");
+        EXPECT_EQ(cur_store().saved, 0);
+        EXPECT_EQ(cur_store().file_name, "noname.lsp");
         EXPECT_EQ(row(25).find("Saved"), std::string::npos) << "F2 said it saved";
     }
     EXPECT_EQ(console::bells_rung, 0);
     // After a failed write the name prompt can be left the same way.
-    file_name = "no/such/dir.lsp";
+    cur_store().file_name = "no/such/dir.lsp";
     console::push_keys({' ', ESC});
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     // Esc at the overwrite question gives it up too, the file untouched.
     const std::string there = put("there.lsp", "(old)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     answer(there);
     console::push_keys({ESC});
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
     EXPECT_EQ(read_file(there), "(old)\n");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
 }
 
 TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
     open_changed("(mine)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     std::string other = put("other.lsp", "(theirs)\n");
 
     // The question, two bells per asking; a key it does not list asks again.
@@ -150,7 +150,7 @@ TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
     expect_shown(s, " File other.lsp already exists.  (O)verwrite or (R)ename ? ");
     EXPECT_EQ(console::bells_rung, 4);
     EXPECT_EQ(read_file(other), "(theirs)\n");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
 
     // R: the name prompt again; then O on the same name overwrites it.
     answer(other);
@@ -159,10 +159,10 @@ TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
     console::push_keys({'o'});
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(file_name, other);
+    EXPECT_EQ(cur_store().file_name, other);
     EXPECT_EQ(read_file(other), "(mine)\n");
     EXPECT_EQ(read_file("other.bak"), "(theirs)\n");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
@@ -176,19 +176,19 @@ TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
     expect_shown(stop_when_keys_run_out({'x'}, [] { save_file(); }), question);
     expect_shown(stop_when_keys_run_out({'n'}, [] { save_file(); }), " Output file name? ");
     EXPECT_EQ(read_file(p), "(old)\n");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     // Esc or Ctrl-G gives the save up, with no name prompt after it.
     for (int key : {int{ESC}, ctrl('G')}) {
         console::push_keys({key});
         EXPECT_FALSE(save_file());
         EXPECT_EQ(console::keys_pending(), 0);
         EXPECT_EQ(read_file(p), "(old)\n");
-        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(cur_store().saved, 0);
     }
     console::push_keys({'y'});
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(read_file(p), "(new)\n");
 
     // A backup that can be made is made without a question: NAME~ in the
@@ -224,19 +224,19 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
         reset();
         ::unlink("good.lsp");
         open_changed("(text)\n");
-        file_name = c.name;
+        cur_store().file_name = c.name;
         expect_shown(stop_when_keys_run_out({}, [] { save_file(); }),
                      " Unable to write " + c.name + " (" + c.why + ").  Press any key...");
         reset();
         open_changed("(text)\n");
-        file_name = c.name;
+        cur_store().file_name = c.name;
         expect_shown(stop_when_keys_run_out({'k'}, [] { save_file(); }), " Output file name? ");
-        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(cur_store().saved, 0);
 
         // The same name may be given again (and fails again), then a good one.
         reset();
         open_changed("(text)\n");
-        file_name = c.name;
+        cur_store().file_name = c.name;
         console::push_keys({'k'});
         answer(c.name);
         if (c.exists) console::push_keys({'o'});
@@ -244,7 +244,7 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
         answer("good.lsp");
         save_file();
         EXPECT_EQ(console::keys_pending(), 0);
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         EXPECT_EQ(read_file("good.lsp"), "(text)\n");
     }
     EXPECT_EQ(read_file(ro), "(read only)\n");
@@ -258,33 +258,33 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
 // under it succeeds: after a failure the status line keeps the old name.
 TEST_F(Files, AFailedSaveUnderANewNameKeepsTheOldName) {
     open_changed("(text)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     cur_view().dirty_name = 1;
     update_status();
     answer("nowhere/x.lsp");
     Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
     EXPECT_EQ(s.rows[24].substr(0, 17), " Unable to write ");
-    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(cur_store().file_name, "noname.lsp");
     EXPECT_EQ(s.rows[0].substr(44, 12), "noname.lsp  ");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     // A name already the document's fails as before and is kept; a good one is taken.
-    file_name = "nowhere/x.lsp";
+    cur_store().file_name = "nowhere/x.lsp";
     console::push_keys({'k'});
     answer("nowhere/y.lsp");
     console::push_keys({'k'});
     answer("good.lsp");
     save_file();
-    EXPECT_EQ(file_name, "good.lsp");
+    EXPECT_EQ(cur_store().file_name, "good.lsp");
     EXPECT_EQ(row_span(1, 45, 10), "good.lsp  ");
     EXPECT_EQ(read_file("good.lsp"), "(text)\n");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Files, LongNamesAreShortenedKeepingTheAnswerKeys) {
     open_changed("(x)\n");
     // The longest name the name prompt takes: the question would need 110 columns.
     std::string existing = put(std::string(56, 'n') + ".lsp", "(was)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     answer(existing);
     Stopped s = stop_when_keys_run_out({}, [] { save_file(); });
     ASSERT_TRUE(s.ran_out);
@@ -297,7 +297,7 @@ TEST_F(Files, LongNamesAreShortenedKeepingTheAnswerKeys) {
     // The failure notice keeps its "Press any key...".
     reset();
     open_changed("(x)\n");
-    file_name = std::string(80, 'm') + "/x.lsp";
+    cur_store().file_name = std::string(80, 'm') + "/x.lsp";
     s = stop_when_keys_run_out({}, [] { save_file(); });
     const std::string end = "/x.lsp (No such file or directory).  Press any key...";
     EXPECT_EQ(s.rows[24].substr(0, 20), " Unable to write ...") << s.rows[24];
@@ -313,9 +313,9 @@ TEST_F(Files, OpenAnotherFileWhenSaved) {
     answer(next);
     run_keys({});
     EXPECT_EQ(console::bells_rung, 0);
-    EXPECT_EQ(file_name, next);
-    EXPECT_EQ(line_count, 3);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().file_name, next);
+    EXPECT_EQ(cur_store().line_count, 3);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(document_text(), "(a)\n(b)\n(c)");
     EXPECT_EQ(row_span(2, 1, 9), "   1: (a)");
     EXPECT_EQ(row_span(4, 1, 9), "   3: (c)");
@@ -336,7 +336,7 @@ TEST_F(Files, ThePairHighlightStaysWithTheDocumentLeft) {
     console::push_keys({0, F3});
     answer(next);
     run_keys({});
-    ASSERT_EQ(file_name, next);
+    ASSERT_EQ(cur_store().file_name, next);
     for (int y = 2; y <= 4; y++)
         for (int x = 1; x <= console::cols(); x++)
             EXPECT_NE(attr_at(x, y), colour_pair) << x << "," << y;
@@ -352,9 +352,9 @@ TEST_F(Files, OpenQuestionAnswers) {
         console::push_keys({'?', key});
         EXPECT_EQ(load_other_file(), -1);
         EXPECT_EQ(console::bells_rung, 4);
-        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(cur_store().saved, 0);
         EXPECT_EQ(document_text(), "(mine)");
-        EXPECT_EQ(file_name, p);
+        EXPECT_EQ(cur_store().file_name, p);
         check_list();
     }
     // C discards the changes; the file on disk stays as it was.
@@ -367,7 +367,7 @@ TEST_F(Files, OpenQuestionAnswers) {
     reload_document();
     EXPECT_EQ(document_text(), "(next)");
     EXPECT_EQ(read_file(p), "(mine)\n");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     // S saves first, then opens.
     reset();
     p = open_changed("(mine)\n");
@@ -385,13 +385,13 @@ TEST_F(Files, OpenQuestionAnswers) {
 TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     open_text("(first)\n");
     // An empty name, Esc or Ctrl-G leaves the document as it was.
-    const std::string first = file_name;
+    const std::string first = cur_store().file_name;
     for (int key : {int{ENTER}, int{ESC}, ctrl('G')}) {
         console::push_keys({key});
         EXPECT_EQ(load_other_file(), -1);
         EXPECT_EQ(console::keys_pending(), 0);
         EXPECT_EQ(document_text(), "(first)");
-        EXPECT_EQ(file_name, first);
+        EXPECT_EQ(cur_store().file_name, first);
         check_list();
     }
 
@@ -399,7 +399,7 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     answer(missing);
     ASSERT_EQ(load_other_file(), 0);
     reload_document();
-    EXPECT_EQ(file_name, missing);
+    EXPECT_EQ(cur_store().file_name, missing);
     EXPECT_EQ(document_text(), "");
     // Saved at once under that name, without a question.
     mark_modified();
@@ -409,7 +409,7 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     std::string big = put("big.lsp", "(a)\n(b)\n");
     answer(big);
     alloc_reset();
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
     ASSERT_TRUE(s.ran_out);
     expect_shown(s, " There is not enough free memory to load this file!  Press any key... ");
@@ -418,11 +418,11 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     open_text("(first)\n");
     answer(big);
     alloc_reset();
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     console::push_keys({'k'});
     ASSERT_EQ(load_other_file(), 0);
     reload_document();
-    EXPECT_EQ(file_name, "noname.lsp");
+    EXPECT_EQ(cur_store().file_name, "noname.lsp");
     EXPECT_EQ(document_text(), "");
     check_list();
 }
@@ -442,7 +442,7 @@ TEST_F(Files, ReadErrorNoticeAfterOpening) {
     ASSERT_EQ(load_other_file(), 0);
     EXPECT_EQ(console::keys_pending(), 0);
     reload_document();
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().line_count, 1);
 }
 
 TEST_F(Files, FiltersStayAndEditingFollowsThemAfterOpening) {
@@ -487,7 +487,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     Ending e = run_to_exit({ESC, 'x', 0, UP, 'r', ESC, ESC, 0, ALT_X, ctrl('G')});
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(console::bells_rung, 10);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     EXPECT_EQ(document_text(), "(mine)");
     EXPECT_EQ(console::keys_pending(), 0);
     Stopped s = stop_when_keys_run_out({}, [] { exit_editor(); });
@@ -513,7 +513,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     // S on an unnamed document runs the whole save, prompt included.
     reset();
     open_changed("(x)\n");
-    file_name = "noname.lsp";
+    cur_store().file_name = "noname.lsp";
     console::push_keys({ESC, 's'});
     answer("named.lsp");
     e = run_to_exit({});

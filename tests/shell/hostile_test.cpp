@@ -61,7 +61,7 @@ void expect_first_row_is_safe(const std::string& content) {
     }
     std::size_t end = content.find('\n');
     std::string first = content.substr(0, end);
-    if (crlf_file && end != std::string::npos) first.pop_back(); // the CR of CR LF
+    if (cur_store().crlf_file && end != std::string::npos) first.pop_back(); // the CR of CR LF
     first = first.substr(0, static_cast<std::size_t>(console::cols() - cur_view().gutter - 1));
     for (unsigned char b : first)
         if (b == '\t' || b >= 0x80) return;
@@ -84,12 +84,12 @@ TEST(Hostile, OddFilesOpenMoveAndSaveBackByteForByte) {
         // The end of the first line, a page down, the last line, a line by
         // number, back to the top.
         run_keys({0, END, 0, PGDN, 0, CTRL_PGDN});
-        EXPECT_EQ(cursor_number(), line_count);
-        std::string middle = std::to_string(line_count / 2 + 1);
+        EXPECT_EQ(cursor_number(), cur_store().line_count);
+        std::string middle = std::to_string(cur_store().line_count / 2 + 1);
         console::push_keys({ctrl('Q'), 'g'});
         console::push_text(middle);
         run_keys({ENTER});
-        EXPECT_EQ(cursor_number(), line_count / 2 + 1);
+        EXPECT_EQ(cursor_number(), cur_store().line_count / 2 + 1);
         run_keys({0, CTRL_PGUP, 0, END});
         check_list();
         // Saved untouched, the file is what it was (a last line end added).
@@ -113,7 +113,7 @@ TEST(Hostile, OddFilesTakeAnEditAtTheirStart) {
         run_keys({0, CTRL_PGDN, 0, CTRL_PGUP, 0, HOME});
         run_text("q");
         check_list();
-        EXPECT_EQ(saved, 0) << "the typed key was refused";
+        EXPECT_EQ(cur_store().saved, 0) << "the typed key was refused";
         std::string want = "q" + expected_round_trip(f.content);
         run_keys({0, F2});
         std::string got = read_file(path);
@@ -129,7 +129,7 @@ class Unopenable : public ::testing::Test {
         console::push_keys({'x'});
         open_path(name.c_str());
         check_list();
-        EXPECT_EQ(line_count, 1);
+        EXPECT_EQ(cur_store().line_count, 1);
         EXPECT_EQ(document_text(), "");
     }
 };
@@ -139,7 +139,7 @@ TEST_F(Unopenable, ADirectoryIsAReadErrorAndStaysADirectory) {
     fs::create_directories(dir);
     start(dir);
     EXPECT_EQ(console::keys_pending(), 0) << "no read-error notice";
-    EXPECT_EQ(load_error, EISDIR);
+    EXPECT_EQ(cur_store().load_error, EISDIR);
     // Saving cannot write over it: the failure notice takes a key, then the
     // name prompt comes up and the text goes elsewhere.
     // The prompt holds 63 characters: a short directory of its own.
@@ -159,7 +159,7 @@ TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {
     std::string path = write_temp("secret.lsp", "(secret)\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     start(path);
-    EXPECT_EQ(load_error, EACCES);
+    EXPECT_EQ(cur_store().load_error, EACCES);
     chmod(path.c_str(), 0600);
     EXPECT_EQ(read_file(path), "(secret)\n");
 }
@@ -167,7 +167,7 @@ TEST_F(Unopenable, AnUnreadableFileIsAReadErrorAndKeepsItsBytes) {
 TEST_F(Unopenable, AFileThatFailsToReadIsAReadError) {
     // Readable by name, but every read fails, also for root.
     start("/proc/self/mem");
-    EXPECT_EQ(load_error, EIO);
+    EXPECT_EQ(cur_store().load_error, EIO);
 }
 
 TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
@@ -176,8 +176,8 @@ TEST_F(Unopenable, ANameOf4000CharactersIsAReadErrorAndNothingIsWritten) {
     std::string name = dir + "/" + std::string(4000 - dir.size() - 1, 'n');
     ASSERT_EQ(name.size(), 4000u);
     start(name);
-    EXPECT_EQ(load_error, ENAMETOOLONG);
-    EXPECT_EQ(file_name, name);
+    EXPECT_EQ(cur_store().load_error, ENAMETOOLONG);
+    EXPECT_EQ(cur_store().file_name, name);
     // The status line shows the name's end and stays one row.
     EXPECT_EQ(row_span(1, 45, 36), "\u2026" + name.substr(name.size() - 35));
     run_keys({0, F2, ENTER, ENTER});
@@ -191,7 +191,7 @@ TEST_F(Unopenable, AnEmergencyForALongNameGoesHomeUnderAShortName) {
     setenv("HOME", home.c_str(), 1);
     std::string name = temp_path("x") + "/" + std::string(3000, 'n') + ".lsp";
     start(name);
-    saved = 0;
+    cur_store().saved = 0;
     std::string why;
     std::string path = emergency_save(why);
     setenv("HOME", old_home.c_str(), 1);
@@ -259,7 +259,7 @@ TEST(Hostile, RandomEditsUndoToTheLoadedBytesAndRedoBack) {
         SCOPED_TRACE(f.what);
         reset();
         open_text(f.content);
-        history_limit = static_cast<std::size_t>(-1); // every step stays
+        cur_store().history.limit = static_cast<std::size_t>(-1); // every step stays
         const std::string loaded = document_text();
         std::mt19937 rng(20240612);
         const int keys = f.content.size() >= (1u << 20) ? 25 : 1500;
@@ -283,7 +283,7 @@ TEST(Hostile, RandomEditsUndoToTheLoadedBytesAndRedoBack) {
             ASSERT_EQ(list_fault(), "");
         }
         EXPECT_TRUE(document_text() == loaded) << "after undoing " << steps << " steps";
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         for (int i = 0; i < steps; i++)
             redo_command();
         EXPECT_TRUE(document_text() == edited);

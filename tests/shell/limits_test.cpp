@@ -57,7 +57,7 @@ TEST_F(Limits, AFileWithALineTooLongIsRefusedAtStartUpAndNeverSavedOver) {
     reset();
     console::push_keys({'k'});
     open_path("z.lsp");
-    EXPECT_EQ(file_name, "z.lsp");
+    EXPECT_EQ(cur_store().file_name, "z.lsp");
     EXPECT_EQ(document_text(), "");
     run_keys({'X'});
     ASSERT_EQ(document_text(), "X");
@@ -71,14 +71,14 @@ TEST_F(Limits, AFileWithALineTooLongIsRefusedAtStartUpAndNeverSavedOver) {
     EXPECT_EQ(size_of("z.lsp"), off_t{4} + longest_line + 1);
     EXPECT_EQ(size_of("z.bak"), -1);
     EXPECT_EQ(size_of("z.lsp~"), -1);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     // Another name takes the text, and is the document's file from then on.
     console::push_keys({0, F2});
     answer("other.lsp");
     run_keys({'Y', 0, F2});
     EXPECT_EQ(read_file("other.lsp"), "XY\n");
-    EXPECT_EQ(file_name, "other.lsp");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().file_name, "other.lsp");
+    EXPECT_EQ(cur_store().saved, 1);
     check_list();
 }
 
@@ -92,11 +92,11 @@ TEST_F(Limits, F3AndReadingInRefuseTheFileAndChangeNothing) {
     EXPECT_EQ(s.rows[24].substr(0, 20 + too_long.size()), " Cannot open z.lsp: " + too_long);
     reset();
     open_text("(first)\n", "doc.lsp");
-    const std::string first = file_name;
+    const std::string first = cur_store().file_name;
     console::push_keys({0, F3});
     answer("z.lsp");
     run_keys({'k'});
-    EXPECT_EQ(file_name, first);
+    EXPECT_EQ(cur_store().file_name, first);
     EXPECT_EQ(document_text(), "(first)");
     console::push_keys({ctrl('K'), 'R'});
     answer("z.lsp");
@@ -109,7 +109,7 @@ TEST_F(Limits, F3AndReadingInRefuseTheFileAndChangeNothing) {
     answer("z.lsp");
     run_keys({'k'});
     EXPECT_EQ(document_text(), "(first)");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     check_list();
 }
 

@@ -120,10 +120,10 @@ TEST_F(Mouse, DragMarksABlockAsCtrlKBAndK) {
         mouse(MouseKind::drag, to_x, to_y);
         mouse(MouseKind::drag, 10, 1); // over the status line: the block stays
         mouse(MouseKind::release, to_x, to_y);
-        EXPECT_EQ(block_start.number, 1);
-        EXPECT_EQ(block_start.index, 2);
-        EXPECT_EQ(block_end.number, 3);
-        EXPECT_EQ(block_end.index, 1);
+        EXPECT_EQ(cur_block().start.number, 1);
+        EXPECT_EQ(cur_block().start.index, 2);
+        EXPECT_EQ(cur_block().end.number, 3);
+        EXPECT_EQ(cur_block().end.index, 1);
         EXPECT_EQ(attr_at(6 + 3, 2), colour_block); // the marking shows
         EXPECT_NE(attr_at(6 + 2, 2), colour_block);
         EXPECT_NE(attr_at(6 + 2, 4), colour_block);
@@ -131,9 +131,9 @@ TEST_F(Mouse, DragMarksABlockAsCtrlKBAndK) {
         EXPECT_EQ(document_text(), "(agamma)");
     }
     click(6 + 1, 2); // press and release without moving
-    EXPECT_EQ(block_start.number, 0);
+    EXPECT_EQ(cur_block().start.number, 0);
     mouse(MouseKind::drag, 6 + 4, 2); // a motion after the release marks nothing
-    EXPECT_EQ(block_start.number, 0);
+    EXPECT_EQ(cur_block().start.number, 0);
 }
 
 // A drag that goes below the last line ends the block at the end of that
@@ -142,27 +142,27 @@ TEST_F(Mouse, DragBelowTheLastLineEndsAtItsEnd) {
     open_text("(alpha)\n(beta)\n(gamma)\n");
     mouse(MouseKind::press, 6 + 3, 3); // line 2, index 2
     mouse(MouseKind::drag, 6 + 1, 10);
-    EXPECT_EQ(block_start.number, 2);
-    EXPECT_EQ(block_start.index, 2);
-    EXPECT_EQ(block_end.number, 3);
-    EXPECT_EQ(block_end.index, 7);
+    EXPECT_EQ(cur_block().start.number, 2);
+    EXPECT_EQ(cur_block().start.index, 2);
+    EXPECT_EQ(cur_block().end.number, 3);
+    EXPECT_EQ(cur_block().end.index, 7);
     EXPECT_EQ(cursor_number(), 3);
     EXPECT_EQ(attr_at(6 + 7, 4), colour_block);
     mouse(MouseKind::drag, 2, 24); // the last text row, over the gutter
-    EXPECT_EQ(block_end.number, 3);
-    EXPECT_EQ(block_end.index, 7);
+    EXPECT_EQ(cur_block().end.number, 3);
+    EXPECT_EQ(cur_block().end.index, 7);
     mouse(MouseKind::drag, 6 + 2, 2); // back above the press: the block turns
     mouse(MouseKind::release, 6 + 2, 2);
-    EXPECT_EQ(block_start.number, 1);
-    EXPECT_EQ(block_start.index, 1);
-    EXPECT_EQ(block_end.number, 2);
-    EXPECT_EQ(block_end.index, 2);
+    EXPECT_EQ(cur_block().start.number, 1);
+    EXPECT_EQ(cur_block().start.index, 1);
+    EXPECT_EQ(cur_block().end.number, 2);
+    EXPECT_EQ(cur_block().end.index, 2);
     run_keys({ctrl('K'), 'y'});
     EXPECT_EQ(document_text(), "(eta)\n(gamma)");
     // Over the mode line the block stays as it was.
     mouse(MouseKind::press, 6 + 1, 2);
     mouse(MouseKind::drag, 6 + 3, 25);
-    EXPECT_EQ(block_start.number, 0);
+    EXPECT_EQ(cur_block().start.number, 0);
 }
 
 TEST_F(Mouse, WheelScrollsThreeLinesAsTheScrollKeys) {

@@ -75,7 +75,7 @@ TEST_F(Notices, F2SaysWhatItSavedUntilTheNextKey) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(temp_path("").c_str()), 0);
     open_text("(a)\n(b)\n(c)\n", "three.lsp");
-    file_name = "three.lsp";
+    cur_store().file_name = "three.lsp";
     const std::string mode = plain_mode_line();
     run_keys({'x', 0, F2});
     EXPECT_EQ(read_file("three.lsp"), "x(a)\n(b)\n(c)\n");
@@ -92,11 +92,11 @@ TEST_F(Notices, F2SaysWhatItSavedUntilTheNextKey) {
     EXPECT_EQ(plain_mode_line(), mode);
     EXPECT_EQ(row_span(25, 1, 28), " Syntax: Classic" + std::string(12, ' '));
     // A name too long for the row shows its end, the count after it whole.
-    file_name = std::string(100, 'n') + ".lsp";
+    cur_store().file_name = std::string(100, 'n') + ".lsp";
     run_keys({0, F2});
     EXPECT_EQ(row_span(25, 1, 10), " Saved ...");
     EXPECT_EQ(row_span(25, 63, 18), "n.lsp (3 lines).  ");
-    ::unlink(file_name.c_str());
+    ::unlink(cur_store().file_name.c_str());
     EXPECT_EQ(chdir(cwd), 0);
 }
 

@@ -187,8 +187,8 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
             console::getch();
         done += static_cast<long>(keys.size());
     }
-    std::printf("soak: %ld keys, %d restarts, %d lines, saved %d\n", done, restarts, line_count,
-                saved);
+    std::printf("soak: %ld keys, %d restarts, %d lines, saved %d\n", done, restarts,
+                cur_store().line_count, cur_store().saved);
     RecordProperty("keys", std::to_string(done));
     RecordProperty("restarts", std::to_string(restarts));
 }

@@ -183,5 +183,5 @@ TEST(StartUpAnalysis, ClassicColoursStayThroughAnAnalysisInSlices) {
     int32_t n = 2;
     for (const Line* l = line_at(2); l != nullptr; l = next_line(l), n++)
         if (codes_of(l) != before[static_cast<std::size_t>(n - 1)]) break;
-    EXPECT_EQ(n, line_count + 1) << "line " << n << " shows the colours after the edit";
+    EXPECT_EQ(n, cur_store().line_count + 1) << "line " << n << " shows the colours after the edit";
 }

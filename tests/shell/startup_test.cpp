@@ -33,7 +33,7 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, NoMemoryForTheLineTableIsFatal) {
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     Ending e = start(nullptr);
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.status, 1);
@@ -41,7 +41,7 @@ TEST_F(Startup, NoMemoryForTheLineTableIsFatal) {
 }
 
 TEST_F(Startup, NoMemoryForTheEmptyDocumentIsFatal) {
-    alloc_fail_at = 2;
+    alloc_seam.fail_at = 2;
     Ending e = start(nullptr);
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.output, "Not enough memory to run this program!\n");
@@ -52,14 +52,14 @@ TEST_F(Startup, NoMemoryForTheNamedFileFallsBackToAnEmptyNoname) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::string cwd = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0); // where no file "abc" exists
-    alloc_fail_at = 2;                // the file's block
+    alloc_seam.fail_at = 2;           // the file's block
     console::push_keys({'x'});        // dismisses the notice
     Ending e = start(path.c_str());
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(file_name, "noname.lsp");
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().file_name, "noname.lsp");
+    EXPECT_EQ(cur_store().line_count, 1);
     EXPECT_EQ(line_len(line_at(1)), 0);
 }
 
@@ -70,8 +70,8 @@ TEST_F(Startup, UnreadableFileShowsTheReadErrorAndKeepsTheName) {
     Ending e = start(dir.c_str());
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(file_name, dir);
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().file_name, dir);
+    EXPECT_EQ(cur_store().line_count, 1);
 }
 
 TEST_F(Startup, WholeDocumentIsAnalysedAfterTheFirstWindow) {
@@ -91,15 +91,15 @@ TEST_F(Startup, LinesPastTheFirstWindowComeWholeAndTheirBreaksAsTheyAre) {
     for (int i = 0; i < 300; i++)
         doc += "(x)\r\n";
     open_text(doc + "(y)\n");
-    EXPECT_EQ(line_count, 301);
+    EXPECT_EQ(cur_store().line_count, 301);
     check_list();
     EXPECT_EQ(std::string(line_text(line_at(301))), "(y)");
     EXPECT_NE(row(2).find("(x)\u266a"), std::string::npos) << row(2);
-    EXPECT_EQ(crlf_file, 0);
+    EXPECT_EQ(cur_store().crlf_file, 0);
     reset();
     open_text(doc);
-    EXPECT_EQ(line_count, 300);
-    EXPECT_EQ(crlf_file, 1);
+    EXPECT_EQ(cur_store().line_count, 300);
+    EXPECT_EQ(cur_store().crlf_file, 1);
     EXPECT_NE(row(2).find("(x) "), std::string::npos) << row(2);
 }
 

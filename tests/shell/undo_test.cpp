@@ -82,11 +82,11 @@ TEST_F(Undo, EachCommandIsTakenBackAndReplayed) {
         ASSERT_EQ(document_text(), c.after);
         undo();
         EXPECT_EQ(document_text(), before);
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         check_list();
         redo();
         EXPECT_EQ(document_text(), c.after);
-        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(cur_store().saved, 0);
         check_list();
         undo();
         undo(); // nothing more to take back
@@ -117,7 +117,7 @@ TEST_F(Undo, TheModifiedMarkFollowsTheSavedState) {
     run_text("x");
     EXPECT_EQ(row_span(1, 43, 1), "*");
     run_keys({0, F2});
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     run_text("y");
     EXPECT_EQ(row_span(1, 43, 1), "*");
     undo();
@@ -150,19 +150,19 @@ TEST_F(Undo, ANewChangeCutsRedoOff) {
     run_keys({0, F2});
     undo();
     run_text("q");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     undo();
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
 }
 
 TEST_F(Undo, PastTheLimitTheOldestStepsGo) {
     open_text("\n");
-    history_limit = 2000;
+    cur_store().history.limit = 2000;
     for (int i = 0; i < 100; i++) {
         run_text("a");
         run_keys({ENTER});
     }
-    EXPECT_LE(history_bytes, history_limit);
+    EXPECT_LE(cur_store().history.bytes, cur_store().history.limit);
     int steps = 0;
     while (history_can_undo()) {
         undo();
@@ -171,7 +171,7 @@ TEST_F(Undo, PastTheLimitTheOldestStepsGo) {
     EXPECT_GT(steps, 2);
     EXPECT_LT(steps, 200);
     EXPECT_NE(document_text(), "");
-    EXPECT_EQ(saved, 0) << "the loaded text is out of reach";
+    EXPECT_EQ(cur_store().saved, 0) << "the loaded text is out of reach";
     check_list();
 }
 
@@ -179,12 +179,12 @@ TEST_F(Undo, PastTheLimitTheOldestStepsGo) {
 // once ten newer ones follow it, and the mode line says so the first time.
 TEST_F(Undo, TheTenNewestStepsStayWhateverTheirSize) {
     open_text("\n");
-    history_limit = 2000;
+    cur_store().history.limit = 2000;
     const std::string typed(3000, 'a');
     run_text(typed);
     for (int i = 0; i < 9; i++)
         run_keys({ENTER});
-    EXPECT_GT(history_bytes, history_limit);
+    EXPECT_GT(cur_store().history.bytes, cur_store().history.limit);
     for (int i = 0; i < 10; i++)
         undo();
     EXPECT_EQ(document_text(), "") << "a step of the ten newest went";
@@ -194,11 +194,11 @@ TEST_F(Undo, TheTenNewestStepsStayWhateverTheirSize) {
     EXPECT_NE(row_span(25, 2, 25), "Oldest undo steps dropped");
 
     run_keys({ENTER}); // the eleventh: the large step goes
-    EXPECT_LE(history_bytes, history_limit);
+    EXPECT_LE(cur_store().history.bytes, cur_store().history.limit);
     EXPECT_EQ(row_span(25, 2, 25), "Oldest undo steps dropped");
     run_keys({0, LEFT});
     EXPECT_EQ(row_span(25, 2, 15), "Syntax: Classic") << "the note stays past the next key";
-    history_limit = 1; // every new step drops the oldest now
+    cur_store().history.limit = 1; // every new step drops the oldest now
     run_keys({ENTER, ENTER});
     EXPECT_EQ(row_span(25, 2, 15), "Syntax: Classic") << "said more than once";
     int steps = 0;
@@ -253,9 +253,9 @@ TEST_F(Undo, TheTextComesBackByteForByte) {
     while (history_can_undo())
         undo();
     EXPECT_TRUE(document_text() == loaded);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     run_keys({0, F2});
-    EXPECT_TRUE(read_file(file_name) == doc);
+    EXPECT_TRUE(read_file(cur_store().file_name) == doc);
 }
 
 // The window follows the change: an undo far above the window shows it.
@@ -292,14 +292,14 @@ TEST_F(Undo, ALargeInsertionIsTakenBackAndReplayed) {
         big += "(setq x \"y\")\n";
     big += "tail";
     open_text("ab\ncd\n");
-    const std::size_t history_before = history_bytes;
+    const std::size_t history_before = cur_store().history.bytes;
     ASSERT_EQ(doc_insert(DocPos{1, 1}, big.data(), big.size()), DOC_DONE);
     history_close_step();
-    EXPECT_LT(history_bytes - history_before, big.size() / 2);
+    EXPECT_LT(cur_store().history.bytes - history_before, big.size() / 2);
     const std::string after = "a" + big + "b\ncd";
     ASSERT_EQ(document_text(), after);
     alloc_reset();
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     DocPos where;
     EXPECT_EQ(history_undo(where), DOC_NO_MEMORY);
     alloc_reset();
@@ -342,13 +342,13 @@ TEST_F(Undo, AFailedUndoOrRedoChangesNothing) {
                 if (redoing) undo();
                 const std::string before = document_text();
                 alloc_reset();
-                alloc_fail_at = n;
+                alloc_seam.fail_at = n;
                 console::push_keys({});
                 if (redoing)
                     run_keys({ctrl('Q'), 'u', 2});
                 else
                     run_keys({ctrl('U'), 2});
-                const bool reached = alloc_calls >= n;
+                const bool reached = alloc_seam.calls >= n;
                 alloc_reset();
                 check_list();
                 if (!reached) {

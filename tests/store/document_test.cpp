@@ -39,7 +39,7 @@ class Document : public StoreFixture {
     // The lines walked from the last one back to line 1.
     static int32_t lines_walked() {
         int32_t n = 0;
-        for (const Line* l = line_at(line_count); l != nullptr; l = prev_line(l))
+        for (const Line* l = line_at(cur_store().line_count); l != nullptr; l = prev_line(l))
             n++;
         return n;
     }
@@ -101,17 +101,17 @@ TEST_F(Document, EditTable) {
         SCOPED_TRACE(c.name);
         clear_document();
         fill(c.doc);
-        const int32_t before = line_count;
+        const int32_t before = cur_store().line_count;
         doc_change_clear();
         ASSERT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size()),
                   DOC_DONE);
         EXPECT_EQ(text(), c.result);
-        EXPECT_EQ(line_count, lines_walked());
-        EXPECT_EQ(next_line(line_at(line_count)), nullptr);
-        EXPECT_EQ(line_at(line_count + 1), nullptr);
-        EXPECT_EQ(doc_change.number, c.change_number);
-        EXPECT_EQ(doc_change.added, line_count - before);
-        EXPECT_EQ(doc_change.structure, line_count != before ? 1 : 0);
+        EXPECT_EQ(cur_store().line_count, lines_walked());
+        EXPECT_EQ(next_line(line_at(cur_store().line_count)), nullptr);
+        EXPECT_EQ(line_at(cur_store().line_count + 1), nullptr);
+        EXPECT_EQ(cur_store().change.number, c.change_number);
+        EXPECT_EQ(cur_store().change.added, cur_store().line_count - before);
+        EXPECT_EQ(cur_store().change.structure, cur_store().line_count != before ? 1 : 0);
     }
 }
 
@@ -130,19 +130,20 @@ TEST_F(Document, EveryFailedAllocationChangesNothing) {
                 const std::string before = text();
                 const std::string codes_before = codes();
                 alloc_reset();
-                alloc_fail_at = n;
+                alloc_seam.fail_at = n;
                 int r = doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size());
-                const bool reached = alloc_calls >= n;
+                const bool reached = alloc_seam.calls >= n;
                 alloc_reset();
                 if (!reached) {
                     EXPECT_EQ(r, DOC_DONE);
-                    EXPECT_EQ(kept_count(), own ? static_cast<std::size_t>(line_count) : 0u);
+                    EXPECT_EQ(kept_count(),
+                              own ? static_cast<std::size_t>(cur_store().line_count) : 0u);
                     break;
                 }
                 EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
                 EXPECT_EQ(text(), before) << "allocation " << n;
                 EXPECT_EQ(codes(), codes_before) << "allocation " << n;
-                EXPECT_EQ(line_count, lines_walked());
+                EXPECT_EQ(cur_store().line_count, lines_walked());
             }
         }
 }
@@ -182,9 +183,9 @@ TEST_F(Document, EditsWithinALineUseItsRoom) {
     const std::string longer(64, 'L');
     for (long n = 1; n < 10; n++) {
         alloc_reset();
-        alloc_fail_at = n;
+        alloc_seam.fail_at = n;
         const int r = doc_insert(at(1, 2), longer.data(), longer.size());
-        const bool reached = alloc_calls >= n;
+        const bool reached = alloc_seam.calls >= n;
         alloc_reset();
         if (!reached) {
             EXPECT_EQ(r, DOC_DONE);
@@ -216,20 +217,20 @@ TEST_F(Document, AFileReadInKeepsItsLinesInTheFilesBlock) {
             clear_document();
             ASSERT_EQ(load_file(path("doc.lsp")), 2);
             if (own) give_codes();
-            const std::size_t loaded_size = file_block.size;
+            const std::size_t loaded_size = cur_store().file_block.size;
             alloc_reset();
-            alloc_fail_at = n;
+            alloc_seam.fail_at = n;
             std::size_t from = 0, size = 0;
             ReadResult read = read_text_to_block(path("in.lsp"), from, size);
             const int r =
                 read == ReadResult::ok ? doc_insert_read(at(1, 2), from, size) : DOC_NO_MEMORY;
-            const bool reached = alloc_calls >= n;
+            const bool reached = alloc_seam.calls >= n;
             alloc_reset();
             EXPECT_EQ(testing_support::list_fault(), "");
             if (reached) {
                 EXPECT_EQ(r, DOC_NO_MEMORY);
                 EXPECT_EQ(text(), "(a\nz)");
-                EXPECT_EQ(file_block.size, loaded_size);
+                EXPECT_EQ(cur_store().file_block.size, loaded_size);
                 continue;
             }
             ASSERT_EQ(r, DOC_DONE);
@@ -290,7 +291,7 @@ TEST_F(Document, DeletingALineKeepsTheOthers) {
     EXPECT_EQ(codes(), std::string("\2\0|\3\0|", 6));
     EXPECT_EQ(doc_delete_line(2), DOC_DONE); // the last line
     EXPECT_EQ(text(), "b");
-    EXPECT_EQ(line_count, 1);
+    EXPECT_EQ(cur_store().line_count, 1);
     EXPECT_EQ(codes(), std::string("\2\0|", 3));
     EXPECT_EQ(doc_delete_line(1), DOC_REFUSED);
     EXPECT_EQ(doc_delete_line(2), DOC_REFUSED);
@@ -331,15 +332,15 @@ TEST_F(Document, AnEditThatMakesALineTooLongIsRefused) {
         clear_document();
         history_clear();
         fill(c.doc);
-        block_start = BlockMark{1, 1};
-        block_end = BlockMark{line_count, 1};
+        cur_block().start = BlockMark{1, 1};
+        cur_block().end = BlockMark{cur_store().line_count, 1};
         const std::size_t n = std::strlen(c.insert);
         EXPECT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert, n, Codes::plain, 8),
                   c.result);
         if (c.result == DOC_DONE) continue;
         EXPECT_EQ(text(), c.doc);
-        EXPECT_EQ(block_start.number, 1);
-        EXPECT_EQ(block_end.number, line_count);
+        EXPECT_EQ(cur_block().start.number, 1);
+        EXPECT_EQ(cur_block().end.number, cur_store().line_count);
         DocPos where;
         EXPECT_EQ(history_undo(where), DOC_REFUSED) << "nothing to undo";
         EXPECT_EQ(testing_support::list_fault(), "");
@@ -360,13 +361,13 @@ TEST_F(Document, AFileReadInThatMakesALineTooLongIsRefused) {
         SCOPED_TRACE(in);
         clear_document();
         ASSERT_EQ(load_file(path("doc.lsp")), 1);
-        const std::size_t loaded_size = file_block.size;
+        const std::size_t loaded_size = cur_store().file_block.size;
         put(path("in.lsp"), in);
         std::size_t from = 0, size = 0;
         ASSERT_EQ(read_text_to_block(path("in.lsp"), from, size), ReadResult::ok);
         EXPECT_EQ(doc_insert_read(at(1, 3), from, size, 8), DOC_TOO_LONG);
         EXPECT_EQ(text(), "abcdef");
-        EXPECT_EQ(file_block.size, loaded_size);
+        EXPECT_EQ(cur_store().file_block.size, loaded_size);
         EXPECT_EQ(testing_support::list_fault(), "");
     }
 }

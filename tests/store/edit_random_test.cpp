@@ -71,7 +71,7 @@ const std::vector<int> random_keys = {
 TEST(EditRandom, SampleStaysWholeUnderThousandsOfKeys) {
     reset();
     open_path(TESSALY_SOURCE_DIR "/examples/sample.lsp");
-    ASSERT_GT(line_count, 1);
+    ASSERT_GT(cur_store().line_count, 1);
     std::mt19937 rng(20240607);
     std::uniform_int_distribution<std::size_t> pick(0, random_keys.size() - 1);
     for (int step = 0; step < 4000; step++) {

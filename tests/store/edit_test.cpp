@@ -140,8 +140,8 @@ TEST_F(Edit, InLineTable) {
         EXPECT_EQ(codes(l), c.attrs);
         EXPECT_EQ(cur_view().cursor.index, c.index_after);
         EXPECT_EQ(cur_view().cursor.col, c.index_after + 1);
-        EXPECT_EQ(saved, c.modified ? 0 : 1);
-        EXPECT_EQ(line_count, 2);
+        EXPECT_EQ(cur_store().saved, c.modified ? 0 : 1);
+        EXPECT_EQ(cur_store().line_count, 2);
         // The row shows the new text and nothing of the old one behind it.
         EXPECT_EQ(row_span(2, 7, 74), ascii_view(c.text));
         check_list();
@@ -199,10 +199,10 @@ TEST_F(Edit, TheModifiedMarkAppearsAfterTheFirstChange) {
     open_text("(ab)\n");
     EXPECT_EQ(row_span(1, 43, 1), " ");
     run_keys({0, RIGHT, 0, LEFT, ctrl('F')});
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(row_span(1, 43, 1), " ");
     run_text("x");
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(cur_store().saved, 0);
     EXPECT_EQ(row_span(1, 43, 1), "*");
 }
 
@@ -303,7 +303,7 @@ void run_memory_case(const MemoryCase& c, long fail_at, std::initializer_list<in
     open_text(c.doc);
     cursor_at(c.row, c.index);
     alloc_reset();
-    alloc_fail_at = fail_at;
+    alloc_seam.fail_at = fail_at;
     for (int k : c.keys)
         console::push_keys({k});
     console::push_keys(after);
@@ -321,9 +321,9 @@ TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
             SCOPED_TRACE("allocation " + std::to_string(n));
             // Code 2 is bound to nothing: it dismisses a notice or does nothing.
             run_memory_case(c, n, {2});
-            if (alloc_calls < n) {
+            if (alloc_seam.calls < n) {
                 EXPECT_EQ(document_text(), c.result);
-                EXPECT_EQ(saved, 0);
+                EXPECT_EQ(cur_store().saved, 0);
                 check_list();
                 break;
             }
@@ -338,7 +338,7 @@ TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
             check_list();
             expect_window_shows_lines();
             // Nothing changed, so nothing is marked modified.
-            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(cur_store().saved, 1);
             if (n > 20) {
                 ADD_FAILURE() << "the operation never succeeded";
                 break;
@@ -350,7 +350,7 @@ TEST_F(Edit, EveryFailedAllocationLeavesTheTextAsItWas) {
 TEST_F(Edit, TheNoticeNamesTheLackOfMemory) {
     open_text("(ab)\n");
     alloc_reset();
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     console::push_keys({'x'});
     try {
         command_loop(); // stops at the notice, which waits for a key
@@ -370,10 +370,10 @@ TEST_F(Edit, AFailedEditLeavesNothingForTheSaveOrTheNextEdit) {
     open_path("held.lsp");
     cursor_at(1, 600);
     alloc_reset();
-    alloc_fail_at = 1;
+    alloc_seam.fail_at = 1;
     run_keys({'x', 'Q'});
     EXPECT_EQ(line_len(line_at(1)), 2);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     expect_window_shows_lines();
     console::push_keys({0, F2});
     run_keys({});

@@ -51,7 +51,7 @@ TEST_F(KeptCodes, ManyLinesGiveAndDropInAnyOrder) {
     }
     // Each line gives up its codes as it is removed.
     replace_lines(1, count, nullptr, 0);
-    line_count = 0;
+    cur_store().line_count = 0;
     EXPECT_EQ(kept_count(), 0u);
 }
 
@@ -61,7 +61,7 @@ TEST_F(KeptCodes, ARefusedRoomChangesNothing) {
     for (int32_t n = 1; n <= 32; n++)
         ASSERT_TRUE(kept_give(line_at(n), block_of(1)));
     unsigned char* block = block_of(2);
-    alloc_fail_at = alloc_calls + 1; // the table's growth
+    alloc_seam.fail_at = alloc_seam.calls + 1; // the table's growth
     EXPECT_FALSE(kept_give(line_at(33), block));
     EXPECT_EQ(kept_codes(line_at(33)), nullptr);
     EXPECT_EQ(line_at(33)->own_codes, 0);

@@ -53,7 +53,7 @@ class LinesTest : public StoreFixture {
             std::string s = std::to_string(i);
             ASSERT_TRUE(append_line(s.c_str(), static_cast<int32_t>(s.size())));
         }
-        ASSERT_EQ(line_count, n);
+        ASSERT_EQ(cur_store().line_count, n);
     }
 
     // Loads the bytes as file f.lsp into the emptied document.
@@ -96,7 +96,7 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
             SCOPED_TRACE(c.what + " first "s + std::to_string(first));
             const int32_t n = load_bytes(c.bytes, first);
             EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
-            EXPECT_EQ(line_count, n);
+            EXPECT_EQ(cur_store().line_count, n);
             const std::size_t linked = doc_lines().size();
             EXPECT_EQ(linked,
                       first == 0 ? c.lines.size() : std::min(c.lines.size(), std::size_t(first)));
@@ -114,9 +114,9 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
             EXPECT_FALSE(load_waits());
             EXPECT_EQ(finish_load(), 0) << "nothing waits any more";
             EXPECT_EQ(doc_lines(), c.lines);
-            EXPECT_EQ(line_count, n);
-            EXPECT_EQ(crlf_file, c.crlf);
-            EXPECT_EQ(load_error, 0);
+            EXPECT_EQ(cur_store().line_count, n);
+            EXPECT_EQ(cur_store().crlf_file, c.crlf);
+            EXPECT_EQ(cur_store().load_error, 0);
         }
 }
 
@@ -125,14 +125,14 @@ TEST_F(LinesTest, LoadWantsAnEmptyDocument) {
     put(path("f.lsp"), "(a)\n");
     EXPECT_EQ(load_file(path("f.lsp")), 0);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(cur_store().line_count, 2);
 }
 
 TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
     EXPECT_EQ(load_file(path("nothing-here.lsp")), 1);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
-    EXPECT_EQ(line_count, 1);
-    EXPECT_EQ(load_error, 0);
+    EXPECT_EQ(cur_store().line_count, 1);
+    EXPECT_EQ(cur_store().load_error, 0);
 }
 
 // Lengths of 65535 bytes and more are kept apart from the line's slot: each
@@ -159,7 +159,7 @@ TEST_F(LinesTest, LongLinesLoadWhole) {
                 ASSERT_EQ(load_bytes(bytes, first), static_cast<int32_t>(lines.size() + 1));
                 finish_load();
                 const bool cr_kept = eol == "\r\n" && bare_end;
-                EXPECT_EQ(crlf_file, eol == "\r\n" && !bare_end ? 1 : 0);
+                EXPECT_EQ(cur_store().crlf_file, eol == "\r\n" && !bare_end ? 1 : 0);
                 std::vector<std::string> want;
                 for (const std::string& l : lines)
                     want.push_back(cr_kept ? l + "\r" : l);
@@ -173,7 +173,7 @@ TEST_F(LinesTest, LongLinesLoadWhole) {
                 want[2].insert(65536, "yz");
                 EXPECT_EQ(doc_lines(), want);
                 EXPECT_EQ(line_len(line_at(3)), 65538 + (cr_kept ? 1 : 0));
-                history_reset();
+                history_clear();
             }
 }
 
@@ -187,7 +187,7 @@ TEST_F(LinesTest, SpecialFilesAreReadErrors) {
         SCOPED_TRACE(name);
         clear_document();
         EXPECT_EQ(load_file(name), 1);
-        EXPECT_EQ(load_error, error);
+        EXPECT_EQ(cur_store().load_error, error);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
     }
 }
@@ -201,7 +201,7 @@ TEST_F(LinesTest, UnreadableFileIsAReadError) {
         GTEST_SKIP() << "running with rights that read a file of mode 000 (root)";
     }
     EXPECT_EQ(load_file(path("secret.lsp")), 1);
-    EXPECT_EQ(load_error, EACCES);
+    EXPECT_EQ(cur_store().load_error, EACCES);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
 }
 
@@ -256,24 +256,24 @@ TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
     for (const std::string& name : {path("small.lsp"), path("missing.lsp"), path("many.lsp")}) {
         SCOPED_TRACE(name);
         clear_document();
-        const long live = alloc_live;
+        const long live = alloc_seam.live;
         alloc_reset();
         ASSERT_GT(load_file(name), 0);
-        const long needed = alloc_calls;
+        const long needed = alloc_seam.calls;
         ASSERT_GT(needed, 0);
         // Releasing the document releases every block its load took.
         clear_document();
-        EXPECT_EQ(alloc_live, live);
+        EXPECT_EQ(alloc_seam.live, live);
         for (long k = 1; k <= needed; k++) {
             SCOPED_TRACE("failing allocation " + std::to_string(k));
             clear_document();
             alloc_reset();
-            alloc_fail_at = k;
+            alloc_seam.fail_at = k;
             EXPECT_EQ(load_file(name), 0);
             EXPECT_EQ(line_at(1), nullptr);
-            EXPECT_EQ(line_count, 0);
+            EXPECT_EQ(cur_store().line_count, 0);
             EXPECT_FALSE(load_waits());
-            EXPECT_EQ(alloc_live, live);
+            EXPECT_EQ(alloc_seam.live, live);
         }
         alloc_reset();
         // The document is empty: the next load works.
@@ -285,10 +285,10 @@ TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
 // failed allocation leaves the document as it was; clearing the document
 // gives back every block.
 TEST_F(LinesTest, AppendAndClear) {
-    const long live = alloc_live;
+    const long live = alloc_seam.live;
     ASSERT_TRUE(append_line("a\0b", 3));
     ASSERT_TRUE(append_line("", 0));
-    EXPECT_EQ(line_count, 2);
+    EXPECT_EQ(cur_store().line_count, 2);
     EXPECT_EQ(std::string(line_text(line_at(1)), 4), "a\0b\0"s);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"a\0b"s, ""}));
     const Line* p = line_at(1);
@@ -306,11 +306,11 @@ TEST_F(LinesTest, AppendAndClear) {
     for (int i = 0; i < 1500; i++) {
         const std::string text = std::to_string(i);
         for (long k = 1;; k++) {
-            const long blocks = alloc_live;
+            const long blocks = alloc_seam.live;
             alloc_reset();
-            alloc_fail_at = k;
+            alloc_seam.fail_at = k;
             const bool appended = append_line(text.data(), static_cast<int32_t>(text.size()));
-            const bool reached = alloc_calls >= k;
+            const bool reached = alloc_seam.calls >= k;
             alloc_reset();
             if (!reached) {
                 ASSERT_TRUE(appended);
@@ -318,8 +318,8 @@ TEST_F(LinesTest, AppendAndClear) {
                 break;
             }
             ASSERT_FALSE(appended) << "line " << i << " allocation " << k;
-            ASSERT_EQ(line_count, static_cast<int32_t>(want.size()));
-            ASSERT_EQ(alloc_live, blocks) << "line " << i << " allocation " << k;
+            ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(want.size()));
+            ASSERT_EQ(alloc_seam.live, blocks) << "line " << i << " allocation " << k;
             if (k > 1) {
                 ASSERT_EQ(doc_lines(), want) << "line " << i << " allocation " << k;
             }
@@ -329,16 +329,16 @@ TEST_F(LinesTest, AppendAndClear) {
     EXPECT_EQ(doc_lines(), want);
 
     clear_document();
-    EXPECT_EQ(line_count, 0);
+    EXPECT_EQ(cur_store().line_count, 0);
     EXPECT_EQ(line_at(1), nullptr);
-    EXPECT_EQ(alloc_live, live);
+    EXPECT_EQ(alloc_seam.live, live);
     put(path("f.lsp"), "(a)\n(b)\n");
     ASSERT_EQ(load_file(path("f.lsp")), 2);
     ASSERT_TRUE(append_line("(c)", 3));
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)", "(c)"}));
     clear_document();
-    EXPECT_EQ(file_block.data, nullptr);
-    EXPECT_EQ(alloc_live, live);
+    EXPECT_EQ(cur_store().file_block.data, nullptr);
+    EXPECT_EQ(alloc_seam.live, live);
 }
 
 TEST_F(LinesTest, LineAtTakesOnlyNumbersOfLines) {
@@ -403,7 +403,7 @@ TEST_F(LinesTest, TheLinesStayInOrderAcrossTheGap) {
             break;
         }
         ASSERT_EQ(r, DOC_DONE);
-        ASSERT_EQ(line_count, static_cast<int32_t>(model.size()));
+        ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(model.size()));
         ASSERT_EQ(doc_lines(), model);
         history_close_step();
         before.push_back(prior);
@@ -421,10 +421,10 @@ TEST_F(LinesTest, TheLinesStayInOrderAcrossTheGap) {
         DocPos where;
         ASSERT_EQ(history_undo(where), DOC_DONE);
         ASSERT_EQ(doc_lines(), before.back());
-        ASSERT_EQ(line_count, static_cast<int32_t>(before.back().size()));
+        ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(before.back().size()));
         before.pop_back();
     }
-    history_reset();
+    history_clear();
 }
 
 // A loaded line keeps the lexer's state every state_spacing lines, however
@@ -460,7 +460,7 @@ TEST_F(LinesTest, LoadedLinesKeepAStateEveryFewLines) {
     EXPECT_EQ(held_state(line_at(4)), nullptr);
     EXPECT_EQ(held_state(line_at(6)), nullptr);
     EXPECT_EQ(*held_state(line_at(state_spacing + 1)), state) << "untouched by the edit";
-    history_reset();
+    history_clear();
 }
 
 // A loaded line made to keep a state takes a copy of its text (its
@@ -483,9 +483,9 @@ TEST_F(LinesTest, HoldStateOnALoadedLine) {
     alloc_reset();
     for (long k = 1;; k++) {
         SCOPED_TRACE("failing allocation " + std::to_string(k));
-        alloc_fail_at = k;
+        alloc_seam.fail_at = k;
         const bool held = hold_state(line_at(2), state);
-        const bool reached = alloc_calls >= k;
+        const bool reached = alloc_seam.calls >= k;
         alloc_reset();
         if (!reached) {
             ASSERT_TRUE(held);
@@ -509,10 +509,10 @@ TEST_F(LinesTest, HoldStateOnALoadedLine) {
               "\1\2\3\4\5\0"s);
     // Held again: the state is replaced, nothing else changes.
     state.depth = 7;
-    const long live = alloc_live;
+    const long live = alloc_seam.live;
     ASSERT_TRUE(hold_state(line_at(2), state));
     EXPECT_EQ(held_state(line_at(2))->depth, 7);
-    EXPECT_EQ(alloc_live, live);
+    EXPECT_EQ(alloc_seam.live, live);
     ASSERT_EQ(write_file(path("out.lsp")), 0);
     EXPECT_EQ(get(path("out.lsp")), "(a)\r\n(b c)\r\n(d)\r\n");
 }
@@ -548,10 +548,10 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
         // undo brings every line back.
         const std::size_t all = doc_distance(DocPos{1, 0}, DocPos{3, line_len(line_at(3))});
         ASSERT_EQ(doc_delete(DocPos{1, 0}, all), DOC_DONE);
-        EXPECT_EQ(file_block.data, nullptr);
+        EXPECT_EQ(cur_store().file_block.data, nullptr);
         ASSERT_EQ(history_undo(where), DOC_DONE);
         EXPECT_EQ(doc_lines(), loaded);
-        history_reset();
+        history_clear();
     }
 }
 
@@ -589,10 +589,10 @@ TEST_F(LinesTest, FilesPastTheLimitsAreRefusedUnread) {
         EXPECT_EQ(fits_document(name), c.fits);
         if (c.fits == ReadResult::ok) continue; // loading it would take its bytes into memory
         clear_document();
-        const long calls = alloc_calls;
+        const long calls = alloc_seam.calls;
         EXPECT_EQ(load_file(name), 1);
-        EXPECT_LE(alloc_calls - calls, 3) << "only the empty line is allocated";
-        EXPECT_EQ(load_error, c.load_error);
+        EXPECT_LE(alloc_seam.calls - calls, 3) << "only the empty line is allocated";
+        EXPECT_EQ(cur_store().load_error, c.load_error);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
         FileBytes fb;
         if (c.fits == ReadResult::line_too_long) {

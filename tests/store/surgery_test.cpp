@@ -147,7 +147,7 @@ TEST_F(Surgery, StructureTable) {
         EXPECT_EQ(document_text(), c.text);
         EXPECT_EQ(cur_view().cursor.row, c.row_after);
         EXPECT_EQ(cur_view().cursor.index, c.index_after);
-        EXPECT_EQ(saved, c.modified ? 0 : 1);
+        EXPECT_EQ(cur_store().saved, c.modified ? 0 : 1);
         check_list();
         // The window shows the new structure: every row its line.
         for (int i = 0; i < cur_view().rows_shown; i++) {
@@ -165,7 +165,7 @@ TEST_F(Surgery, StructureTable) {
 TEST_F(Surgery, EnterAtTheBottomRowScrollsOntoTheNewLine) {
     open_text(numbered(30));
     run_keys({0, CTRL_END, 0, END, ENTER});
-    EXPECT_EQ(line_count, 31);
+    EXPECT_EQ(cur_store().line_count, 31);
     EXPECT_EQ(cur_view().cursor.row, 23);
     EXPECT_EQ(cursor_number(), 24);
     EXPECT_EQ(line_len(cursor_line()), 0);
@@ -199,7 +199,7 @@ TEST_F(Surgery, CtrlYOnTheTopRowStartsTheWindowWithTheFollowingLine) {
     run_keys({ctrl('Y')});
     EXPECT_EQ(top_number(), 10);
     EXPECT_EQ(std::string(line_text(top_line())), "(l11)");
-    EXPECT_EQ(line_count, 39);
+    EXPECT_EQ(cur_store().line_count, 39);
     check_list();
 }
 
@@ -231,7 +231,7 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
         cursor_at(2, 0);
         run_keys({BACKSPACE, 127});
         EXPECT_EQ(document_text(), "(a\nb)");
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
         EXPECT_EQ(cur_view().cursor.row, 2);
         // Edits within a line still work.
         run_text("x");
@@ -239,7 +239,7 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
         cursor_at(1, 1);
         run_keys({BACKSPACE});
         EXPECT_EQ(document_text(), "a\nx");
-        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(cur_store().saved, 0);
         check_list();
     }
 }

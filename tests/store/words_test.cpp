@@ -144,7 +144,7 @@ TEST_F(Words, MotionTable) {
         EXPECT_EQ(cur_view().cursor.row, c.row_after);
         EXPECT_EQ(cur_view().cursor.col, c.col_after);
         EXPECT_EQ(cur_view().cursor.index, c.col_after - 1);
-        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(cur_store().saved, 1);
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(Words, TabLinesUpUnderTheItemsAbove) {
     }
     EXPECT_EQ(seen, (std::vector<int>{8, 12, 15, 15}));
     EXPECT_EQ(document_text(), "(defun foo (x)\n");
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(cur_store().saved, 1);
     run_text("y");
     EXPECT_EQ(document_text(), "(defun foo (x)\n              y");
 }

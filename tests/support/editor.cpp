@@ -188,10 +188,14 @@ void check_list() {
 namespace {
 
 // Releases the document after every test, so the sanitizer build sees no
-// leak from the last test's document.
+// leak from the last test's document. A test that makes no editor of its
+// own works on the one the tests before it left, the first one on a fresh one.
 struct ReleaseDocument : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (current_store == nullptr) reset_editor();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override {
-        if (line_count > 0) reset_editor();
+        if (cur_store().line_count > 0) reset_editor();
     }
 };
 

@@ -21,7 +21,7 @@ struct Doc {
         clear_document();
         for (const std::string& t : texts) {
             append_line(t.data(), static_cast<int32_t>(t.size()));
-            line_at(line_count)->marked = 7;
+            line_at(cur_store().line_count)->marked = 7;
         }
     }
     ~Doc() { clear_document(); }

@@ -19,7 +19,8 @@ std::string list_fault() {
     for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
         count++;
         auto at = [count] { return " at line " + std::to_string(count); };
-        if (count > line_count) return "more lines than line_count " + std::to_string(line_count);
+        if (count > cur_store().line_count)
+            return "more lines than line_count " + std::to_string(cur_store().line_count);
         if (line_at(count) != l) return "line_at does not give the line walked to" + at();
         if (line_number(l) != count) return "wrong line number" + at();
         if (prev_line(l) != last) return "prev_line is not the line before" + at();
@@ -32,8 +33,9 @@ std::string list_fault() {
         // come from mem_alloc (malloc): each must hold len + 1 bytes.
         const auto size = static_cast<std::size_t>(len) + 1;
         if (!l->own) {
-            const char* block = file_block.data;
-            if (block == nullptr || text < block || text + size > block + file_block.size + 1)
+            const char* block = cur_store().file_block.data;
+            if (block == nullptr || text < block ||
+                text + size > block + cur_store().file_block.size + 1)
                 return "text outside the file's block" + at();
         } else if (malloc_usable_size(const_cast<char*>(text)) < size) {
             return "text block short" + at();
@@ -43,14 +45,14 @@ std::string list_fault() {
             return "own codes block short" + at();
         last = l;
     }
-    if (count != line_count)
-        return "line_count " + std::to_string(line_count) + " but " + std::to_string(count) +
-               " lines";
+    if (count != cur_store().line_count)
+        return "line_count " + std::to_string(cur_store().line_count) + " but " +
+               std::to_string(count) + " lines";
     if (count < 1) return "no line";
     if (line_at(0) != nullptr || line_at(count + 1) != nullptr)
         return "line_at gives a line outside 1..line_count";
     for (int i = 0; i < cur_view().rows_shown; i++)
-        if (cur_view().row_number[i] < 1 || cur_view().row_number[i] > line_count)
+        if (cur_view().row_number[i] < 1 || cur_view().row_number[i] > cur_store().line_count)
             return "row " + std::to_string(i + 1) + " shows line " +
                    std::to_string(cur_view().row_number[i]) + ", outside the document";
     return "";

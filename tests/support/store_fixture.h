@@ -1,8 +1,10 @@
-// A fixture for the store's own tests: an empty document (no lines) and a
-// temporary directory of the test's own, both released after.
+// A fixture for the store's own tests: an empty document (no lines) with a
+// block of its own, and a temporary directory of the test's own, both
+// released after.
 #pragma once
 
 #include "store/alloc.h"
+#include "store/block.h"
 #include "store/lines.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,10 @@
 class StoreFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        store_reset();
+        was_store = current_store;
+        was_block = current_block;
+        current_store = &own_store;
+        current_block = &own_block;
         alloc_reset();
         char tmpl[] = "/tmp/tessaly-store-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -26,7 +31,8 @@ class StoreFixture : public ::testing::Test {
     }
     void TearDown() override {
         alloc_reset();
-        store_reset();
+        current_store = was_store;
+        current_block = was_block;
         chmod(dir.c_str(), 0700); // a test may have taken the write bit away
         std::string cmd = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -45,6 +51,10 @@ class StoreFixture : public ::testing::Test {
     }
 
     std::string dir;
+    DocStore own_store;
+    Block own_block;
+    DocStore* was_store = nullptr;
+    Block* was_block = nullptr;
 };
 
 // Runs f with files limited to `limit` bytes (SIGXFSZ ignored, so a write
