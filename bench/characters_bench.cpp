@@ -43,7 +43,7 @@ void BM_DrawRow(benchmark::State& state) {
     cur_view().left_col = Column{static_cast<int32_t>(state.range(1))};
     for (auto _ : state) {
         draw_row(1);
-        benchmark::DoNotOptimize(console::cells.data());
+        benchmark::DoNotOptimize(console::con.cells.data());
     }
     reset_editor();
 }

@@ -22,7 +22,7 @@ void BM_FirstScreen100MB(benchmark::State& state) {
         load_file(big.path, 2 * cur_view().text_rows + 2);
         analyse_lines(line_at(1), 0, cur_view().text_rows);
         setup_screen();
-        benchmark::DoNotOptimize(console::cells.data());
+        benchmark::DoNotOptimize(console::con.cells.data());
         state.PauseTiming();
         finish_load();
         reset_editor();

@@ -27,7 +27,7 @@ void BM_RedrawWindow(benchmark::State& state) {
     build_document(100);
     for (auto _ : state) {
         redraw_rows();
-        benchmark::DoNotOptimize(console::cells.data());
+        benchmark::DoNotOptimize(console::con.cells.data());
     }
     state.SetItemsProcessed(state.iterations() * cur_view().text_rows);
     reset_editor();
@@ -38,7 +38,7 @@ void BM_RefreshView(benchmark::State& state) {
     build_document(100);
     for (auto _ : state) {
         refresh_view();
-        benchmark::DoNotOptimize(console::cells.data());
+        benchmark::DoNotOptimize(console::con.cells.data());
     }
     reset_editor();
 }

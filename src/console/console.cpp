@@ -10,171 +10,137 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
 
 namespace console {
 
-std::vector<Cell> cells(screen_cols* screen_rows);
-std::vector<unsigned char> changed_rows(screen_rows, 1);
-std::vector<std::u32string> mark_runs(1);
-int columns_first = 0;
-int bells_rung = 0;
-void (*resize_hook)() = nullptr;
-void (*idle_hook)() = nullptr;
-MouseEvent last_mouse;
-int mouse_reports = 0;
+Console con;
 
 namespace {
 
-int width = screen_cols;
-int height = screen_rows;
-int win_left = 1, win_top = 1, win_right = screen_cols, win_bottom = screen_rows;
-int cur_x = 1, cur_y = 1; // window-relative
-unsigned char attr = 0x07;
-// A scripted key, a change of the screen's size to w x h (key resize), or
-// a mouse report (key mouse).
-constexpr int scripted_resize = -1;
-constexpr int scripted_mouse = -2;
-struct Scripted {
-    int key;
-    int w = 0, h = 0;
-    MouseEvent mouse{};
-};
-std::deque<Scripted> key_queue;
-std::deque<std::string> paste_queue; // texts of the scripted pastes
-
 bool on_screen(int x, int y) {
-    return x >= 1 && x <= width && y >= 1 && y <= height;
+    return x >= 1 && x <= con.width && y >= 1 && y <= con.height;
 }
 
-// Where each run of marks lies in mark_runs.
-struct MarksHash {
-    using is_transparent = void;
-    size_t operator()(std::u32string_view marks) const {
-        return std::hash<std::u32string_view>{}(marks);
-    }
-};
-std::unordered_map<std::u32string, std::uint16_t, MarksHash, std::equal_to<>> mark_index;
 // The entries above this one are kept out of the table: the terminal marks
 // its cleared cells with the last.
 constexpr size_t max_mark_runs = 0xFFFE;
+
 } // namespace
 
 std::uint16_t mark_entry(std::u32string_view marks) {
     marks = marks.substr(0, max_marks);
     if (marks.empty()) return 0;
-    if (auto it = mark_index.find(marks); it != mark_index.end()) return it->second;
-    if (mark_runs.size() >= max_mark_runs) return 0;
-    const auto entry = static_cast<std::uint16_t>(mark_runs.size());
-    mark_runs.emplace_back(marks);
-    mark_index.emplace(marks, entry);
+    if (auto it = con.mark_index.find(marks); it != con.mark_index.end()) return it->second;
+    if (con.mark_runs.size() >= max_mark_runs) return 0;
+    const auto entry = static_cast<std::uint16_t>(con.mark_runs.size());
+    con.mark_runs.emplace_back(marks);
+    con.mark_index.emplace(marks, entry);
     return entry;
 }
 
 std::u32string_view marks_of(const Cell& cell) {
-    return cell.marks < mark_runs.size() ? std::u32string_view(mark_runs[cell.marks])
-                                         : std::u32string_view();
+    return cell.marks < con.mark_runs.size() ? std::u32string_view(con.mark_runs[cell.marks])
+                                             : std::u32string_view();
 }
 
 int cols() {
-    return width;
+    return con.width;
 }
 int rows() {
-    return height;
+    return con.height;
 }
 Cell& cell_at(int x, int y) {
-    changed_rows[static_cast<size_t>(y - 1)] = 1;
-    return cells[(y - 1) * width + (x - 1)];
+    con.changed_rows[static_cast<size_t>(y - 1)] = 1;
+    return con.cells[(y - 1) * con.width + (x - 1)];
 }
 
 void window(int left, int top, int right, int bottom) {
     left = std::max(left, 1);
     top = std::max(top, 1);
-    right = std::min(right, width);
-    bottom = std::min(bottom, height);
+    right = std::min(right, con.width);
+    bottom = std::min(bottom, con.height);
     if (left > right || top > bottom) return;
-    win_left = left;
-    win_top = top;
-    win_right = right;
-    win_bottom = bottom;
-    cur_x = 1;
-    cur_y = 1;
+    Frame& f = con.frame;
+    f.left = left;
+    f.top = top;
+    f.right = right;
+    f.bottom = bottom;
+    f.x = 1;
+    f.y = 1;
 }
 
 void clrscr() {
-    for (int y = win_top; y <= win_bottom; y++)
-        fill_cells(&cell_at(win_left, y), win_right - win_left + 1, make_cell(U' ', attr));
-    cur_x = 1;
-    cur_y = 1;
+    Frame& f = con.frame;
+    for (int y = f.top; y <= f.bottom; y++)
+        fill_cells(&cell_at(f.left, y), f.right - f.left + 1, make_cell(U' ', f.attr));
+    f.x = 1;
+    f.y = 1;
 }
 
 void clreol() {
-    int y = win_top + cur_y - 1;
-    if (y > win_bottom) return;
-    const int from = win_left + cur_x - 1;
-    if (from <= win_right)
-        fill_cells(&cell_at(from, y), win_right - from + 1, make_cell(U' ', attr));
+    const Frame& f = con.frame;
+    int y = f.top + f.y - 1;
+    if (y > f.bottom) return;
+    const int from = f.left + f.x - 1;
+    if (from <= f.right) fill_cells(&cell_at(from, y), f.right - from + 1, make_cell(U' ', f.attr));
 }
 
 void textattr(int a) {
-    attr = static_cast<unsigned char>(a);
+    con.frame.attr = static_cast<unsigned char>(a);
 }
 void textcolor(int fg) {
+    unsigned char& attr = con.frame.attr;
     attr = static_cast<unsigned char>((attr & 0xF0) | (fg & 0x0F));
 }
 void textbackground(int bg) {
+    unsigned char& attr = con.frame.attr;
     attr = static_cast<unsigned char>((attr & 0x0F) | ((bg & 0x0F) << 4));
 }
 int get_attr() {
-    return attr;
+    return con.frame.attr;
 }
 
 void gotoxy(int x, int y) {
-    if (x < 1 || y < 1 || x > win_right - win_left + 1 || y > win_bottom - win_top + 1) return;
-    cur_x = x;
-    cur_y = y;
+    Frame& f = con.frame;
+    if (x < 1 || y < 1 || x > f.right - f.left + 1 || y > f.bottom - f.top + 1) return;
+    f.x = x;
+    f.y = y;
 }
 
 int wherex() {
-    return cur_x;
+    return con.frame.x;
 }
 int wherey() {
-    return cur_y;
+    return con.frame.y;
 }
 int cursor_column() {
-    return win_left + cur_x - 1;
+    return con.frame.left + con.frame.x - 1;
 }
 int cursor_row() {
-    return win_top + cur_y - 1;
+    return con.frame.top + con.frame.y - 1;
 }
 
 Frame frame() {
-    return {win_left, win_top, win_right, win_bottom, cur_x, cur_y, attr};
+    return con.frame;
 }
 
 void set_frame(const Frame& f) {
-    win_left = f.left;
-    win_top = f.top;
-    win_right = f.right;
-    win_bottom = f.bottom;
-    cur_x = f.x;
-    cur_y = f.y;
-    attr = f.attr;
+    con.frame = f;
 }
 
 void putch(int c) {
-    int x = win_left + cur_x - 1;
-    int y = win_top + cur_y - 1;
-    if (x <= win_right && y <= win_bottom)
-        cell_at(x, y) = Cell{cell_glyph(static_cast<unsigned char>(c), true), attr};
+    Frame& f = con.frame;
+    int x = f.left + f.x - 1;
+    int y = f.top + f.y - 1;
+    if (x <= f.right && y <= f.bottom)
+        cell_at(x, y) = Cell{cell_glyph(static_cast<unsigned char>(c), true), f.attr};
     // The cursor advances along the row and wraps to the next row of the
     // window, as a console does; it never leaves the window.
-    if (x < win_right) {
-        cur_x++;
-    } else if (y < win_bottom) {
-        cur_x = 1;
-        cur_y++;
+    if (x < f.right) {
+        f.x++;
+    } else if (y < f.bottom) {
+        f.x = 1;
+        f.y++;
     }
 }
 
@@ -195,9 +161,9 @@ void puttext(int left, int top, int right, int bottom, const Cell* src) {
     int w = right - left + 1;
     if (w <= 0) return;
     // Each row copies the part of it that lies on the screen.
-    int from = std::max(left, 1), to = std::min(right, width);
+    int from = std::max(left, 1), to = std::min(right, con.width);
     for (int y = top; y <= bottom; y++, src += w)
-        if (y >= 1 && y <= height && from <= to)
+        if (y >= 1 && y <= con.height && from <= to)
             std::copy_n(src + (from - left), to - from + 1, &cell_at(from, y));
 }
 
@@ -205,13 +171,14 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
     int w = right - left + 1;
     int h = bottom - top + 1;
     if (w <= 0 || h <= 0) return;
-    const bool whole_rows = left == 1 && right >= width && dest_left == 1;
-    if (whole_rows && top >= 1 && bottom <= height && dest_top >= 1 && dest_top + h - 1 <= height) {
+    const bool whole_rows = left == 1 && right >= con.width && dest_left == 1;
+    if (whole_rows && top >= 1 && bottom <= con.height && dest_top >= 1 &&
+        dest_top + h - 1 <= con.height) {
         const auto row_at = [](int y) {
-            return cells.begin() + static_cast<ptrdiff_t>(y - 1) * width;
+            return con.cells.begin() + static_cast<ptrdiff_t>(y - 1) * con.width;
         };
         // Whether a row changed goes with it.
-        const auto changed_at = [](int y) { return changed_rows.begin() + (y - 1); };
+        const auto changed_at = [](int y) { return con.changed_rows.begin() + (y - 1); };
         if (dest_top < top) {
             std::copy(row_at(top), row_at(bottom + 1), row_at(dest_top));
             std::copy(changed_at(top), changed_at(bottom + 1), changed_at(dest_top));
@@ -222,7 +189,7 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
         if (term::active()) term::rows_moved(top, bottom, dest_top);
         return;
     }
-    static std::vector<Cell> copy;
+    std::vector<Cell>& copy = con.moved;
     copy.clear();
     for (int y = top; y <= bottom; y++)
         for (int x = left; x <= right; x++)
@@ -238,11 +205,11 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
 void show_if_idle() {
     if (term::active()) {
         if (!term::input_waiting()) {
-            if (idle_hook) idle_hook();
+            if (con.idle_hook) con.idle_hook();
             term::flush();
         }
-    } else if (key_queue.empty() && idle_hook) {
-        idle_hook();
+    } else if (con.script.empty() && con.idle_hook) {
+        con.idle_hook();
     }
 }
 
@@ -253,30 +220,30 @@ int getch() {
         if (const int key = term::read_key(); key >= 0) return key;
     }
     for (;;) {
-        if (key_queue.empty()) {
+        if (con.script.empty()) {
             show_if_idle();
             throw KeysExhausted();
         }
-        Scripted k = key_queue.front();
-        key_queue.pop_front();
+        Scripted k = con.script.front();
+        con.script.pop_front();
         if (k.key >= 0) return k.key;
         if (k.key == scripted_mouse) {
-            last_mouse = k.mouse;
-            key_queue.push_front({mouse_scan});
+            con.last_mouse = k.mouse;
+            con.script.push_front({mouse_scan});
             return 0;
         }
         resize(k.w, k.h);
-        if (resize_hook) resize_hook();
+        if (con.resize_hook) con.resize_hook();
     }
 }
 
 bool key_waiting() {
     if (term::active()) return term::input_waiting();
-    return !key_queue.empty();
+    return !con.script.empty();
 }
 
 void bell() {
-    bells_rung++;
+    con.bells_rung++;
     if (term::active()) term::bell();
 }
 
@@ -285,62 +252,59 @@ void flush() {
 }
 
 void resize(int w, int h) {
-    width = std::clamp(w, 1, max_cols);
-    height = std::clamp(h, 1, max_rows);
-    cells.assign(static_cast<size_t>(width) * height, Cell{});
-    changed_rows.assign(static_cast<size_t>(height), 1);
-    win_left = 1;
-    win_top = 1;
-    win_right = width;
-    win_bottom = height;
-    cur_x = cur_y = 1;
+    con.width = std::clamp(w, 1, max_cols);
+    con.height = std::clamp(h, 1, max_rows);
+    con.cells.assign(static_cast<size_t>(con.width) * con.height, Cell{});
+    con.changed_rows.assign(static_cast<size_t>(con.height), 1);
+    con.frame = Frame{1, 1, con.width, con.height, 1, 1, con.frame.attr};
 }
 
 void use_memory(int w, int h) {
     resize(w, h);
-    attr = 0x07;
-    key_queue.clear();
-    paste_queue.clear();
-    bells_rung = 0;
-    columns_first = 0;
-    mark_runs.assign(1, std::u32string());
-    mark_index.clear();
+    con.frame.attr = 0x07;
+    con.columns_first = 0;
+    con.mark_runs.assign(1, std::u32string());
+    con.mark_index.clear();
+    con.script.clear();
+    con.pastes.clear();
+    con.bells_rung = 0;
+    con.last_mouse = MouseEvent{};
 }
 
 void push_keys(std::initializer_list<int> keys) {
     for (int k : keys)
-        key_queue.push_back({k});
+        con.script.push_back({k});
 }
 
 void push_text(std::string_view text) {
     for (unsigned char c : text)
-        key_queue.push_back({c});
+        con.script.push_back({c});
 }
 
 void push_paste(std::string_view text) {
-    key_queue.push_back({0});
-    key_queue.push_back({paste_scan});
-    paste_queue.emplace_back(text);
+    con.script.push_back({0});
+    con.script.push_back({paste_scan});
+    con.pastes.emplace_back(text);
 }
 
 std::string take_paste() {
     if (term::active()) return term::take_paste();
-    if (paste_queue.empty()) return {};
-    std::string text = std::move(paste_queue.front());
-    paste_queue.pop_front();
+    if (con.pastes.empty()) return {};
+    std::string text = std::move(con.pastes.front());
+    con.pastes.pop_front();
     return text;
 }
 
 void push_resize(int w, int h) {
-    key_queue.push_back({scripted_resize, w, h});
+    con.script.push_back({scripted_resize, w, h});
 }
 
 void push_mouse(MouseEvent event) {
-    key_queue.push_back({scripted_mouse, 0, 0, event});
+    con.script.push_back({scripted_mouse, 0, 0, event});
 }
 
 int keys_pending() {
-    return static_cast<int>(key_queue.size());
+    return static_cast<int>(con.script.size());
 }
 
 bool start_terminal() {
@@ -367,7 +331,7 @@ std::string cell_text(const Cell& cell) {
 
 std::string row_text(int y) {
     std::string s;
-    for (int x = 1; x <= width; x++)
+    for (int x = 1; x <= con.width; x++)
         s += cell_text(cell_at(x, y));
     return s;
 }

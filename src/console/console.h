@@ -9,10 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace console {
@@ -62,8 +66,6 @@ inline void fill_cells(Cell* at, std::ptrdiff_t n, Cell c) {
 // The combining marks kept on one character, more than a terminal keeps:
 // those after them are not drawn.
 constexpr std::size_t max_marks = 32;
-// Every run of combining marks a cell has held since start; entry 0 is none.
-extern std::vector<std::u32string> mark_runs;
 // The entry in mark_runs for a character's marks (the first max_marks of
 // them), made when first asked for; 0 for none, and when the table is full
 // (the marks then are not drawn).
@@ -71,16 +73,6 @@ std::uint16_t mark_entry(std::u32string_view marks);
 // The cell's combining marks, valid until an entry is next made.
 std::u32string_view marks_of(const Cell& cell);
 constexpr char32_t wide_right = 0x110000; // beyond Unicode: the right half of a wide character
-
-// The screen's cells, row-major, cols() * rows() of them. Changed only by
-// the operations below.
-extern std::vector<Cell> cells;
-// Per screen row (from 0): its cells may have changed since the terminal
-// last showed them. Set by the operations below, cleared by the terminal.
-extern std::vector<unsigned char> changed_rows;
-// The first this many columns of every row go to the terminal before the
-// rest of the rows (0: each row whole, one after another).
-extern int columns_first;
 
 int cols();                  // width of the cell screen
 int rows();                  // height of the cell screen
@@ -121,11 +113,6 @@ void movetext(int left, int top, int right, int bottom, int dest_left, int dest_
 // are blanked and the window becomes the whole screen; whoever draws must
 // draw everything again.
 void resize(int width, int height);
-// Called by the terminal backend after the terminal changed size and the
-// cell screen followed it. While it is null the cells keep their size and
-// the terminal shows what fits. Set it before start_terminal.
-extern void (*resize_hook)();
-
 // Waits for a key: a character key gives 1..255; an extended key gives 0 and
 // its PC scan code on the next call. A character outside ASCII typed in a
 // UTF-8 terminal arrives as the bytes of its UTF-8 sequence, one a call, all
@@ -134,11 +121,7 @@ extern void (*resize_hook)();
 // already waiting: keys that arrive faster than they can be drawn are all
 // applied before the next draw.
 int getch();
-// Called by getch when no input waits, before the terminal is brought up to
-// date (memory backend: when the scripted keys have run out): what was left
-// undrawn while keys came is drawn then. Null at start.
-extern void (*idle_hook)();
-// When no input waits, draws what was left undrawn (idle_hook) and brings
+// When no input waits, draws what was left undrawn (the idle hook) and brings
 // the terminal up to date, as getch does before it waits; the command loop
 // calls it before work done while no key waits, so a key's result shows
 // first. Nothing happens while input waits.
@@ -159,8 +142,10 @@ void flush();
 
 // ---- backends ----
 
-// Resets the console to a blank screen_cols x screen_rows memory screen with
-// the whole screen as window and an empty key queue.
+// Makes the console a fresh memory console: a blank width x height screen
+// with the whole screen as window, an empty key queue, no bells rung and no
+// marks. Each test starts with it. What the program above set for the
+// console to do (the hooks, mouse_reports) stays.
 void use_memory(int width = screen_cols, int height = screen_rows);
 // Queues keys for the memory backend, each as getch will return it (extended
 // keys as 0 followed by the scan code).
@@ -169,7 +154,7 @@ void push_text(std::string_view text);
 // Queues a paste of the text (read as 0, paste_scan).
 void push_paste(std::string_view text);
 // Queues a change of the screen's size, taken when getch reaches it: the
-// cells are resized and resize_hook runs, as after a terminal's resize.
+// cells are resized and the resize hook runs, as after a terminal's resize.
 void push_resize(int width, int height);
 int keys_pending();
 // Thrown by getch when the memory backend runs out of scripted keys, so a
@@ -177,8 +162,6 @@ int keys_pending();
 struct KeysExhausted : std::exception {
     const char* what() const noexcept override { return "scripted keys exhausted"; }
 };
-// Number of bells rung since use_memory.
-extern int bells_rung;
 
 // ---- the mouse ----
 
@@ -192,12 +175,8 @@ struct MouseEvent {
     bool operator==(const MouseEvent&) const = default;
 };
 // A mouse report reads as an extended key: getch gives 0, then mouse_scan,
-// a scan code no PC key has; last_mouse then holds the report.
+// a scan code no PC key has; the console's last_mouse then holds the report.
 constexpr int mouse_scan = 240;
-extern MouseEvent last_mouse; // set by getch just before it gives mouse_scan
-// 1: start_terminal asks the terminal for mouse reports; set before it
-// (0 at start; the editor sets it unless --no-mouse).
-extern int mouse_reports;
 // Queues a mouse report for the memory backend (read as 0, mouse_scan).
 void push_mouse(MouseEvent event);
 
@@ -214,17 +193,105 @@ bool takes_utf8();
 // cursor, so what is written next stands at its top left.
 void clear_terminal_screen();
 
-// Called by the terminal backend when SIGTERM, SIGHUP or SIGINT has
-// arrived, from the next key read (not from the signal handler), with the
-// terminal still in raw mode. It is expected not to return; when it is
-// null, or returns, the terminal is restored and the program dies by the
-// signal. Null at start.
-extern void (*terminate_hook)(int sig);
-
 // Text of row y (1-based) in UTF-8, one character a cell (marks with their
 // character, nothing for the right half of a wide one); for tests.
 std::string row_text(int y);
 // The UTF-8 bytes of one cell's character and marks.
 std::string cell_text(const Cell& cell);
+
+// ---- the console's state ----
+
+namespace term {
+struct Terminal;
+}
+
+// The widths of the Basic Multilingual Plane's code points, remembered as
+// they are first met (see utf8.h); kept apart per character type.
+struct Widths {
+    // The cells the C library gives each code (wcwidth); valid when `ready`.
+    signed char code[0x10000];
+    bool ready = false;
+    // The cells of each code as text_width gives them, plus 2; 0 until met.
+    signed char text[0x10000] = {};
+};
+
+// Where each run of marks lies in the console's mark_runs.
+struct MarksHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u32string_view marks) const {
+        return std::hash<std::u32string_view>{}(marks);
+    }
+};
+
+// A key of the memory backend's script, a change of the screen's size to
+// w x h (key scripted_resize), or a mouse report (key scripted_mouse).
+constexpr int scripted_resize = -1;
+constexpr int scripted_mouse = -2;
+struct Scripted {
+    int key;
+    int w = 0, h = 0;
+    MouseEvent mouse{};
+};
+
+// Everything the console keeps: the cell screen, the memory backend's
+// script, what the program above it has it call, and the terminal.
+struct Console {
+    // ---- the cell screen ----
+    // The screen's cells, row-major, cols() * rows() of them. Changed only
+    // by the operations above.
+    std::vector<Cell> cells = std::vector<Cell>(screen_cols * screen_rows);
+    // Per screen row (from 0): its cells may have changed since the terminal
+    // last showed them. Set by the operations above, cleared by the terminal.
+    std::vector<unsigned char> changed_rows = std::vector<unsigned char>(screen_rows, 1);
+    // The first this many columns of every row go to the terminal before the
+    // rest of the rows (0: each row whole, one after another).
+    int columns_first = 0;
+    int width = screen_cols;
+    int height = screen_rows;
+    Frame frame; // the window, the cursor in it (window-relative), the attribute
+    // Every run of combining marks a cell has held since start; entry 0 is none.
+    std::vector<std::u32string> mark_runs = std::vector<std::u32string>(1);
+    std::unordered_map<std::u32string, std::uint16_t, MarksHash, std::equal_to<>> mark_index;
+    std::vector<Cell> moved; // movetext's copy of a rectangle that is not whole rows
+
+    // ---- the memory backend ----
+    std::deque<Scripted> script;
+    std::deque<std::string> pastes; // texts of the scripted pastes
+    int bells_rung = 0;             // bells rung since use_memory
+
+    // ---- what the program above the console has it do ----
+    // Called after the terminal changed size and the cell screen followed
+    // it. While it is empty the cells keep their size and the terminal
+    // shows what fits. Set it before start_terminal.
+    std::function<void()> resize_hook;
+    // Called by getch when no input waits, before the terminal is brought
+    // up to date (memory backend: when the scripted keys have run out):
+    // what was left undrawn while keys came is drawn then.
+    std::function<void()> idle_hook;
+    // Called when SIGTERM, SIGHUP or SIGINT has arrived, from the next key
+    // read (not from the signal handler), with the terminal still in raw
+    // mode. It is expected not to return; when it is empty, or returns, the
+    // terminal is restored and the program dies by the signal.
+    std::function<void(int sig)> terminate_hook;
+    MouseEvent last_mouse; // set by getch just before it gives mouse_scan
+    // 1: start_terminal asks the terminal for mouse reports; set before it
+    // (the editor sets it unless --no-mouse).
+    int mouse_reports = 0;
+
+    // ---- the character type's widths ----
+    Widths widths;
+
+    // ---- the terminal (tty.h), made by the first start_terminal ----
+    std::unique_ptr<term::Terminal> tty;
+
+    // Made and freed in terminal.cpp, where the terminal is a whole type.
+    Console();
+    ~Console();
+};
+
+// The one console: the program has one screen and one keyboard, as it has
+// one standard input and output, and the crash handler, reached with the
+// signal's number only, writes the terminal's reset bytes from it.
+extern Console con;
 
 } // namespace console

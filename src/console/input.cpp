@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,8 +24,8 @@ namespace {
 constexpr size_t max_sequence = 64;
 // How long a paste may pause before what has come counts as all of it.
 constexpr int paste_pause_ms = 1000;
-constexpr std::string_view paste_start = "\x1b[200~";
-constexpr std::string_view paste_end = "\x1b[201~";
+constexpr char paste_start[] = "\x1b[200~";
+constexpr char paste_end[] = "\x1b[201~";
 constexpr size_t input_chunk = 4096; // a read takes up to this much of what has come
 // Within input_quiet of input of a key or two, once all of it is decoded,
 // no more is looked for: the next key typed by hand comes much later, and a
@@ -98,7 +99,7 @@ int Terminal::read_paste() {
     for (;;) {
         size_t mark = paste_text.find(paste_end);
         if (mark != std::string::npos) {
-            input = paste_text.substr(mark + paste_end.size());
+            input = paste_text.substr(mark + std::strlen(paste_end));
             paste_text.resize(mark);
             break;
         }
@@ -124,7 +125,7 @@ void Terminal::skip_old_mouse_report() {
 
 // A mouse report while the mouse is on, else a key.
 int Terminal::decode_report_or_key(const std::string& seq) {
-    if (mouse_on && keys::decode_mouse(seq, last_mouse)) return keys::extended | mouse_scan;
+    if (mouse_on && keys::decode_mouse(seq, con.last_mouse)) return keys::extended | mouse_scan;
     if (seq == "\x1b[M") {
         skip_old_mouse_report();
         return keys::unknown;
@@ -263,15 +264,15 @@ int Terminal::read_key() {
 }
 
 int read_key() {
-    return tty.read_key();
+    return tty().read_key();
 }
 
 bool input_waiting() {
-    return tty.input_waiting();
+    return tty().input_waiting();
 }
 
 std::string take_paste() {
-    return std::exchange(tty.paste_text, std::string());
+    return std::exchange(tty().paste_text, std::string());
 }
 
 } // namespace console::term

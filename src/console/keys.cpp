@@ -22,15 +22,27 @@ constexpr std::array<int, cursor_key_count> cursor_alt = {151, 152, 153, 155, 15
 
 // F1..F10 run in blocks of ten per modifier; F11 and F12 were added later
 // and sit at 133 and up, interleaved by pairs.
-int function_scan(int index, int mods) {
+constexpr int function_scan(int index, int mods) {
     int block = (mods & mod_ctrl) ? 2 : (mods & mod_alt) ? 3 : (mods & mod_shift) ? 1 : 0;
     if (index < 10) return 59 + (block == 0 ? 0 : 15 + 10 * block) + index;
     return 133 + 2 * block + (index - 10);
 }
 
+// The work of scan_code, which the constant tables below can use.
+constexpr int key_code(Named key, int mods) {
+    int k = static_cast<int>(key);
+    if (k >= static_cast<int>(Named::f1)) {
+        int index = k - static_cast<int>(Named::f1);
+        return index < function_key_count ? extended | function_scan(index, mods) : unknown;
+    }
+    if (mods & mod_ctrl) return extended | cursor_ctrl[k];
+    if (mods & mod_alt) return extended | cursor_alt[k];
+    return extended | cursor_plain[k]; // Shift does not change a cursor key's code
+}
+
 // Alt with a letter gives the letter key's scan code.
 int alt_char(int c) {
-    static constexpr const char* letters_by_row[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr char letters_by_row[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     static constexpr int row_start[] = {16, 30, 44};
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
     for (int r = 0; r < 3; r++)
@@ -76,11 +88,11 @@ int mods_from_param(int p) {
 
 // The final letter of ESC [ A, ESC O A and their modified forms.
 bool named_from_letter(char c, Named& key) {
-    static constexpr std::string_view letters = "ABCDHFPQRS";
+    static constexpr char letters[] = "ABCDHFPQRS";
     static constexpr Named by_letter[] = {Named::up,   Named::down, Named::right, Named::left,
                                           Named::home, Named::end,  named_f(1),   named_f(2),
                                           named_f(3),  named_f(4)};
-    size_t i = letters.find(c);
+    size_t i = std::string_view(letters).find(c);
     if (i == std::string_view::npos) return false;
     key = by_letter[i];
     return true;
@@ -112,7 +124,7 @@ int decode_csi(std::string_view body) {
     char final = body.back();
     int p1, p2;
     if (!parse_params(body.substr(0, body.size() - 1), p1, p2)) return unknown;
-    Named key;
+    Named key{};
     if (named_from_letter(final, key)) {
         // Old xterms put the modifier alone: ESC [ 5 D.
         int mods = mods_from_param(body.find(';') == std::string_view::npos ? p1 : p2);
@@ -147,7 +159,7 @@ int decode_ss3(std::string_view body) {
     if (!parse_params(body.substr(0, body.size() - 1), p1, p2) ||
         body.find(';') != std::string_view::npos)
         return unknown;
-    Named key;
+    Named key{};
     if (named_from_letter(final, key)) {
         int mods = mods_from_param(p1);
         return mods < 0 ? unknown : scan_code(key, mods);
@@ -157,43 +169,45 @@ int decode_ss3(std::string_view body) {
         named_from_letter(static_cast<char>(final - 'a' + 'A'), key);
         return scan_code(key, mod_ctrl);
     }
-    static constexpr std::string_view keypad_finals = "jklmnopqrstuvwxyX";
-    static constexpr std::string_view keypad_chars = "*+,-./0123456789=";
-    if (size_t i = keypad_finals.find(final); i != std::string_view::npos)
+    static constexpr char keypad_finals[] = "jklmnopqrstuvwxyX";
+    static constexpr char keypad_chars[] = "*+,-./0123456789=";
+    if (size_t i = std::string_view(keypad_finals).find(final); i != std::string_view::npos)
         return static_cast<unsigned char>(keypad_chars[i]);
     if (final == 'M') return 13;
     if (final == 'I') return 9;
     return unknown;
 }
 
+// The names are held in the tables themselves, so the tables are constant
+// data with no addresses to fix up when the program is loaded.
 struct Fixed {
-    std::string_view name;
+    char name[6];
     int code;
 };
-const Fixed fixed_capabilities[] = {
+constexpr Fixed fixed_capabilities[] = {
     {"kbs", 8},
     {"kent", 13},
     {"kcbt", extended | 15},
-    {"kcuu1", scan_code(Named::up, 0)},
-    {"kcud1", scan_code(Named::down, 0)},
-    {"kcub1", scan_code(Named::left, 0)},
-    {"kcuf1", scan_code(Named::right, 0)},
-    {"khome", scan_code(Named::home, 0)},
-    {"kend", scan_code(Named::end, 0)},
-    {"kpp", scan_code(Named::pgup, 0)},
-    {"knp", scan_code(Named::pgdn, 0)},
-    {"kich1", scan_code(Named::ins, 0)},
-    {"kdch1", scan_code(Named::del, 0)},
-    {"ka1", scan_code(Named::home, 0)},
-    {"ka3", scan_code(Named::pgup, 0)},
-    {"kc1", scan_code(Named::end, 0)},
-    {"kc3", scan_code(Named::pgdn, 0)},
-    {"kri", scan_code(Named::up, mod_shift)},
-    {"kind", scan_code(Named::down, mod_shift)},
+    {"kcuu1", key_code(Named::up, 0)},
+    {"kcud1", key_code(Named::down, 0)},
+    {"kcub1", key_code(Named::left, 0)},
+    {"kcuf1", key_code(Named::right, 0)},
+    {"khome", key_code(Named::home, 0)},
+    {"kend", key_code(Named::end, 0)},
+    {"kpp", key_code(Named::pgup, 0)},
+    {"knp", key_code(Named::pgdn, 0)},
+    {"kich1", key_code(Named::ins, 0)},
+    {"kdch1", key_code(Named::del, 0)},
+    {"ka1", key_code(Named::home, 0)},
+    {"ka3", key_code(Named::pgup, 0)},
+    {"kc1", key_code(Named::end, 0)},
+    {"kc3", key_code(Named::pgdn, 0)},
+    {"kri", key_code(Named::up, mod_shift)},
+    {"kind", key_code(Named::down, mod_shift)},
 };
 // Shifted and modified cursor keys: kLFT (Shift), kLFT3 (Alt), kLFT5 (Ctrl)...
 struct Base {
-    std::string_view name;
+    char name[5];
     Named key;
 };
 constexpr Base modified_bases[] = {
@@ -204,14 +218,7 @@ constexpr Base modified_bases[] = {
 } // namespace
 
 int scan_code(Named key, int mods) {
-    int k = static_cast<int>(key);
-    if (k >= static_cast<int>(Named::f1)) {
-        int index = k - static_cast<int>(Named::f1);
-        return index < function_key_count ? extended | function_scan(index, mods) : unknown;
-    }
-    if (mods & mod_ctrl) return extended | cursor_ctrl[k];
-    if (mods & mod_alt) return extended | cursor_alt[k];
-    return extended | cursor_plain[k]; // Shift does not change a cursor key's code
+    return key_code(key, mods);
 }
 
 int with_alt(int key) {
@@ -230,7 +237,7 @@ int decode_byte(int byte) {
 
 int decode_capability(std::string_view name) {
     for (const Fixed& f : fixed_capabilities)
-        if (f.name == name) return f.code;
+        if (std::string_view(f.name) == name) return f.code;
 
     // kf1..kf12 plain, then blocks of twelve: Shift, Ctrl, Ctrl-Shift, Alt, Alt-Shift.
     if (name.size() >= 3 && name.substr(0, 2) == "kf") {
@@ -244,8 +251,9 @@ int decode_capability(std::string_view name) {
     }
 
     for (const Base& b : modified_bases) {
-        if (name.substr(0, b.name.size()) != b.name) continue;
-        std::string_view rest = name.substr(b.name.size());
+        const std::string_view base = b.name;
+        if (name.substr(0, base.size()) != base) continue;
+        std::string_view rest = name.substr(base.size());
         if (rest.empty()) return scan_code(b.key, mod_shift);
         if (rest.size() == 1 && rest[0] >= '2' && rest[0] <= '8')
             return scan_code(b.key, rest[0] - '1');

@@ -32,13 +32,13 @@ Cell* row_of(Rows& r, int y) {
 
 // The rows at the cell screen's size, every cell `fill`.
 void reset_rows(Rows& r, Cell fill) {
-    r.cells.assign(cells.size(), fill);
+    r.cells.assign(con.cells.size(), fill);
     r.place.resize(static_cast<size_t>(rows()));
     std::iota(r.place.begin(), r.place.end(), 0);
 }
 
 bool rows_fit(const Rows& r) {
-    return r.cells.size() == cells.size() && r.place.size() == static_cast<size_t>(rows());
+    return r.cells.size() == con.cells.size() && r.place.size() == static_cast<size_t>(rows());
 }
 
 // The terminal rows (from 0) a move of rows spans and how far it shifts
@@ -556,7 +556,7 @@ int Terminal::put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, 
 // Brings cells from..to-1 of row y of the terminal (of a row `width` cells
 // wide) to the cells, from the first cell whose look changed.
 void Terminal::paint_row(int y, int from, int to, int width, bool unknown) {
-    const Cell* cells_row = &cells[static_cast<size_t>(y) * console::cols()];
+    const Cell* cells_row = &con.cells[static_cast<size_t>(y) * console::cols()];
     Cell* shown = row_of(shadow, y);
     // The look of each cell: the attribute it is written in.
     look.resize(static_cast<size_t>(width));
@@ -669,8 +669,8 @@ void Terminal::paint_band(int from, int to, int width, int height) {
     int start = 0;
     for (int y = 0; y < height && !repaint_all && term_attr >= 0; y++) {
         if (stale[static_cast<size_t>(y)]) break;
-        if (!changed_rows[static_cast<size_t>(y)]) continue;
-        const Cell* now = &cells[static_cast<size_t>(y) * console::cols()];
+        if (!con.changed_rows[static_cast<size_t>(y)]) continue;
+        const Cell* now = &con.cells[static_cast<size_t>(y) * console::cols()];
         const auto d = std::mismatch(now + from, now + to, row_of(shadow, y) + from, shows_as);
         if (d.first != now + to && d.first->attr == term_attr) {
             start = y;
@@ -681,7 +681,8 @@ void Terminal::paint_band(int from, int to, int width, int height) {
         const auto y = static_cast<size_t>((start + i) % height);
         // A row whose cells have not changed since it was painted shows them.
         const bool unknown = repaint_all || stale[y];
-        if (unknown || changed_rows[y]) paint_row(static_cast<int>(y), from, to, width, unknown);
+        if (unknown || con.changed_rows[y])
+            paint_row(static_cast<int>(y), from, to, width, unknown);
     }
 }
 
@@ -708,12 +709,12 @@ void Terminal::paint_flush(int width, int height) {
     // a colour of its own) are painted down every row before the rest when
     // they changed on several rows: the colour then changes once for all of
     // them, not twice a row.
-    int split = columns_first > 0 && columns_first < width ? columns_first : 0;
+    int split = con.columns_first > 0 && con.columns_first < width ? con.columns_first : 0;
     int rows_changed = 0;
     for (int y = 0; y < height && split > 0 && rows_changed < 2; y++) {
         const auto at = static_cast<size_t>(y);
-        if (!repaint_all && !stale[at] && !changed_rows[at]) continue;
-        const Cell* now = &cells[at * static_cast<size_t>(console::cols())];
+        if (!repaint_all && !stale[at] && !con.changed_rows[at]) continue;
+        const Cell* now = &con.cells[at * static_cast<size_t>(console::cols())];
         if (repaint_all || stale[at] || !std::equal(now, now + split, row_of(shadow, y), shows_as))
             rows_changed++;
     }
@@ -739,7 +740,7 @@ void Terminal::flush() {
     stale.resize(static_cast<size_t>(console::rows()));
     if (paint.on) {
         paint_flush(width, height);
-        std::fill(changed_rows.begin(), changed_rows.end(), 0);
+        std::fill(con.changed_rows.begin(), con.changed_rows.end(), 0);
         return;
     }
     if (repaint_all)
@@ -748,14 +749,14 @@ void Terminal::flush() {
         apply_row_moves();
     for (int y = 0; y < height; y++) {
         Cell* first = row_of(shadow, y);
-        const Cell* source = &cells[static_cast<size_t>(y) * console::cols()];
+        const Cell* source = &con.cells[static_cast<size_t>(y) * console::cols()];
         if (!repaint_all && !stale[y] && std::equal(source, source + width, first)) continue;
         draw_row(y, width);
         std::copy(source, source + console::cols(), first);
         stale[y] = 0;
     }
     repaint_all = false;
-    std::fill(changed_rows.begin(), changed_rows.end(), 0);
+    std::fill(con.changed_rows.begin(), con.changed_rows.end(), 0);
     int x = cursor_column(), y = cursor_row();
     if (x >= 1 && x <= COLS && y >= 1 && y <= LINES) wmove(stdscr, y - 1, x - 1);
     wnoutrefresh(stdscr);
@@ -772,11 +773,11 @@ void Terminal::rows_moved(int top, int bottom, int dest_top) {
 }
 
 void flush() {
-    tty.flush();
+    tty().flush();
 }
 
 void rows_moved(int top, int bottom, int dest_top) {
-    tty.rows_moved(top, bottom, dest_top);
+    tty().rows_moved(top, bottom, dest_top);
 }
 
 } // namespace console::term

@@ -9,13 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace console {
-
-// Set by the program above the console, which acts on a termination signal.
-void (*terminate_hook)(int sig) = nullptr;
-
-} // namespace console
-
 namespace console::term {
 
 // At file level: a signal handler reaches nothing else (see tty.h).
@@ -45,9 +38,10 @@ void on_job_signal(int sig) {
 // A crash: put the terminal back with async-signal-safe calls only, then
 // die as the signal would have killed us.
 void on_fatal_signal(int sig) {
-    ssize_t ignored = write(STDOUT_FILENO, tty.reset_bytes, tty.reset_length);
+    const Terminal& t = tty(); // made before the handlers went in
+    ssize_t ignored = write(STDOUT_FILENO, t.reset_bytes, t.reset_length);
     (void)ignored;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved_termios);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t.saved_termios);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -117,7 +111,7 @@ void Terminal::act_on_signals() {
 }
 
 void Terminal::die_by_signal(int sig) {
-    if (terminate_hook) terminate_hook(sig);
+    if (con.terminate_hook) con.terminate_hook(sig);
     stop();
     std::signal(sig, SIG_DFL);
     sigset_t just_it;

@@ -21,9 +21,6 @@
 
 namespace console::term {
 
-// The one terminal handle (see tty.h).
-Terminal tty;
-
 const char* terminfo_string(const char* name) {
     const char* s = tigetstr(name);
     return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
@@ -94,9 +91,9 @@ bool Terminal::follow_terminal_size() {
     if (too_small) return false;
     // Only a program that can lay itself out again gets cells of the new
     // size; otherwise the cells stay and the terminal shows what fits.
-    if (resize_hook && (COLS != console::cols() || LINES != console::rows())) {
+    if (con.resize_hook && (COLS != console::cols() || LINES != console::rows())) {
         console::resize(COLS, LINES);
-        if (resize_hook) resize_hook();
+        if (con.resize_hook) con.resize_hook();
     }
     return true;
 }
@@ -213,7 +210,7 @@ bool Terminal::start() {
         clear_bytes.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
     }
     reset_length = 0;
-    mouse_on = mouse_reports != 0;
+    mouse_on = con.mouse_reports != 0;
     if (mouse_on) {
         std::memcpy(reset_bytes, mouse_off_bytes, sizeof mouse_off_bytes - 1);
         reset_length = sizeof mouse_off_bytes - 1;
@@ -251,7 +248,7 @@ bool Terminal::start() {
     too_small = COLS < min_cols || LINES < min_rows;
     if (too_small)
         show_too_small();
-    else if (resize_hook)
+    else if (con.resize_hook)
         console::resize(COLS, LINES);
     return true;
 }
@@ -270,29 +267,38 @@ void Terminal::stop() {
 }
 
 bool start() {
-    return tty.start();
+    if (!con.tty) con.tty = std::make_unique<Terminal>();
+    return con.tty->start();
 }
 
 void stop() {
-    tty.stop();
+    if (con.tty) con.tty->stop();
 }
 
 bool active() {
-    return tty.is_active;
+    return con.tty && con.tty->is_active;
 }
 
 bool takes_utf8() {
-    return tty.utf8;
+    return con.tty && con.tty->utf8;
 }
 
 void clear_normal_screen() {
-    if (tty.is_active || tty.clear_bytes.empty()) return;
-    std::fwrite(tty.clear_bytes.data(), 1, tty.clear_bytes.size(), stdout);
+    if (!con.tty || con.tty->is_active || con.tty->clear_bytes.empty()) return;
+    const std::string& bytes = con.tty->clear_bytes;
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
 }
 
 void bell() {
-    if (tty.is_active) beep();
+    if (active()) beep();
 }
 
 } // namespace console::term
+
+namespace console {
+
+Console::Console() = default;
+Console::~Console() = default;
+
+} // namespace console

@@ -28,8 +28,8 @@ namespace console::term {
 // How long the bytes of one escape sequence may lag behind its Esc.
 constexpr int escape_delay_ms = 25;
 // Bracketed paste: the terminal marks pasted text, so it is not taken for keys.
-constexpr const char* paste_on = "\x1b[?2004h";
-constexpr const char* paste_off = "\x1b[?2004l";
+constexpr char paste_on[] = "\x1b[?2004h";
+constexpr char paste_off[] = "\x1b[?2004l";
 // Mouse reporting: presses and releases (1000), motion while a button is
 // held (1002), in the SGR form (1006), whose column and row are decimal
 // numbers with no limit and whose release names its button.
@@ -212,10 +212,10 @@ struct Terminal {
     void paint_flush(int width, int height);
 };
 
-// The one terminal handle: the program has one terminal, as it has one
-// standard input and output, and the crash handler, reached with the
-// signal's number only, writes its reset bytes.
-extern Terminal tty;
+// The terminal, held by the console (console.h); made by start().
+inline Terminal& tty() {
+    return *con.tty;
+}
 
 // A terminfo string capability, or null when the terminal has none.
 const char* terminfo_string(const char* name);

@@ -17,34 +17,31 @@ bool is_format_code(char32_t c) {
            (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-// wcwidth of the Basic Multilingual Plane, filled as codes are met; kept
-// apart per character type (the terminal sets the user's at start-up).
+// A code of the Basic Multilingual Plane whose wcwidth is not asked yet
+// (the terminal sets the user's character type at start-up).
 constexpr signed char unknown_width = -2;
-signed char bmp_widths[0x10000];
-bool widths_ready = false;
 
 } // namespace
 
-signed char bmp_text_widths[0x10000];
-
 void forget_widths() {
-    widths_ready = false;
-    std::fill(std::begin(bmp_text_widths), std::end(bmp_text_widths), 0);
+    con.widths.ready = false;
+    std::fill(std::begin(con.widths.text), std::end(con.widths.text), 0);
 }
 
 int measure_text_width(char32_t c) {
     int w = is_text_code(c) ? code_width(c) : -1;
-    if (c < 0x10000) bmp_text_widths[c] = static_cast<signed char>(w + 2);
+    if (c < 0x10000) con.widths.text[c] = static_cast<signed char>(w + 2);
     return w;
 }
 
 int code_width(char32_t c) {
     if (c >= 0x10000) return wcwidth(static_cast<wchar_t>(c));
-    if (!widths_ready) {
-        std::fill(std::begin(bmp_widths), std::end(bmp_widths), unknown_width);
-        widths_ready = true;
+    Widths& widths = con.widths;
+    if (!widths.ready) {
+        std::fill(std::begin(widths.code), std::end(widths.code), unknown_width);
+        widths.ready = true;
     }
-    signed char& w = bmp_widths[c];
+    signed char& w = widths.code[c];
     if (w == unknown_width) w = static_cast<signed char>(wcwidth(static_cast<wchar_t>(c)));
     return w;
 }

@@ -3,6 +3,8 @@
 // characters.
 #pragma once
 
+#include "console/console.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,18 +76,15 @@ void forget_widths();
 // (no control, no format code, no code the C library cannot measure).
 bool is_text_code(char32_t code);
 
-// The cells of each code point of the Basic Multilingual Plane as text_width
-// gives them, plus 2; 0 until the code is first met. Filled by text_width,
-// cleared by forget_widths.
-extern signed char bmp_text_widths[0x10000];
 // The cells of a code point from U+0080 on, for text_width when it is not
 // remembered yet.
 int measure_text_width(char32_t code);
 // The cells a code point from U+0080 on takes as text: 1 or 2, 0 for a
 // combining mark, -1 when it is no text (is_text_code). The same as
-// is_text_code(code) ? code_width(code) : -1, remembered per code.
+// is_text_code(code) ? code_width(code) : -1, remembered per code (in the
+// console's widths, cleared by forget_widths).
 inline int text_width(char32_t code) {
-    if (code < 0x10000 && bmp_text_widths[code] != 0) return bmp_text_widths[code] - 2;
+    if (code < 0x10000 && con.widths.text[code] != 0) return con.widths.text[code] - 2;
     return measure_text_width(code);
 }
 

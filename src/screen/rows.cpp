@@ -61,7 +61,7 @@ namespace {
 // terminal changes to its colour once.
 void set_gutter(int width) {
     cur_view().gutter = width;
-    console::columns_first = width;
+    console::con.columns_first = width;
 }
 
 } // namespace
@@ -219,7 +219,7 @@ void draw_everything() {
 } // namespace
 
 void setup_screen() {
-    console::idle_hook = draw_waiting_rows;
+    console::con.idle_hook = draw_waiting_rows;
     View& v = cur_view();
     v.left_col = Column{};
     v.cursor.col = 1;

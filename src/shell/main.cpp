@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly: standard input and output must be a terminal\n");
         return 1;
     }
-    console::resize_hook = redraw_after_resize;
-    console::mouse_reports = cl.mouse;
+    console::con.resize_hook = redraw_after_resize;
+    console::con.mouse_reports = cl.mouse;
     cur_screen().tab_width = cl.tab_width;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;
     }
-    console::terminate_hook = emergency_exit;
+    console::con.terminate_hook = emergency_exit;
     start_editor(cl.file ? cl.file->c_str() : nullptr);
     open_at(cl.line, cl.column);
     command_loop();

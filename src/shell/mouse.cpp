@@ -74,7 +74,7 @@ void drag(int x, int y) {
 } // namespace
 
 void mouse_command() {
-    const console::MouseEvent& m = console::last_mouse;
+    const console::MouseEvent& m = console::con.last_mouse;
     switch (m.kind) {
     case console::MouseKind::wheel_up:
         scroll_by_key(ctrl_w);

@@ -143,12 +143,12 @@ TEST_F(ConsoleTest, MovetextHandlesOverlapBothWays) {
 TEST_F(ConsoleTest, ChangedRowsFollowWritesAndMoves) {
     const auto changed = [] {
         std::string marks;
-        for (unsigned char c : console::changed_rows)
+        for (unsigned char c : console::con.changed_rows)
             marks += c ? '1' : '0';
         return marks.substr(0, 6);
     };
     EXPECT_EQ(changed(), "111111"); // a new screen is changed everywhere
-    std::fill(console::changed_rows.begin(), console::changed_rows.end(), 0);
+    std::fill(console::con.changed_rows.begin(), console::con.changed_rows.end(), 0);
     console::gotoxy(1, 2);
     console::putch('x');
     Cell c{'y', 0x07};
@@ -158,7 +158,7 @@ TEST_F(ConsoleTest, ChangedRowsFollowWritesAndMoves) {
     EXPECT_EQ(changed(), "011010");
     console::movetext(1, 3, 80, 6, 1, 1); // up two: rows 3..6 to 1..4
     EXPECT_EQ(changed(), "101010");
-    std::fill(console::changed_rows.begin(), console::changed_rows.end(), 0);
+    std::fill(console::con.changed_rows.begin(), console::con.changed_rows.end(), 0);
     console::window(1, 5, 80, 6);
     console::clrscr();
     EXPECT_EQ(changed(), "000011");
@@ -184,7 +184,7 @@ TEST_F(ConsoleTest, CombiningMarksAreEntriesOfOneTable) {
     EXPECT_EQ(console::mark_entry(std::u32string_view(many).substr(0, console::max_marks)),
               stacked);
     // A full table takes no more runs: their cells show without marks.
-    for (char32_t m = 0x10000; console::mark_runs.size() < 0xFFFE; m++)
+    for (char32_t m = 0x10000; console::con.mark_runs.size() < 0xFFFE; m++)
         console::mark_entry(std::u32string(1, m));
     EXPECT_EQ(console::mark_entry(U"\u0302"), 0);
     EXPECT_EQ(console::mark_entry(U"\u0301"), acute);

@@ -348,10 +348,10 @@ TEST_F(Screen, F5AnalysesAgainAndKeepsTheTop) {
 
 TEST_F(Screen, UnboundKeysDoNothing) {
     open_text("(a)\n");
-    std::vector<console::Cell> before = console::cells;
+    std::vector<console::Cell> before = console::con.cells;
     run_keys({2, 10, 15,        16, 21, 28,        31, 200, 255,       0,   F4,        0,  F10,
               0, 1,  ctrl('K'), 0,  F7, ctrl('Q'), 0,  F7,  ctrl('K'), 'x', ctrl('Q'), 'b'});
-    EXPECT_EQ(console::cells, before);
+    EXPECT_EQ(console::con.cells, before);
     EXPECT_EQ(hide_comments, 0); // the F7s were taken by the prefixes
     EXPECT_EQ(cur_store().saved, 1);
 }

@@ -27,9 +27,9 @@ class Sizes : public ::testing::TestWithParam<Size> {
   protected:
     void SetUp() override {
         reset(GetParam().w, GetParam().h);
-        console::resize_hook = redraw_after_resize;
+        console::con.resize_hook = redraw_after_resize;
     }
-    void TearDown() override { console::resize_hook = nullptr; }
+    void TearDown() override { console::con.resize_hook = nullptr; }
 };
 
 TEST_P(Sizes, WindowPagingColumnLimitAndBarsFollowTheScreen) {
@@ -96,9 +96,9 @@ class Resize : public ::testing::Test {
   protected:
     void SetUp() override {
         reset();
-        console::resize_hook = redraw_after_resize;
+        console::con.resize_hook = redraw_after_resize;
     }
-    void TearDown() override { console::resize_hook = nullptr; }
+    void TearDown() override { console::con.resize_hook = nullptr; }
 };
 
 TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
@@ -128,11 +128,11 @@ TEST_F(Resize, WhileEditingKeepsTheTopLineAndTheCursorsLine) {
     // Back at 80x25 the screen is as it would have been drawn there.
     console::push_resize(80, 25);
     run_keys({});
-    std::vector<console::Cell> resized = console::cells;
+    std::vector<console::Cell> resized = console::con.cells;
     build_rows(23);
     redraw_rows();
     place_cursor();
-    EXPECT_EQ(console::cells, resized);
+    EXPECT_EQ(console::con.cells, resized);
 }
 
 TEST_F(Resize, WhileANoticeOrAQuestionIsUpDrawsItAgain) {
@@ -151,20 +151,20 @@ TEST_F(Resize, WhileANoticeOrAQuestionIsUpDrawsItAgain) {
     EXPECT_EQ(attr_at(90, 28), 0x17);
     // A question across a resize: the bells ring once, the answer is taken.
     reset();
-    console::resize_hook = redraw_after_resize;
+    console::con.resize_hook = redraw_after_resize;
     open_text(numbered(100));
     run_keys({'a', ESC});
-    EXPECT_EQ(console::bells_rung, 2);
+    EXPECT_EQ(console::con.bells_rung, 2);
     console::push_resize(120, 40);
     try {
         run_keys({});
     } catch (const console::KeysExhausted&) {
     }
     EXPECT_EQ(row_span(40, 1, 17), " File not saved. ");
-    EXPECT_EQ(console::bells_rung, 2);
+    EXPECT_EQ(console::con.bells_rung, 2);
     // The same script answered after the resize: back to editing.
     reset();
-    console::resize_hook = redraw_after_resize;
+    console::con.resize_hook = redraw_after_resize;
     open_text(numbered(100));
     console::push_keys({'a', ESC});
     console::push_resize(120, 40);

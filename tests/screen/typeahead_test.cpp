@@ -46,7 +46,7 @@ Seen run(const Script& script, bool at_once) {
             run_keys({});
         }
     }
-    return {console::cells, console::cursor_column(), console::cursor_row()};
+    return {console::con.cells, console::cursor_column(), console::cursor_row()};
 }
 
 TEST(Typeahead, KeysAtOnceLeaveTheScreenAsKeysOneAtATime) {

@@ -24,7 +24,7 @@ class Files : public ::testing::Test {
   protected:
     void SetUp() override {
         reset();
-        console::bells_rung = 0;
+        console::con.bells_rung = 0;
         char buf[4096];
         ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
         home = buf;
@@ -36,7 +36,7 @@ class Files : public ::testing::Test {
         open_text(content, leaf);
         cur_store().file_name = leaf;
         mark_modified();
-        console::bells_rung = 0;
+        console::con.bells_rung = 0;
         return leaf;
     }
     std::string home;
@@ -69,7 +69,7 @@ TEST_F(Files, NamedDocumentIsWrittenAtOnceOldVersionBecomingTheBackup) {
     put("doc.lsp", "(on disk)\n");
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
-    EXPECT_EQ(console::bells_rung, 0);
+    EXPECT_EQ(console::con.bells_rung, 0);
     EXPECT_EQ(cur_store().saved, 1);
     EXPECT_EQ(read_file(p), "(old)\n");
     EXPECT_EQ(read_file("doc.bak"), "(on disk)\n");
@@ -120,7 +120,7 @@ TEST_F(Files, EmptyNameOrCancelGivesTheSaveUp) {
         EXPECT_EQ(cur_store().file_name, "noname.lsp");
         EXPECT_EQ(row(25).find("Saved"), std::string::npos) << "F2 said it saved";
     }
-    EXPECT_EQ(console::bells_rung, 0);
+    EXPECT_EQ(console::con.bells_rung, 0);
     // After a failed write the name prompt can be left the same way.
     cur_store().file_name = "no/such/dir.lsp";
     console::push_keys({' ', ESC});
@@ -148,7 +148,7 @@ TEST_F(Files, ExistingFileIsOverwrittenOnlyAfterO) {
     Stopped s = stop_when_keys_run_out({'x'}, [] { save_file(); });
     ASSERT_TRUE(s.ran_out);
     expect_shown(s, " File other.lsp already exists.  (O)verwrite or (R)ename ? ");
-    EXPECT_EQ(console::bells_rung, 4);
+    EXPECT_EQ(console::con.bells_rung, 4);
     EXPECT_EQ(read_file(other), "(theirs)\n");
     EXPECT_EQ(cur_store().saved, 0);
 
@@ -312,7 +312,7 @@ TEST_F(Files, OpenAnotherFileWhenSaved) {
     console::push_keys({0, F3});
     answer(next);
     run_keys({});
-    EXPECT_EQ(console::bells_rung, 0);
+    EXPECT_EQ(console::con.bells_rung, 0);
     EXPECT_EQ(cur_store().file_name, next);
     EXPECT_EQ(cur_store().line_count, 3);
     EXPECT_EQ(cur_store().saved, 1);
@@ -351,7 +351,7 @@ TEST_F(Files, OpenQuestionAnswers) {
         std::string p = open_changed("(mine)\n");
         console::push_keys({'?', key});
         EXPECT_EQ(load_other_file(), -1);
-        EXPECT_EQ(console::bells_rung, 4);
+        EXPECT_EQ(console::con.bells_rung, 4);
         EXPECT_EQ(cur_store().saved, 0);
         EXPECT_EQ(document_text(), "(mine)");
         EXPECT_EQ(cur_store().file_name, p);
@@ -477,7 +477,7 @@ TEST_F(Files, LeavingWithoutChangesEndsAtOnce) {
         ASSERT_TRUE(e.ended);
         EXPECT_EQ(e.status, 0);
         EXPECT_EQ(e.output, "Thank you for using Tessaly Ver. 1.0.\n");
-        EXPECT_EQ(console::bells_rung, 0);
+        EXPECT_EQ(console::con.bells_rung, 0);
     }
 }
 
@@ -486,7 +486,7 @@ TEST_F(Files, ExitQuestionAnswers) {
     std::string p = open_changed("(mine)\n");
     Ending e = run_to_exit({ESC, 'x', 0, UP, 'r', ESC, ESC, 0, ALT_X, ctrl('G')});
     EXPECT_FALSE(e.ended);
-    EXPECT_EQ(console::bells_rung, 10);
+    EXPECT_EQ(console::con.bells_rung, 10);
     EXPECT_EQ(cur_store().saved, 0);
     EXPECT_EQ(document_text(), "(mine)");
     EXPECT_EQ(console::keys_pending(), 0);

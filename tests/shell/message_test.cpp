@@ -323,11 +323,11 @@ TEST_F(Message, NoticeReturnsTheKeyAndZeroForAnExtendedKey) {
     EXPECT_EQ(show_message(" Note "), 0);
     EXPECT_EQ(console::keys_pending(), 1); // the scan code was read, 'z' was not
     EXPECT_EQ(show_message(" Note "), 'z');
-    console::bells_rung = 0;
+    console::con.bells_rung = 0;
     console::push_keys({'y', 0, UP});
     EXPECT_EQ(ask_question(" Sure? "), 'Y');
     EXPECT_EQ(ask_question(" Sure? "), 0);
-    EXPECT_EQ(console::bells_rung, 4);
+    EXPECT_EQ(console::con.bells_rung, 4);
     EXPECT_EQ(console::keys_pending(), 0);
 }
 

@@ -21,9 +21,9 @@ class Notices : public ::testing::Test {
   protected:
     void SetUp() override {
         reset();
-        console::resize_hook = redraw_after_resize;
+        console::con.resize_hook = redraw_after_resize;
     }
-    void TearDown() override { console::resize_hook = nullptr; }
+    void TearDown() override { console::con.resize_hook = nullptr; }
 };
 
 // The mode line as it stands with no notice, at 80 columns.

@@ -85,12 +85,12 @@ TEST(StartUpAnalysis, AKeysResultIsDrawnBeforeTheAnalysisGoesOn) {
     start("doc.el");
     static std::vector<int32_t> fronts; // the analysis' front at each draw
     fronts.clear();
-    console::idle_hook = [] {
+    console::con.idle_hook = [] {
         fronts.push_back(analysis_front());
         draw_waiting_rows();
     };
     run_keys({0, DOWN});
-    console::idle_hook = draw_waiting_rows;
+    console::con.idle_hook = draw_waiting_rows;
     EXPECT_EQ(cursor_number(), 2);
     ASSERT_FALSE(fronts.empty());
     EXPECT_NE(fronts.front(), 0) << "the key waited for the whole analysis";

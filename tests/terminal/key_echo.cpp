@@ -2,7 +2,7 @@
 // PC key codes of every key read, one key per line ("0 45" for Alt-X), to
 // the file named first and on the screen. '!' ends it normally, '#' crashes
 // it. With "--glyphs" the screen first shows every cell byte in colour; with
-// "--hook" a termination signal goes through console::terminate_hook, which
+// "--hook" a termination signal goes through console::con.terminate_hook, which
 // logs it and exits with status 7.
 #include "console/console.h"
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     bool glyphs = false;
     for (int i = 2; i < argc; i++) {
         if (std::strcmp(argv[i], "--glyphs") == 0) glyphs = true;
-        if (std::strcmp(argv[i], "--hook") == 0) console::terminate_hook = on_terminate;
+        if (std::strcmp(argv[i], "--hook") == 0) console::con.terminate_hook = on_terminate;
     }
     if (glyphs)
         show_glyphs();
