@@ -255,6 +255,8 @@ void Terminal::learn_painting() {
     paint.cub = parameterised(cap("cub"));
     paint.hpa = parameterised(cap("hpa"));
     paint.vpa = parameterised(cap("vpa"));
+    paint.ich = parameterised(cap("ich"));
+    if (paint.ich.cap.find("$<") != std::string::npos) paint.ich = {};
     paint.cr = cap("cr");
     paint.backspace = cap("cub1") == "\b";
     paint.line_feed = cap("cud1") == "\n";
@@ -553,6 +555,36 @@ int Terminal::put_plain_run(const Cell* row, Cell* shown, int x, int y, int to, 
     return stop;
 }
 
+// A character typed into a row moves the rest of it right. When a run of
+// the cells of row y from `first` + k on looks as the terminal shows them
+// k columns to their left (k 1 or 2), and writing them would cost more
+// than the insertion, the terminal inserts k blanks at `first` and moves
+// them itself; only the other cells are written then. Rows with wide
+// characters or marks from `first` on are written as they are. True when
+// the blanks went in: the shadow and `alike` then follow.
+bool Terminal::insert_cells(int y, int first, int width, const Cell* row, Cell* shown) {
+    if (paint.ich.cap.empty() || width != COLS) return false;
+    for (int k = 1; k <= 2; k++) {
+        int spared = 0; // cells of the run that would be written otherwise
+        for (int x = first + k;
+             x < width && bits_look_same(cell_bits(row[x]), cell_bits(shown[x - k])); x++)
+            spared += !alike[static_cast<size_t>(x)];
+        if (spared < 6) continue;
+        for (int x = first; x < width; x++)
+            if (row[x].ch == wide_right || shown[x].ch == wide_right || row[x].marks != 0 ||
+                (shown[x].marks != 0 && shown[x].marks != cleared))
+                return false;
+        move_to(first, y);
+        out += formatted(paint.ich, k);
+        std::copy_backward(shown + first, shown + width - k, shown + width);
+        std::fill(shown + first, shown + first + k, unknown_cell);
+        for (int x = first; x < width; x++)
+            alike[static_cast<size_t>(x)] = bits_look_same(cell_bits(row[x]), cell_bits(shown[x]));
+        return true;
+    }
+    return false;
+}
+
 // Brings cells from..to-1 of row y of the terminal (of a row `width` cells
 // wide) to the cells, from the first cell whose look changed.
 void Terminal::paint_row(int y, int from, int to, int width, bool unknown) {
@@ -580,7 +612,9 @@ void Terminal::paint_row(int y, int from, int to, int width, bool unknown) {
         first--;
         showing += !is_blank(row[first]);
     }
-    if (to == width && paint.bce && !paint.el.empty() && (unknown || changed >= showing + 4)) {
+    const bool inserted = to == width && !unknown && insert_cells(y, first, width, row, shown);
+    if (!inserted && to == width && paint.bce && !paint.el.empty() &&
+        (unknown || changed >= showing + 4)) {
         unsigned char fill = is_blank(row[width - 1]) ? row[width - 1].attr : row[first].attr;
         // Clearing shows the background only: the attribute the terminal
         // has, or the first written cell's, serves when it has the same

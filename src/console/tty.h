@@ -84,6 +84,7 @@ struct Painting {
     bool backspace = false; // a backspace moves the cursor one column left
     bool line_feed = false; // a line feed moves the cursor one row down, in its column
     Parameterised cup, csr, cuf, cub, hpa, vpa;
+    Parameterised ich; // inserts blanks at the cursor, moving the rest of the row right
     std::array<std::string, 16> fg;
     std::array<std::string, 8> bg;
     // The numbers of each colour's ESC [ ... m, empty when it has another
@@ -196,6 +197,7 @@ struct Terminal {
     void learn_painting();
     int modes_of(int a) const;
     void put_attr(unsigned char a);
+    bool insert_cells(int y, int first, int width, const Cell* row, Cell* shown);
     bool rewritable(int y, int from, int to);
     void rewrite(int y, int from, int to);
     Along along_row(int from, int x, int y, size_t& cost);

@@ -106,3 +106,28 @@ def test_pages_and_typing_leave_the_window_a_fresh_draw_shows(ctx):
     fresh.session.literal("1")
     fresh.keys("Enter")
     check_window(got, settled(fresh, "   1:1 ")[1:24], "after typing")
+
+
+def test_typing_into_lines_past_the_right_edge_leaves_what_a_fresh_draw_shows(ctx):
+    # Letters typed one at a time move the rest of the line right, the
+    # cells at the right edge with them, and change the width of a tab
+    # after them.
+    path = os.path.join(ctx.workdir, "wide-%s.lsp" % uuid.uuid4().hex[:8])
+    with open(path, "w") as f:
+        for n in range(1, 40):
+            f.write(" (defvar name-%d \"a\ttab\" (list %d 2 3)) ; a comment that runs on well"
+                    " past the right edge of the window, line %d\n" % (n, n, n))
+    moves = ["Down", "Down"] + ["Right"] * 6
+    typed = ["a", "b", "c", "d"]
+    for gutter in ([], ["F6"]):
+        e = Editor(ctx, path)
+        e.keys(*gutter, *moves)
+        for i, key in enumerate(typed):
+            e.keys(key, wait_for="   3:%d " % (8 + i))
+        got = settled(e, "   3:11 ")[1:24]
+        fresh = Editor(ctx, path)
+        fresh.keys(*gutter, *moves, *typed)
+        fresh.keys("C-q", "g", wait_for="Goto line #")
+        fresh.session.literal("1")
+        fresh.keys("Enter")
+        check_window(got, settled(fresh, "   1:1 ")[1:24], "after typing %s" % gutter)
