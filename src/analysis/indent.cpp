@@ -12,6 +12,7 @@
 #include "analysis/syntax.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -25,6 +26,12 @@ constexpr int32_t body_indent = 2;
 
 bool is_blank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\f' || c == '\r';
+}
+
+// A letter, a digit, ':' or a byte of a UTF-8 character.
+bool is_word_start(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+           c >= 0x80;
 }
 
 // Bytes that stand before a datum and make one sexp with it.
@@ -44,6 +51,21 @@ bool is_prefix(int syntax, unsigned char c) {
         return false;
     }
 }
+
+// The bytes that end a symbol's name: in the dialects but Clojure, and in Clojure.
+struct NameEnds {
+    bool at[256] = {};
+};
+constexpr NameEnds name_ends_of(bool clojure) {
+    NameEnds e;
+    for (const unsigned char c : {' ', '\t', '\f', '\r', '(', ')', '[', ']', '"', ';'})
+        e.at[c] = true;
+    if (clojure)
+        for (const unsigned char c : {'{', '}', ','})
+            e.at[c] = true;
+    return e;
+}
+constexpr NameEnds name_ends[2] = {name_ends_of(false), name_ends_of(true)};
 
 // An open list.
 struct Frame {
@@ -68,6 +90,13 @@ struct Frame {
     int32_t keyword_col = -1;   // the column of the last element that begins with '&'
     int32_t qualifiers = 0;     // symbols after the second element, before any list
     bool list_seen = false;     // an element after the second is no symbol
+    // A symbol head's style, looked up when a line first asks for it; in
+    // Common Lisp also what the name it was found by (in lower case, past a
+    // package prefix that has no style) begins with.
+    mutable bool looked_up = false;
+    mutable bool def_name = false;  // def..., longer than def
+    mutable bool with_name = false; // with-, without- or do-
+    mutable const IndentStyle* style = nullptr;
 };
 
 struct Walk {
@@ -80,7 +109,6 @@ struct Walk {
     bool in_element = false;
     bool prefix_only = false;    // it holds only prefix bytes so far
     int32_t line_first_col = -1; // the first sexp begun on the line being read
-    int32_t line_code_end = 0;   // the column after the last code on the line before
 
     Frame& top() { return stack.back(); }
 
@@ -113,12 +141,10 @@ struct Walk {
         if (f.count == 1 || f.count == 2) {
             std::size_t end = from;
             if (symbol) {
+                const NameEnds& ends = name_ends[syntax == syntax_clojure ? 1 : 0];
                 while (end < text.size()) {
                     const unsigned char e = static_cast<unsigned char>(text[end]);
-                    if (is_blank(e) || e == '(' || e == ')' || e == '[' || e == ']' || e == '"' ||
-                        e == ';' ||
-                        (syntax == syntax_clojure && (e == '{' || e == '}' || e == ',')))
-                        break;
+                    if (ends.at[e]) break;
                     end += e == '\\' && end + 1 < text.size() ? 2 : 1;
                 }
             }
@@ -133,7 +159,7 @@ struct Walk {
                 f.arg_col = col;
                 f.arg_symbol = symbol;
                 f.arg_list = list;
-                f.arg_word = std::isalnum(k) || k == ':' || k >= 0x80;
+                f.arg_word = is_word_start(k);
             }
         }
     }
@@ -166,6 +192,16 @@ struct Walk {
                     int32_t normal) const;
     int32_t lambda_list_column(const Frame& list) const;
 
+    // Reads one line: its column (-1 when it is left as it stands, or when
+    // `wanted` is false), then its code into the stack. Whether the lexer
+    // is in code before the line and after it.
+    int32_t line(int32_t ln, std::string_view text, const unsigned char* attr,
+                 std::span<const Bracket> brackets, bool starts_in_code, bool ends_in_code,
+                 bool wanted);
+    void read_code(int32_t ln, std::string_view text, const unsigned char* attr,
+                   std::span<const Bracket> brackets, std::size_t b, int32_t indent,
+                   bool ends_in_code);
+
     // The column of a line of code that begins in the innermost list.
     int32_t code_column() const {
         const Frame& f = stack.back();
@@ -191,7 +227,11 @@ bool starts_with_def(std::string_view name) {
 int32_t Walk::lisp_indent(const Frame& f) const {
     const int32_t normal = normal_indent(f);
     if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
-    const IndentStyle* style = styles.find(f.head);
+    if (!f.looked_up) {
+        f.style = styles.find(f.head);
+        f.looked_up = true;
+    }
+    const IndentStyle* style = f.style;
     if (style && style->kind == IndentStyle::rule && style->name == "scheme-let-indent") {
         // A named let has its name before the bindings.
         return lisp_special_form(f, f.count >= 2 && f.arg_symbol ? 2 : 1, normal);
@@ -403,9 +443,7 @@ int32_t Walk::cl_indent() const {
         if (inner.count >= 2)
             extended = inner.arg_word;
         else if (line_first_char != ';')
-            extended = std::isalnum(static_cast<unsigned char>(line_first_char)) ||
-                       line_first_char == ':' ||
-                       static_cast<unsigned char>(line_first_char) >= 0x80;
+            extended = is_word_start(static_cast<unsigned char>(line_first_char));
         return inner.open_col + (extended ? 6 : 1);
     }
     // A list whose head is a list is indented as data, with no style asked.
@@ -423,26 +461,28 @@ int32_t Walk::cl_indent() const {
         std::copy_backward(levels, levels + depth, levels + depth + 1);
         levels[0] = d == stack.size() - 1 ? f.count : f.count - 1;
         const std::span<const int32_t> path(levels, static_cast<std::size_t>(++depth));
-        const IndentStyle* style = nullptr;
-        if (f.head_symbol) {
+        if (f.head_symbol && !f.looked_up) {
             lower_into(name, f.head);
-            style = styles.find(name);
-            if (!style && !unqualified(name).empty()) {
+            f.style = styles.find(name);
+            if (!f.style && !unqualified(name).empty()) {
                 name = std::string(unqualified(name));
-                style = styles.find(name);
+                f.style = styles.find(name);
             }
+            f.def_name = name.size() > 3 && name.starts_with("def");
+            f.with_name = name.starts_with("with-") || name.starts_with("without-") ||
+                          name.starts_with("do-");
+            f.looked_up = true;
         }
+        const IndentStyle* style = f.head_symbol ? f.style : nullptr;
         // Within a quoted list or a vector, the innermost list aligns its
         // elements.
         if ((f.before == '\'' && f.before2 != '#') || f.before == '#') return inner.open_col + 1;
         if (f.head_symbol && !style) {
-            if (path.size() == 1 && name.size() > 3 && name.starts_with("def")) {
+            if (path.size() == 1 && f.def_name) {
                 tentative =
                     cl_list(items_of(styles.node(styles.defun_node()).items), path, d, normal);
                 normal = tentative;
-            } else if (path.size() == 1 &&
-                       (name.starts_with("with-") || name.starts_with("without-") ||
-                        name.starts_with("do-"))) {
+            } else if (path.size() == 1 && f.with_name) {
                 return cl_list(items_of(styles.node(styles.with_node()).items), path, d, normal);
             }
         }
@@ -750,12 +790,6 @@ const IndentStyle* IndentStyles::find(std::string_view head) const {
 
 namespace {
 
-// Codes of the lexer for each byte of a line, and its brackets.
-struct LineCodes {
-    std::vector<unsigned char> attr;
-    std::vector<Bracket> brackets;
-};
-
 bool in_code(const LexCarry& c) {
     return c.mode == 0 && c.block == 0;
 }
@@ -763,7 +797,18 @@ bool in_code(const LexCarry& c) {
 // The display column after the bytes of text from `at` to `end`, from `col`.
 int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t col,
                 int tab_width) {
-    for (std::size_t i = at; i < end; i++) {
+    // Eight bytes at a time while they hold no tab: each byte but a UTF-8
+    // continuation byte (10xxxxxx) is a column.
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::size_t i = at;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const uint64_t tabs = x ^ (ones * '\t');
+        if (((tabs - ones) & ~tabs & highs) != 0) break;
+        col += 8 - std::popcount(x & ~(x << 1) & highs);
+    }
+    for (; i < end; i++) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\t')
             col = (col / tab_width + 1) * tab_width;
@@ -775,139 +820,157 @@ int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t 
 
 } // namespace
 
+// The bytes from b on, at their columns from `indent`, into the stack. Only
+// where an element begins or a bracket stands is anything read: the runs of
+// a comment, a string, a symbol or blanks are passed over, and a column is
+// counted only where it is wanted.
+void Walk::read_code(int32_t ln, std::string_view text, const unsigned char* attr,
+                     std::span<const Bracket> brackets, std::size_t b, int32_t indent,
+                     bool ends_in_code) {
+    const std::size_t n = text.size();
+    std::size_t counted = b; // the column is known up to here
+    int32_t col = indent;
+    const auto column = [&](std::size_t i) {
+        col = advance(text, counted, i, col, tab_width);
+        counted = i;
+        return col;
+    };
+    std::size_t next = 0; // the next bracket, and its index (past the line when none is left)
+    std::size_t bracket_at = brackets.empty() ? n : static_cast<std::size_t>(brackets[0].index);
+    const auto pass_brackets = [&](std::size_t i) {
+        while (bracket_at < i)
+            bracket_at =
+                ++next < brackets.size() ? static_cast<std::size_t>(brackets[next].index) : n;
+    };
+    const auto code = [&](std::size_t i) {
+        return attr[i] != ATTR_COMMENT && attr[i] != ATTR_STRING;
+    };
+    std::size_t i = b;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (attr[i] == ATTR_COMMENT) {
+            in_element = false;
+            while (++i < n && attr[i] == ATTR_COMMENT) {
+            }
+            pass_brackets(i);
+            continue;
+        }
+        if (attr[i] == ATTR_STRING) {
+            if (!in_element) {
+                begin_element(ln, column(i), text, static_cast<int32_t>(i));
+                in_element = true;
+            }
+            prefix_only = false;
+            while (++i < n && attr[i] == ATTR_STRING) {
+            }
+            // The string ends the element when its closing quote is met.
+            if (text[i - 1] == '"' && (i < n || ends_in_code)) in_element = false;
+            pass_brackets(i);
+            continue;
+        }
+        if (i == bracket_at) {
+            const Bracket& k = brackets[next];
+            const int32_t here = column(i);
+            if (k.open) {
+                if (!(in_element && prefix_only))
+                    begin_element(ln, here, text, static_cast<int32_t>(i));
+                Frame& f = stack.emplace_back();
+                f.open_line = ln;
+                f.open_col = here;
+                f.opener = static_cast<char>(c);
+                f.before = i > 0 ? text[i - 1] : 0;
+                f.before2 = i > 1 ? text[i - 2] : 0;
+            } else if (stack.size() > 1) {
+                stack.pop_back();
+            }
+            in_element = false;
+            pass_brackets(++i);
+            continue;
+        }
+        if (is_blank(c)) {
+            in_element = false;
+            while (++i < n && is_blank(static_cast<unsigned char>(text[i])) && code(i)) {
+            }
+            continue;
+        }
+        if (!in_element) {
+            begin_element(ln, column(i), text, static_cast<int32_t>(i));
+            in_element = true;
+            prefix_only = is_prefix(syntax, c);
+        } else if (prefix_only && !is_prefix(syntax, c)) {
+            prefix_only = false;
+        }
+        i++;
+        // The rest of a symbol or number.
+        if (!prefix_only)
+            while (i < bracket_at && attr[i] < ATTR_COMMENT &&
+                   !is_blank(static_cast<unsigned char>(text[i])))
+                i++;
+    }
+}
+
+int32_t Walk::line(int32_t ln, std::string_view text, const unsigned char* attr,
+                   std::span<const Bracket> brackets, bool starts_in_code, bool ends_in_code,
+                   bool wanted) {
+    std::size_t b = 0;
+    while (b < text.size() && is_blank(static_cast<unsigned char>(text[b])))
+        b++;
+    const int32_t old_indent = advance(text, 0, b, 0, tab_width);
+    int32_t indent = old_indent;
+    int32_t col = -1;
+    if (starts_in_code && b < text.size() && wanted) {
+        line_first_char = text[b];
+        line_starts_symbol = std::strchr("([{'`,#\";|", text[b]) == nullptr;
+        line_starts_keyword = text[b] == '&';
+        if (text[b] == ';') {
+            std::size_t semis = b;
+            while (semis < text.size() && text[semis] == ';')
+                semis++;
+            if (semis - b == 1 && syntax != syntax_clojure)
+                col = comment_column;
+            else if (semis - b == 1)
+                col = code_column(); // Clojure indents every comment as code
+            else if (semis - b == 2)
+                col = code_column();
+        } else {
+            col = code_column();
+        }
+        if (col >= 0) indent = col;
+    }
+    // Read the line into the stack, at its new columns.
+    line_first_col = -1;
+    if (!starts_in_code) {
+        in_element = true;
+        prefix_only = false;
+        // Read from the line's start as code, its first character
+        // begins the first sexp on it, as Emacs reads it.
+        if (b < text.size() && std::strchr(")]};", text[b]) == nullptr) line_first_col = old_indent;
+    }
+    read_code(ln, text, attr, brackets, b, indent, ends_in_code);
+    // A string or |symbol| may carry on into the next line.
+    if (ends_in_code) in_element = false;
+    return col;
+}
+
 std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                                     const IndentStyles& styles, int tab_width, int32_t first,
                                     int32_t last, int32_t from) {
-    const int syntax = styles.syntax();
     last = std::min<int32_t>(last, static_cast<int32_t>(lines.size()));
     std::vector<int32_t> out(static_cast<std::size_t>(std::max(last - first, 0)), -1);
-    Walk w{lines, styles, syntax, tab_width};
+    Walk w{lines, styles, styles.syntax(), tab_width};
     LexPass pass;
-    LineCodes codes;
-    pass.brackets = &codes.brackets;
-    pass.start(syntax, initial_carry());
+    std::vector<Bracket> brackets;
+    std::vector<unsigned char> attr;
+    pass.brackets = &brackets;
+    pass.start(styles.syntax(), initial_carry());
     for (int32_t ln = from; ln < last; ln++) {
         const std::string_view text = lines[static_cast<std::size_t>(ln)];
-        const bool code_start = in_code(pass.carry);
-        const bool in_string_start = !code_start;
-        codes.attr.assign(text.size() + 1, 0);
-        pass.line(text.data(), static_cast<int32_t>(text.size()), codes.attr.data());
-        std::size_t b = 0;
-        while (b < text.size() && is_blank(static_cast<unsigned char>(text[b])))
-            b++;
-        const int32_t old_indent = advance(text, 0, b, 0, tab_width);
-        int32_t indent = old_indent;
-        if (code_start && b < text.size() && ln >= first) {
-            int32_t col = -1;
-            w.line_first_char = text[b];
-            w.line_starts_symbol = std::strchr("([{'`,#\";|", text[b]) == nullptr;
-            w.line_starts_keyword = text[b] == '&';
-            if (text[b] == ';') {
-                std::size_t semis = b;
-                while (semis < text.size() && text[semis] == ';')
-                    semis++;
-                if (semis - b == 1 && syntax != syntax_clojure)
-                    col = comment_column;
-                else if (semis - b == 1)
-                    col = w.code_column(); // Clojure indents every comment as code
-                else if (semis - b == 2)
-                    col = w.code_column();
-            } else {
-                col = w.code_column();
-            }
-            if (col >= 0) {
-                indent = col;
-                out[static_cast<std::size_t>(ln - first)] = col;
-            }
-        }
-        // Read the line into the stack, at its new columns.
-        w.line_first_col = -1;
-        if (in_string_start) {
-            w.in_element = true;
-            w.prefix_only = false;
-            // Read from the line's start as code, its first character
-            // begins the first sexp on it, as Emacs reads it.
-            if (b < text.size() && std::strchr(")]};", text[b]) == nullptr)
-                w.line_first_col = old_indent;
-        }
-        int32_t col = indent;
-        std::size_t next_bracket = 0;
-        // The index of the next bracket, past the line when none is left.
-        std::size_t bracket_at = codes.brackets.empty()
-                                     ? text.size()
-                                     : static_cast<std::size_t>(codes.brackets[0].index);
-        for (std::size_t i = b; i < text.size(); i++) {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            const unsigned char a = codes.attr[i];
-            // Most bytes go on a symbol or number: only their column counts.
-            if (w.in_element && c > ' ' &&
-                ((a == ATTR_PLAIN && !w.prefix_only && i != bracket_at) ||
-                 (a == ATTR_STRING && c != '"'))) {
-                if ((c & 0xC0) != 0x80) col++;
-                continue;
-            }
-            const int32_t here = col;
-            col = advance(text, i, i + 1, col, tab_width);
-            const bool bracket = i == bracket_at && a != ATTR_COMMENT;
-            if (i == bracket_at) {
-                next_bracket++;
-                bracket_at = next_bracket < codes.brackets.size()
-                                 ? static_cast<std::size_t>(codes.brackets[next_bracket].index)
-                                 : text.size();
-            }
-            if (a == ATTR_COMMENT) {
-                w.in_element = false;
-                continue;
-            }
-            if (a == ATTR_STRING) {
-                if (!w.in_element) {
-                    w.begin_element(ln, here, text, static_cast<int32_t>(i));
-                    w.in_element = true;
-                    w.prefix_only = false;
-                } else if (w.prefix_only) {
-                    w.prefix_only = false;
-                }
-                // The string ends the element when its closing quote is met.
-                if (c == '"' && i + 1 < text.size() && codes.attr[i + 1] != ATTR_STRING)
-                    w.in_element = false;
-                else if (c == '"' && i + 1 == text.size() && in_code(pass.carry))
-                    w.in_element = false;
-                continue;
-            }
-            if (bracket) {
-                const Bracket& k = codes.brackets[next_bracket - 1];
-                if (k.open) {
-                    if (!(w.in_element && w.prefix_only))
-                        w.begin_element(ln, here, text, static_cast<int32_t>(i));
-                    Frame& f = w.stack.emplace_back();
-                    f.open_line = ln;
-                    f.open_col = here;
-                    f.opener = static_cast<char>(c);
-                    f.before = i > 0 ? text[i - 1] : 0;
-                    f.before2 = i > 1 ? text[i - 2] : 0;
-                } else if (w.stack.size() > 1) {
-                    w.stack.pop_back();
-                }
-                w.in_element = false;
-                continue;
-            }
-            if (is_blank(c)) {
-                w.in_element = false;
-                continue;
-            }
-            if (!w.in_element) {
-                w.begin_element(ln, here, text, static_cast<int32_t>(i));
-                w.in_element = true;
-                w.prefix_only = is_prefix(syntax, c);
-            } else if (w.prefix_only && !is_prefix(syntax, c)) {
-                w.prefix_only = false;
-            }
-        }
-        if (!in_code(pass.carry)) {
-            // A string or |symbol| carries on into the next line.
-        } else {
-            w.in_element = false;
-        }
+        const bool starts_in_code = in_code(pass.carry);
+        attr.assign(text.size() + 1, 0);
+        pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
+        const int32_t col = w.line(ln, text, attr.data(), brackets, starts_in_code,
+                                   in_code(pass.carry), ln >= first);
+        if (ln >= first) out[static_cast<std::size_t>(ln - first)] = col;
     }
     return out;
 }
