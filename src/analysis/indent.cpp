@@ -12,7 +12,6 @@
 #include "analysis/syntax.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -680,44 +679,45 @@ void declared_style(int syntax, const std::vector<Token>& t, std::string& name,
     }
 }
 
-} // namespace
-
-void IndentStyles::read_own(std::span<const std::string_view> lines) {
-    if (syntax_ != syntax_elisp && syntax_ != syntax_cl) return;
-    // Text that holds none of the words a declaration needs declares nothing.
+// Whether text of this syntax holds a word that a declaration needs: text
+// without one declares nothing.
+bool may_declare(int syntax, std::span<const std::string_view> lines) {
+    if (syntax != syntax_elisp && syntax != syntax_cl) return false;
     const auto holds = [&](std::string_view word) {
         return std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
             return line.find(word) != std::string_view::npos;
         });
     };
-    if (syntax_ == syntax_elisp ? !holds("indent") : !holds("&body") && !holds("&BODY")) return;
-    LexPass pass;
-    std::vector<Bracket> brackets;
-    pass.brackets = &brackets;
-    pass.start(syntax_, initial_carry());
-    std::vector<unsigned char> attr;
-    std::vector<Token> form;
-    std::string name, style;
+    return syntax == syntax_elisp ? holds("indent") : holds("&body") || holds("&BODY");
+}
+
+// The search for a text's own declarations, a line at a time, each line
+// with its lexer codes and brackets; what it finds is set in `styles`.
+struct DeclarationScan {
+    IndentStyles& styles;
+    int syntax = styles.syntax();
+    std::vector<Token> form{};
+    std::string name{}, style{};
     int32_t depth = 0;
     // The tokens of a form looked at: enough for a long lambda list and the
     // first elements of the body.
-    constexpr std::size_t most = 96;
+    static constexpr std::size_t most = 96;
     // Whether the top-level form being read may declare a style: false once
     // its head is known to be no definer, or once it is read far enough.
     bool wanted = true;
     // Its elements so far, and how many say what it declares: the head, the
     // name and the arguments, and in Emacs Lisp three more for the declare.
     int32_t elements = 0;
-    const int32_t enough = syntax_ == syntax_cl ? 3 : 6;
-    const auto finish = [&] {
-        declared_style(syntax_, form, name, style);
-        if (!name.empty()) set(name, style);
+    const int32_t enough = syntax == syntax_cl ? 3 : 6;
+
+    void finish() {
+        declared_style(syntax, form, name, style);
+        if (!name.empty()) styles.set(name, style);
         wanted = false;
         form.clear();
-    };
-    for (const std::string_view text : lines) {
-        attr.assign(text.size() + 1, 0);
-        pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
+    }
+
+    void line(std::string_view text, const unsigned char* attr, std::span<const Bracket> brackets) {
         std::size_t next = 0;
         for (std::size_t i = 0; i < text.size(); i++) {
             if (!wanted) {
@@ -745,8 +745,8 @@ void IndentStyles::read_own(std::span<const std::string_view> lines) {
                 if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
                 if (!k.open && k.level == 1 && wanted) {
-                    declared_style(syntax_, form, name, style);
-                    if (!name.empty()) set(name, style);
+                    declared_style(syntax, form, name, style);
+                    if (!name.empty()) styles.set(name, style);
                     form.clear();
                 }
                 continue;
@@ -771,12 +771,29 @@ void IndentStyles::read_own(std::span<const std::string_view> lines) {
             if (wanted && !form.empty() && form.size() < most)
                 form.push_back(Token{text.substr(i, end - i), depth, false, false});
             if (wanted && form.size() >= most) finish();
-            if (wanted && form.size() == 2 && !is_definer(syntax_, form[1].text)) {
+            if (wanted && form.size() == 2 && !is_definer(syntax, form[1].text)) {
                 wanted = false;
                 form.clear();
             }
             i = end - 1;
         }
+    }
+};
+
+} // namespace
+
+void IndentStyles::read_own(std::span<const std::string_view> lines) {
+    if (!may_declare(syntax_, lines)) return;
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    pass.brackets = &brackets;
+    pass.start(syntax_, initial_carry());
+    std::vector<unsigned char> attr;
+    DeclarationScan scan{*this};
+    for (const std::string_view text : lines) {
+        attr.assign(text.size() + 1, 0);
+        pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
+        scan.line(text, attr.data(), brackets);
     }
 }
 
@@ -806,7 +823,8 @@ int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t 
         std::memcpy(&x, text.data() + i, 8);
         const uint64_t tabs = x ^ (ones * '\t');
         if (((tabs - ones) & ~tabs & highs) != 0) break;
-        col += 8 - std::popcount(x & ~(x << 1) & highs);
+        // The continuation bytes as a 1 each, summed into the top byte.
+        col += 8 - static_cast<int32_t>((((x & ~(x << 1) & highs) >> 7) * ones) >> 56);
     }
     for (; i < end; i++) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -816,6 +834,22 @@ int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t 
             col++;
     }
     return col;
+}
+
+// Whether text is all ASCII with no tab.
+bool plain_ascii(std::string_view text) {
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    uint64_t odd = 0; // the high bit of a byte that is no ASCII, or no tab
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const uint64_t tabs = x ^ (ones * '\t');
+        odd |= x | ((tabs - ones) & ~tabs);
+    }
+    for (; i < text.size(); i++)
+        odd |= static_cast<unsigned char>(text[i]) >= 0x80 || text[i] == '\t' ? highs : 0;
+    return (odd & highs) == 0;
 }
 
 } // namespace
@@ -828,9 +862,13 @@ void Walk::read_code(int32_t ln, std::string_view text, const unsigned char* att
                      std::span<const Bracket> brackets, std::size_t b, int32_t indent,
                      bool ends_in_code) {
     const std::size_t n = text.size();
-    std::size_t counted = b; // the column is known up to here
+    // In a line of ASCII with no tab each byte is a column; else the columns
+    // are counted from the last place counted.
+    const bool plain = plain_ascii(text.substr(b));
+    std::size_t counted = b;
     int32_t col = indent;
     const auto column = [&](std::size_t i) {
+        if (plain) return indent + static_cast<int32_t>(i - b);
         col = advance(text, counted, i, col, tab_width);
         counted = i;
         return col;
@@ -972,6 +1010,82 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                                    in_code(pass.carry), ln >= first);
         if (ln >= first) out[static_cast<std::size_t>(ln - first)] = col;
     }
+    return out;
+}
+
+namespace {
+
+// The lexing of every line of a text, kept to be read more than once, a
+// line after another.
+struct LexedLines {
+    std::vector<unsigned char> attr; // each line's codes, and one more byte
+    std::vector<Bracket> brackets;   // each line's brackets
+    std::vector<uint32_t> bracket_n; // how many brackets each line holds
+    std::vector<bool> in_code;       // the lexer is in code before each line, and after all
+};
+
+LexedLines lex_lines(std::span<const std::string_view> lines, int syntax) {
+    LexedLines out;
+    std::size_t bytes = 0;
+    for (const std::string_view line : lines)
+        bytes += line.size() + 1;
+    out.attr.assign(bytes, 0);
+    // Room for more brackets than code holds, so that they are not copied
+    // as they come: the pages left unused are never touched.
+    out.brackets.reserve(bytes / 4);
+    out.bracket_n.resize(lines.size());
+    out.in_code.resize(lines.size() + 1);
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    pass.brackets = &brackets;
+    pass.start(syntax, initial_carry());
+    std::size_t at = 0;
+    for (std::size_t ln = 0; ln < lines.size(); ln++) {
+        out.in_code[ln] = in_code(pass.carry);
+        pass.line(lines[ln].data(), static_cast<int32_t>(lines[ln].size()), out.attr.data() + at);
+        at += lines[ln].size() + 1;
+        out.brackets.insert(out.brackets.end(), brackets.begin(), brackets.end());
+        out.bracket_n[ln] = static_cast<uint32_t>(brackets.size());
+    }
+    out.in_code[lines.size()] = in_code(pass.carry);
+    return out;
+}
+
+// Calls read(line, its codes, its brackets) for each line in order.
+template <typename Read>
+void read_lexed(std::span<const std::string_view> lines, const LexedLines& lexed, Read read) {
+    std::size_t at = 0, bracket = 0;
+    const std::span<const Bracket> brackets(lexed.brackets);
+    for (std::size_t ln = 0; ln < lines.size(); ln++) {
+        read(ln, lexed.attr.data() + at, brackets.subspan(bracket, lexed.bracket_n[ln]));
+        at += lines[ln].size() + 1;
+        bracket += lexed.bracket_n[ln];
+    }
+}
+
+} // namespace
+
+std::vector<int32_t> indent_text_columns(std::span<const std::string_view> lines, int syntax,
+                                         int tab_width) {
+    const LexedLines lexed = lex_lines(lines, syntax);
+    IndentStyles styles(syntax);
+    // The words a declaration needs are not looked for first: the text is
+    // lexed already, and the scan passes over the forms that declare nothing.
+    if (syntax == syntax_elisp || syntax == syntax_cl) {
+        DeclarationScan scan{styles};
+        read_lexed(
+            lines, lexed,
+            [&](std::size_t ln, const unsigned char* attr, std::span<const Bracket> brackets) {
+                scan.line(lines[ln], attr, brackets);
+            });
+    }
+    std::vector<int32_t> out(lines.size(), -1);
+    Walk w{lines, styles, syntax, tab_width};
+    read_lexed(lines, lexed,
+               [&](std::size_t ln, const unsigned char* attr, std::span<const Bracket> brackets) {
+                   out[ln] = w.line(static_cast<int32_t>(ln), lines[ln], attr, brackets,
+                                    lexed.in_code[ln], lexed.in_code[ln + 1], true);
+               });
     return out;
 }
 

@@ -79,6 +79,11 @@ class IndentStyles {
 std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
                                     const IndentStyles& styles, int tab_width, int32_t first,
                                     int32_t last, int32_t from = 0);
+// The column of every line of a whole text, as indent_columns gives them
+// from line 0, by the styles of `syntax` and those the text declares (as
+// IndentStyles(syntax, lines) reads them): the text is lexed once for both.
+std::vector<int32_t> indent_text_columns(std::span<const std::string_view> lines, int syntax,
+                                         int tab_width);
 // The column one line goes to (for Tab and Enter), -1 when it is left.
 int32_t indent_column(std::span<const std::string_view> lines, const IndentStyles& styles,
                       int tab_width, int32_t line, int32_t from = 0);

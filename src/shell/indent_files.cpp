@@ -41,9 +41,14 @@ bool read_file(const std::string& name, std::string& text) {
 
 } // namespace
 
-std::string indent_text(std::string_view text, int syntax, int tab_width) {
+namespace {
+
+// Hands the text re-indented to `put` in pieces, in order: the runs of lines
+// that keep their bytes, and each line that changes.
+template <typename Put>
+void put_indented(std::string_view text, int syntax, int tab_width, Put put) {
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines.reserve(text.size() / 32 + 1);
     for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) {
@@ -53,15 +58,10 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
         lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
-    const std::span<const std::string_view> all(lines.data(), lines.size());
-    const IndentStyles styles(syntax, all);
-    const std::vector<int32_t> columns =
-        indent_columns(all, styles, tab_width, 0, static_cast<int32_t>(lines.size()));
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    // The lines that keep their bytes are copied in runs: `kept` is where the
-    // run not yet copied begins.
+    const std::vector<int32_t> columns = indent_text_columns(lines, syntax, tab_width);
+    // `kept` is where the run of kept lines not yet put begins.
     std::size_t kept = 0;
+    std::string changed;
     for (std::size_t i = 0; i < lines.size(); i++) {
         const std::string_view line = lines[i];
         // A line already at its column keeps its bytes, tabs and all.
@@ -73,11 +73,20 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
             now = line[b] == '\t' ? (now / tab_width + 1) * tab_width : now + 1;
         if (now == col && (b == line.size() || (line[b] != '\f' && line[b] != '\r'))) continue;
         const std::size_t start = static_cast<std::size_t>(line.data() - text.data());
-        out.append(text.substr(kept, start - kept));
-        out += indented_line(line, col);
+        if (start > kept) put(text.substr(kept, start - kept));
+        changed = indented_line(line, col);
+        put(std::string_view(changed));
         kept = start + line.size();
     }
-    out.append(text.substr(kept));
+    if (kept < text.size()) put(text.substr(kept));
+}
+
+} // namespace
+
+std::string indent_text(std::string_view text, int syntax, int tab_width) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    put_indented(text, syntax, tab_width, [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 
@@ -104,11 +113,14 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
                 ? syntax
                 : syntax_for_file(name, text.data(),
                                   static_cast<int32_t>(std::min(text.find('\n'), text.size())));
-        const std::string out = indent_text(text, file_syntax, tab_width);
         if (!write) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            // Written as it comes, with no copy of the whole text.
+            put_indented(text, file_syntax, tab_width, [](std::string_view piece) {
+                std::fwrite(piece.data(), 1, piece.size(), stdout);
+            });
             continue;
         }
+        const std::string out = indent_text(text, file_syntax, tab_width);
         if (out == text) continue;
         // A file whose backup cannot be made is left as it is.
         SaveWay way;

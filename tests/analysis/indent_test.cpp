@@ -138,6 +138,16 @@ TEST(Indent, OneLineAgreesWithTheWholePass) {
     // Only the third line: the second stays at column 0.
     EXPECT_EQ(indent_column(lines, styles, 8, 2), 2 + 4);
     EXPECT_EQ(indent_column(lines, styles, 8, 4), -1);
+    EXPECT_EQ(indent_text_columns(lines, syntax_elisp, 8), all);
+    // The whole text lexed once gives what its styles and the pass give,
+    // a macro declared below its first use included.
+    for (const int syntax : {syntax_elisp, syntax_cl}) {
+        const std::vector<std::string_view> used_first = {
+            "(my-with x", "(body))", "(defmacro my-with (v &body b)", "(declare (indent 1))", "b)"};
+        const std::vector<int32_t> once = indent_text_columns(used_first, syntax, 8);
+        EXPECT_EQ(once, indent_columns(used_first, IndentStyles(syntax, used_first), 8, 0, 5));
+        EXPECT_EQ(once[1], 2);
+    }
 }
 
 // A closer too many or a form left open still gives every line a column.
