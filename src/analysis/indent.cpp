@@ -12,6 +12,7 @@
 #include "analysis/syntax.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -31,6 +32,23 @@ bool is_blank(unsigned char c) {
 bool is_word_start(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
            c >= 0x80;
+}
+
+// The first index from `at` on, before `end`, whose code is not `code`:
+// eight codes at a time.
+std::size_t run_end(const unsigned char* attr, std::size_t at, std::size_t end,
+                    unsigned char code) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t all = 0x0101010101010101 * code;
+        for (; at + 8 <= end; at += 8) {
+            uint64_t x;
+            std::memcpy(&x, attr + at, 8);
+            if ((x ^= all) != 0) return at + static_cast<std::size_t>(std::countr_zero(x) / 8);
+        }
+    }
+    while (at < end && attr[at] == code)
+        at++;
+    return at;
 }
 
 // Bytes that stand before a datum and make one sexp with it.
@@ -679,6 +697,72 @@ void declared_style(int syntax, const std::vector<Token>& t, std::string& name,
     }
 }
 
+bool in_code(const LexCarry& c) {
+    return c.mode == 0 && c.block == 0;
+}
+
+// The lexing of every line of a text, kept to be read more than once, a
+// line after another.
+struct LexedLines {
+    std::vector<unsigned char> attr; // each line's codes, and one more byte
+    std::vector<Bracket> brackets;   // each line's brackets
+    std::vector<uint32_t> bracket_n; // how many brackets each line holds
+    std::vector<bool> in_code;       // the lexer is in code before each line, and after all
+    // The brackets of level 1 outside comments, where top-level forms begin
+    // and end, with where their line's codes and brackets begin.
+    struct Top {
+        std::size_t line, codes_at, brackets_at;
+        int32_t index;
+        bool open;
+    };
+    std::vector<Top> tops;
+};
+
+// The lexing of the lines; with `tops`, where the top-level forms lie too.
+LexedLines lex_lines(std::span<const std::string_view> lines, int syntax, bool tops) {
+    LexedLines out;
+    std::size_t bytes = 0;
+    for (const std::string_view line : lines)
+        bytes += line.size() + 1;
+    out.attr.assign(bytes, 0);
+    // Room for more brackets than code holds, so that they are not copied
+    // as they come: the pages left unused are never touched.
+    out.brackets.reserve(bytes / 4);
+    out.bracket_n.resize(lines.size());
+    out.in_code.resize(lines.size() + 1);
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    pass.brackets = &brackets;
+    pass.start(syntax, initial_carry());
+    std::size_t at = 0;
+    for (std::size_t ln = 0; ln < lines.size(); ln++) {
+        out.in_code[ln] = in_code(pass.carry);
+        pass.line(lines[ln].data(), static_cast<int32_t>(lines[ln].size()), out.attr.data() + at);
+        if (tops)
+            for (const Bracket& b : brackets)
+                if (b.level == 1 &&
+                    out.attr[at + static_cast<std::size_t>(b.index)] != ATTR_COMMENT)
+                    out.tops.push_back({ln, at, out.brackets.size(), b.index, b.open});
+        at += lines[ln].size() + 1;
+        out.brackets.insert(out.brackets.end(), brackets.begin(), brackets.end());
+        out.bracket_n[ln] = static_cast<uint32_t>(brackets.size());
+    }
+    out.in_code[lines.size()] = in_code(pass.carry);
+    return out;
+}
+
+// Calls read(line, its codes, its brackets) for each line in order.
+template <typename Read>
+void read_lexed(std::span<const std::string_view> lines, const LexedLines& lexed, Read read) {
+    std::size_t at = 0, bracket = 0;
+    const std::span<const Bracket> brackets(lexed.brackets);
+    for (std::size_t ln = 0; ln < lines.size(); ln++) {
+        read(ln, lexed.attr.data() + at, brackets.subspan(bracket, lexed.bracket_n[ln]));
+        at += lines[ln].size() + 1;
+        bracket += lexed.bracket_n[ln];
+    }
+}
+
 // Whether text of this syntax holds a word that a declaration needs: text
 // without one declares nothing.
 bool may_declare(int syntax, std::span<const std::string_view> lines) {
@@ -695,7 +779,11 @@ bool may_declare(int syntax, std::span<const std::string_view> lines) {
 // with its lexer codes and brackets; what it finds is set in `styles`.
 struct DeclarationScan {
     IndentStyles& styles;
+    std::span<const std::string_view> lines;
+    const LexedLines& lexed;
     int syntax = styles.syntax();
+    // The line being read, and where its codes and its brackets begin.
+    std::size_t ln = 0, codes_at = 0, brackets_at = 0;
     std::vector<Token> form{};
     std::string name{}, style{};
     int32_t depth = 0;
@@ -709,6 +797,66 @@ struct DeclarationScan {
     // name and the arguments, and in Emacs Lisp three more for the declare.
     int32_t elements = 0;
     const int32_t enough = syntax == syntax_cl ? 3 : 6;
+
+    void run() {
+        const std::span<const Bracket> brackets(lexed.brackets);
+        std::size_t top = 0; // the next top-level bracket
+        for (ln = 0; ln < lines.size(); ln++) {
+            if (!wanted) {
+                // On to the line of the next top-level form.
+                while (top < lexed.tops.size() &&
+                       (lexed.tops[top].line < ln || !lexed.tops[top].open))
+                    top++;
+                if (top == lexed.tops.size()) return;
+                ln = lexed.tops[top].line;
+                codes_at = lexed.tops[top].codes_at;
+                brackets_at = lexed.tops[top].brackets_at;
+            }
+            line(lines[ln], lexed.attr.data() + codes_at,
+                 brackets.subspan(brackets_at, lexed.bracket_n[ln]));
+            codes_at += lines[ln].size() + 1;
+            brackets_at += lexed.bracket_n[ln];
+        }
+    }
+
+    // Whether `word` occurs from byte `from` of the line being read to the
+    // end of the top-level form, its next top-level bracket: a form in which
+    // no declaration's word occurs declares nothing.
+    bool ahead(std::string_view word, std::size_t from) const {
+        const auto end = std::lower_bound(
+            lexed.tops.begin(), lexed.tops.end(), std::pair(ln, from),
+            [](const LexedLines::Top& t, std::pair<std::size_t, std::size_t> at) {
+                return t.line < at.first ||
+                       (t.line == at.first && static_cast<std::size_t>(t.index) < at.second);
+            });
+        const std::size_t last = end != lexed.tops.end() ? end->line : lines.size() - 1;
+        const auto stop = [&](std::size_t l) {
+            return l == last && end != lexed.tops.end() ? static_cast<std::size_t>(end->index)
+                                                        : lines[l].size();
+        };
+        // The lines are searched in runs that lie one after the other in memory.
+        const char* run = lines[ln].data() + from;
+        const char* run_end = lines[ln].data() + std::max(stop(ln), from);
+        const auto found = [&] {
+            return ::memmem(run, static_cast<std::size_t>(run_end - run), word.data(),
+                            word.size()) != nullptr;
+        };
+        for (std::size_t l = ln + 1; l <= last; l++) {
+            const char* s = lines[l].data();
+            if (s != run_end + 1) {
+                if (found()) return true;
+                run = s;
+            }
+            run_end = s + stop(l);
+        }
+        return found();
+    }
+
+    // Whether a form with this head may yet declare something, from `from`.
+    bool may_declare_ahead(std::string_view head, std::size_t from) const {
+        if (syntax == syntax_cl) return ahead("&body", from) || ahead("&BODY", from);
+        return ahead(head == "put" ? "lisp-indent-function" : "declare", from);
+    }
 
     void finish() {
         declared_style(syntax, form, name, style);
@@ -728,9 +876,20 @@ struct DeclarationScan {
                     next++;
                 if (next == brackets.size()) break;
                 i = static_cast<std::size_t>(brackets[next].index);
+            } else if (form.empty() && depth != 1) {
+                // Between top-level forms only a bracket counts.
+                while (next < brackets.size() &&
+                       (static_cast<std::size_t>(brackets[next].index) < i ||
+                        attr[static_cast<std::size_t>(brackets[next].index)] == ATTR_COMMENT))
+                    next++;
+                if (next == brackets.size()) break;
+                i = static_cast<std::size_t>(brackets[next].index);
             }
             const unsigned char a = attr[i];
-            if (a == ATTR_COMMENT) continue;
+            if (a == ATTR_COMMENT) {
+                i = run_end(attr, i, text.size(), ATTR_COMMENT) - 1;
+                continue;
+            }
             while (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) < i)
                 next++;
             if (next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == i) {
@@ -756,22 +915,24 @@ struct DeclarationScan {
                 const std::size_t stop = next < brackets.size()
                                              ? static_cast<std::size_t>(brackets[next].index)
                                              : text.size();
-                while (i + 1 < stop && attr[i + 1] == ATTR_STRING)
-                    i++;
+                i = run_end(attr, i, stop, ATTR_STRING) - 1;
                 continue;
             }
             if (is_blank(static_cast<unsigned char>(text[i]))) continue;
+            // The atom, up to the next bracket at most.
+            const std::size_t stop = next < brackets.size()
+                                         ? static_cast<std::size_t>(brackets[next].index)
+                                         : text.size();
             std::size_t end = i;
-            while (
-                end < text.size() && attr[end] != ATTR_COMMENT && attr[end] != ATTR_STRING &&
-                !is_blank(static_cast<unsigned char>(text[end])) &&
-                !(next < brackets.size() && static_cast<std::size_t>(brackets[next].index) == end))
+            while (end < stop && attr[end] != ATTR_COMMENT && attr[end] != ATTR_STRING &&
+                   !is_blank(static_cast<unsigned char>(text[end])))
                 end++;
             if (wanted && depth == 1 && ++elements > enough) finish();
             if (wanted && !form.empty() && form.size() < most)
                 form.push_back(Token{text.substr(i, end - i), depth, false, false});
             if (wanted && form.size() >= most) finish();
-            if (wanted && form.size() == 2 && !is_definer(syntax, form[1].text)) {
+            if (wanted && form.size() == 2 &&
+                (!is_definer(syntax, form[1].text) || !may_declare_ahead(form[1].text, end))) {
                 wanted = false;
                 form.clear();
             }
@@ -784,17 +945,8 @@ struct DeclarationScan {
 
 void IndentStyles::read_own(std::span<const std::string_view> lines) {
     if (!may_declare(syntax_, lines)) return;
-    LexPass pass;
-    std::vector<Bracket> brackets;
-    pass.brackets = &brackets;
-    pass.start(syntax_, initial_carry());
-    std::vector<unsigned char> attr;
-    DeclarationScan scan{*this};
-    for (const std::string_view text : lines) {
-        attr.assign(text.size() + 1, 0);
-        pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
-        scan.line(text, attr.data(), brackets);
-    }
+    const LexedLines lexed = lex_lines(lines, syntax_, true);
+    DeclarationScan{*this, lines, lexed}.run();
 }
 
 const IndentStyle* IndentStyles::find(std::string_view head) const {
@@ -806,10 +958,6 @@ const IndentStyle* IndentStyles::find(std::string_view head) const {
 // ---- The pass ----
 
 namespace {
-
-bool in_code(const LexCarry& c) {
-    return c.mode == 0 && c.block == 0;
-}
 
 // The display column after the bytes of text from `at` to `end`, from `col`.
 int32_t advance(std::string_view text, std::size_t at, std::size_t end, int32_t col,
@@ -888,8 +1036,7 @@ void Walk::read_code(int32_t ln, std::string_view text, const unsigned char* att
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (attr[i] == ATTR_COMMENT) {
             in_element = false;
-            while (++i < n && attr[i] == ATTR_COMMENT) {
-            }
+            i = run_end(attr, i + 1, n, ATTR_COMMENT);
             pass_brackets(i);
             continue;
         }
@@ -899,8 +1046,7 @@ void Walk::read_code(int32_t ln, std::string_view text, const unsigned char* att
                 in_element = true;
             }
             prefix_only = false;
-            while (++i < n && attr[i] == ATTR_STRING) {
-            }
+            i = run_end(attr, i + 1, n, ATTR_STRING);
             // The string ends the element when its closing quote is met.
             if (text[i - 1] == '"' && (i < n || ends_in_code)) in_element = false;
             pass_brackets(i);
@@ -1013,72 +1159,14 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
     return out;
 }
 
-namespace {
-
-// The lexing of every line of a text, kept to be read more than once, a
-// line after another.
-struct LexedLines {
-    std::vector<unsigned char> attr; // each line's codes, and one more byte
-    std::vector<Bracket> brackets;   // each line's brackets
-    std::vector<uint32_t> bracket_n; // how many brackets each line holds
-    std::vector<bool> in_code;       // the lexer is in code before each line, and after all
-};
-
-LexedLines lex_lines(std::span<const std::string_view> lines, int syntax) {
-    LexedLines out;
-    std::size_t bytes = 0;
-    for (const std::string_view line : lines)
-        bytes += line.size() + 1;
-    out.attr.assign(bytes, 0);
-    // Room for more brackets than code holds, so that they are not copied
-    // as they come: the pages left unused are never touched.
-    out.brackets.reserve(bytes / 4);
-    out.bracket_n.resize(lines.size());
-    out.in_code.resize(lines.size() + 1);
-    LexPass pass;
-    std::vector<Bracket> brackets;
-    pass.brackets = &brackets;
-    pass.start(syntax, initial_carry());
-    std::size_t at = 0;
-    for (std::size_t ln = 0; ln < lines.size(); ln++) {
-        out.in_code[ln] = in_code(pass.carry);
-        pass.line(lines[ln].data(), static_cast<int32_t>(lines[ln].size()), out.attr.data() + at);
-        at += lines[ln].size() + 1;
-        out.brackets.insert(out.brackets.end(), brackets.begin(), brackets.end());
-        out.bracket_n[ln] = static_cast<uint32_t>(brackets.size());
-    }
-    out.in_code[lines.size()] = in_code(pass.carry);
-    return out;
-}
-
-// Calls read(line, its codes, its brackets) for each line in order.
-template <typename Read>
-void read_lexed(std::span<const std::string_view> lines, const LexedLines& lexed, Read read) {
-    std::size_t at = 0, bracket = 0;
-    const std::span<const Bracket> brackets(lexed.brackets);
-    for (std::size_t ln = 0; ln < lines.size(); ln++) {
-        read(ln, lexed.attr.data() + at, brackets.subspan(bracket, lexed.bracket_n[ln]));
-        at += lines[ln].size() + 1;
-        bracket += lexed.bracket_n[ln];
-    }
-}
-
-} // namespace
-
 std::vector<int32_t> indent_text_columns(std::span<const std::string_view> lines, int syntax,
                                          int tab_width) {
-    const LexedLines lexed = lex_lines(lines, syntax);
+    const LexedLines lexed =
+        lex_lines(lines, syntax, syntax == syntax_elisp || syntax == syntax_cl);
     IndentStyles styles(syntax);
     // The words a declaration needs are not looked for first: the text is
     // lexed already, and the scan passes over the forms that declare nothing.
-    if (syntax == syntax_elisp || syntax == syntax_cl) {
-        DeclarationScan scan{styles};
-        read_lexed(
-            lines, lexed,
-            [&](std::size_t ln, const unsigned char* attr, std::span<const Bracket> brackets) {
-                scan.line(lines[ln], attr, brackets);
-            });
-    }
+    if (syntax == syntax_elisp || syntax == syntax_cl) DeclarationScan{styles, lines, lexed}.run();
     std::vector<int32_t> out(lines.size(), -1);
     Walk w{lines, styles, syntax, tab_width};
     read_lexed(lines, lexed,
