@@ -69,17 +69,19 @@ bool is_prefix(int syntax, unsigned char c) {
     }
 }
 
-// The bytes that end a symbol's name: in the dialects but Clojure, and in Clojure.
+// The bytes that end a symbol's name (1) and the backslash that escapes the
+// next (2): in the dialects but Clojure, and in Clojure.
 struct NameEnds {
-    bool at[256] = {};
+    unsigned char at[256] = {};
 };
 constexpr NameEnds name_ends_of(bool clojure) {
     NameEnds e;
     for (const unsigned char c : {' ', '\t', '\f', '\r', '(', ')', '[', ']', '"', ';'})
-        e.at[c] = true;
+        e.at[c] = 1;
     if (clojure)
         for (const unsigned char c : {'{', '}', ','})
-            e.at[c] = true;
+            e.at[c] = 1;
+    e.at[static_cast<unsigned char>('\\')] = 2;
     return e;
 }
 constexpr NameEnds name_ends[2] = {name_ends_of(false), name_ends_of(true)};
@@ -105,8 +107,8 @@ struct Frame {
     int32_t last_first_col = 0; // the column of the first sexp on that line
     bool arg_word = false;      // the second element begins with a letter, digit or ':'
     int32_t keyword_col = -1;   // the column of the last element that begins with '&'
-    int32_t qualifiers = 0;     // symbols after the second element, before any list
-    bool list_seen = false;     // an element after the second is no symbol
+    int32_t qualifiers = 0;     // Common Lisp: symbols after the second element, before any list
+    bool list_seen = false;     // and an element after the second is no symbol
     // A symbol head's style, looked up when a line first asks for it; in
     // Common Lisp also what the name it was found by (in lower case, past a
     // package prefix that has no style) begins with.
@@ -138,6 +140,10 @@ struct Walk {
             f.last_first_col = line_first_col;
         }
         const unsigned char c = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+        if (c == '&') f.keyword_col = col;
+        // Past the second element only Common Lisp asks what the elements
+        // are, until one is no symbol.
+        if (f.count > 2 && (f.list_seen || syntax != syntax_cl)) return;
         // What the element is, read past its prefix bytes ('foo is read as
         // the symbol foo, '(a) as a list).
         std::size_t from = static_cast<std::size_t>(at);
@@ -148,7 +154,6 @@ struct Walk {
         const bool symbol = !list && k != '"' && k != ';' && !is_blank(k) &&
                             !(k == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) &&
                             !(syntax == syntax_elisp && k == '\\');
-        if (c == '&') f.keyword_col = col;
         if (f.count >= 3 && !f.list_seen) {
             if (symbol)
                 f.qualifiers++;
@@ -161,8 +166,12 @@ struct Walk {
                 const NameEnds& ends = name_ends[syntax == syntax_clojure ? 1 : 0];
                 while (end < text.size()) {
                     const unsigned char e = static_cast<unsigned char>(text[end]);
-                    if (ends.at[e]) break;
-                    end += e == '\\' && end + 1 < text.size() ? 2 : 1;
+                    if (ends.at[e] == 0) {
+                        end++;
+                        continue;
+                    }
+                    if (ends.at[e] == 1) break;
+                    end += end + 1 < text.size() ? 2 : 1; // a backslash and the byte it escapes
                 }
             }
             if (f.count == 1) {
