@@ -16,10 +16,14 @@
 namespace {
 
 // 10 MB of a dialect's sources, ending at a line end (the sources repeated
-// when they are fewer); empty when they are not installed.
-std::string ten_megabytes(int syntax) {
+// when they are fewer); empty, the benchmark skipped, when they are not
+// installed.
+std::string ten_megabytes(benchmark::State& state, int syntax) {
     const std::string& all = debian_sources::sources(syntax);
-    if (all.empty()) return {};
+    if (all.empty()) {
+        state.SkipWithError("sources not installed");
+        return {};
+    }
     std::string text;
     while (text.size() < 10'000'000)
         text += all.substr(0, 10'000'000 - text.size());
@@ -29,11 +33,8 @@ std::string ten_megabytes(int syntax) {
 
 void BM_Indent10MB(benchmark::State& state) {
     const int syntax = static_cast<int>(state.range(0));
-    const std::string text = ten_megabytes(syntax);
-    if (text.empty()) {
-        state.SkipWithError("sources not installed");
-        return;
-    }
+    const std::string text = ten_megabytes(state, syntax);
+    if (text.empty()) return;
     for (auto _ : state)
         benchmark::DoNotOptimize(indent_text(text, syntax, 8));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -50,11 +51,8 @@ BENCHMARK(BM_Indent10MB)
 // its indent-region, without its start or the file's read.
 void BM_EmacsIndent10MB(benchmark::State& state) {
     const int syntax = static_cast<int>(state.range(0));
-    const std::string text = ten_megabytes(syntax);
-    if (text.empty()) {
-        state.SkipWithError("sources not installed");
-        return;
-    }
+    const std::string text = ten_megabytes(state, syntax);
+    if (text.empty()) return;
     if (std::system("emacs --version >/dev/null 2>&1") != 0) {
         state.SkipWithError("emacs not installed");
         return;
