@@ -39,7 +39,7 @@ bool is_word_start(unsigned char c) {
 std::size_t run_end(const unsigned char* attr, std::size_t at, std::size_t end,
                     unsigned char code) {
     if constexpr (std::endian::native == std::endian::little) {
-        const uint64_t all = 0x0101010101010101 * code;
+        const uint64_t all = uint64_t{0x0101010101010101} * code;
         for (; at + 8 <= end; at += 8) {
             uint64_t x;
             std::memcpy(&x, attr + at, 8);
@@ -716,7 +716,7 @@ struct LexedLines {
     std::vector<unsigned char> attr; // each line's codes, and one more byte
     std::vector<Bracket> brackets;   // each line's brackets
     std::vector<uint32_t> bracket_n; // how many brackets each line holds
-    std::vector<bool> in_code;       // the lexer is in code before each line, and after all
+    std::vector<char> in_code;       // the lexer is in code before each line, and after all
     // The brackets of level 1 outside comments, where top-level forms begin
     // and end, with where their line's codes and brackets begin.
     struct Top {
@@ -738,6 +738,7 @@ LexedLines lex_lines(std::span<const std::string_view> lines, int syntax, bool t
     // as they come: the pages left unused are never touched.
     out.brackets.reserve(bytes / 4);
     out.bracket_n.resize(lines.size());
+    if (tops) out.tops.reserve(lines.size() / 4);
     out.in_code.resize(lines.size() + 1);
     LexPass pass;
     std::vector<Bracket> brackets;
@@ -764,7 +765,7 @@ LexedLines lex_lines(std::span<const std::string_view> lines, int syntax, bool t
 template <typename Read>
 void read_lexed(std::span<const std::string_view> lines, const LexedLines& lexed, Read read) {
     std::size_t at = 0, bracket = 0;
-    const std::span<const Bracket> brackets(lexed.brackets);
+    const std::span<const Bracket> brackets(lexed.brackets.data(), lexed.brackets.size());
     for (std::size_t ln = 0; ln < lines.size(); ln++) {
         read(ln, lexed.attr.data() + at, brackets.subspan(bracket, lexed.bracket_n[ln]));
         at += lines[ln].size() + 1;
@@ -808,7 +809,7 @@ struct DeclarationScan {
     const int32_t enough = syntax == syntax_cl ? 3 : 6;
 
     void run() {
-        const std::span<const Bracket> brackets(lexed.brackets);
+        const std::span<const Bracket> brackets(lexed.brackets.data(), lexed.brackets.size());
         std::size_t top = 0; // the next top-level bracket
         for (ln = 0; ln < lines.size(); ln++) {
             if (!wanted) {
@@ -1161,8 +1162,8 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
         const bool starts_in_code = in_code(pass.carry);
         attr.assign(text.size() + 1, 0);
         pass.line(text.data(), static_cast<int32_t>(text.size()), attr.data());
-        const int32_t col = w.line(ln, text, attr.data(), brackets, starts_in_code,
-                                   in_code(pass.carry), ln >= first);
+        const int32_t col = w.line(ln, text, attr.data(), {brackets.data(), brackets.size()},
+                                   starts_in_code, in_code(pass.carry), ln >= first);
         if (ln >= first) out[static_cast<std::size_t>(ln - first)] = col;
     }
     return out;

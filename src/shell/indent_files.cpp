@@ -58,7 +58,8 @@ void put_indented(std::string_view text, int syntax, int tab_width, Put put) {
         lines.push_back(text.substr(at, end - at));
         at = end + 1;
     }
-    const std::vector<int32_t> columns = indent_text_columns(lines, syntax, tab_width);
+    const std::vector<int32_t> columns =
+        indent_text_columns({lines.data(), lines.size()}, syntax, tab_width);
     // `kept` is where the run of kept lines not yet put begins.
     std::size_t kept = 0;
     std::string changed;
