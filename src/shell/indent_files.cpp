@@ -39,10 +39,6 @@ bool read_file(const std::string& name, std::string& text) {
     return !failed;
 }
 
-} // namespace
-
-namespace {
-
 // Hands the text re-indented to `put` in pieces, in order: the runs of lines
 // that keep their bytes, and each line that changes.
 template <typename Put>
