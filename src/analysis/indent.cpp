@@ -98,8 +98,10 @@ struct Frame {
     int32_t head_col = 0;
     bool head_symbol = false; // the first element is a symbol
     bool head_list = false;   // the first element is a list
-    std::string_view head;    // a symbol head's name
-    int32_t arg_line = 0;     // the second element's line and column
+    // A symbol head's name; until head_read, the rest of its line from it.
+    mutable std::string_view head;
+    mutable bool head_read = false;
+    int32_t arg_line = 0; // the second element's line and column
     int32_t arg_col = 0;
     bool arg_symbol = false;    // the second element is a symbol
     bool arg_list = false;      // the second element is a list
@@ -160,34 +162,42 @@ struct Walk {
             else
                 f.list_seen = true;
         }
-        if (f.count == 1 || f.count == 2) {
-            std::size_t end = from;
-            if (symbol) {
-                const NameEnds& ends = name_ends[syntax == syntax_clojure ? 1 : 0];
-                while (end < text.size()) {
-                    const unsigned char e = static_cast<unsigned char>(text[end]);
-                    if (ends.at[e] == 0) {
-                        end++;
-                        continue;
-                    }
-                    if (ends.at[e] == 1) break;
-                    end += end + 1 < text.size() ? 2 : 1; // a backslash and the byte it escapes
-                }
-            }
-            if (f.count == 1) {
-                f.head_line = line;
-                f.head_col = col;
-                f.head_symbol = symbol;
-                f.head_list = list;
-                f.head = symbol ? text.substr(from, end - from) : std::string_view{};
-            } else {
-                f.arg_line = line;
-                f.arg_col = col;
-                f.arg_symbol = symbol;
-                f.arg_list = list;
-                f.arg_word = is_word_start(k);
-            }
+        if (f.count == 1) {
+            f.head_line = line;
+            f.head_col = col;
+            f.head_symbol = symbol;
+            f.head_list = list;
+            // The name is read when a line asks for it: most lists end first.
+            f.head = symbol ? text.substr(from) : std::string_view{};
+            f.head_read = false;
+        } else if (f.count == 2) {
+            f.arg_line = line;
+            f.arg_col = col;
+            f.arg_symbol = symbol;
+            f.arg_list = list;
+            f.arg_word = is_word_start(k);
         }
+    }
+
+    // The name of f's symbol head.
+    std::string_view head_of(const Frame& f) const {
+        if (!f.head_read) {
+            const NameEnds& ends = name_ends[syntax == syntax_clojure ? 1 : 0];
+            const std::string_view rest = f.head;
+            std::size_t end = 0;
+            while (end < rest.size()) {
+                const unsigned char e = static_cast<unsigned char>(rest[end]);
+                if (ends.at[e] == 0) {
+                    end++;
+                    continue;
+                }
+                if (ends.at[e] == 1) break;
+                end += end + 1 < rest.size() ? 2 : 1; // a backslash and the byte it escapes
+            }
+            f.head = rest.substr(0, end);
+            f.head_read = true;
+        }
+        return f.head;
     }
 
     // The column after the first element's line rules: where a line that
@@ -254,7 +264,7 @@ int32_t Walk::lisp_indent(const Frame& f) const {
     const int32_t normal = normal_indent(f);
     if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
     if (!f.looked_up) {
-        f.style = styles.find(f.head);
+        f.style = styles.find(head_of(f));
         f.looked_up = true;
     }
     const IndentStyle* style = f.style;
@@ -262,7 +272,7 @@ int32_t Walk::lisp_indent(const Frame& f) const {
         // A named let has its name before the bindings.
         return lisp_special_form(f, f.count >= 2 && f.arg_symbol ? 2 : 1, normal);
     }
-    if ((style && style->kind == IndentStyle::defun) || (!style && starts_with_def(f.head)))
+    if ((style && style->kind == IndentStyle::defun) || (!style && starts_with_def(head_of(f))))
         return f.last_line == f.open_line ? f.open_col + body_indent : normal;
     if (!style || style->kind != IndentStyle::number) return normal;
     return lisp_special_form(f, style->n, normal);
@@ -284,7 +294,7 @@ int32_t Walk::lisp_special_form(const Frame& f, int32_t n, int32_t normal) const
 int32_t Walk::clojure_indent(const Frame& f) const {
     if (f.opener != '(') return f.last_line != f.head_line ? f.last_first_col : f.head_col;
     if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
-    std::string_view name = f.head;
+    std::string_view name = head_of(f);
     if (const auto slash = name.rfind('/');
         slash != std::string_view::npos && slash + 1 < name.size())
         name = name.substr(slash + 1);
@@ -458,7 +468,7 @@ std::string_view unqualified(std::string_view name) {
 int32_t Walk::cl_indent() const {
     const Frame& inner = stack.back();
     int32_t normal = normal_indent(inner);
-    if (inner.head_symbol && inner.head_col == inner.open_col + 1 && inner.head.size() >= 4 &&
+    if (inner.head_symbol && inner.head_col == inner.open_col + 1 && head_of(inner).size() >= 4 &&
         std::tolower(static_cast<unsigned char>(inner.head[0])) == 'l' &&
         std::tolower(static_cast<unsigned char>(inner.head[1])) == 'o' &&
         std::tolower(static_cast<unsigned char>(inner.head[2])) == 'o' &&
@@ -488,7 +498,7 @@ int32_t Walk::cl_indent() const {
         levels[0] = d == stack.size() - 1 ? f.count : f.count - 1;
         const std::span<const int32_t> path(levels, static_cast<std::size_t>(++depth));
         if (f.head_symbol && !f.looked_up) {
-            lower_into(name, f.head);
+            lower_into(name, head_of(f));
             f.style = styles.find(name);
             if (!f.style && !unqualified(name).empty()) {
                 name = std::string(unqualified(name));
