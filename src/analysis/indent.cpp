@@ -1031,12 +1031,15 @@ void Walk::read_code(int32_t ln, std::string_view text, const unsigned char* att
                      bool ends_in_code) {
     const std::size_t n = text.size();
     // In a line of ASCII with no tab each byte is a column; else the columns
-    // are counted from the last place counted.
-    const bool plain = plain_ascii(text.substr(b));
+    // are counted from the last place counted. Whether it is such a line is
+    // asked only when a column past b is wanted (never in most comments).
+    int plain = -1;
     std::size_t counted = b;
     int32_t col = indent;
     const auto column = [&](std::size_t i) {
-        if (plain) return indent + static_cast<int32_t>(i - b);
+        if (i == b) return indent;
+        if (plain < 0) plain = plain_ascii(text.substr(b)) ? 1 : 0;
+        if (plain == 1) return indent + static_cast<int32_t>(i - b);
         col = advance(text, counted, i, col, tab_width);
         counted = i;
         return col;
