@@ -1184,12 +1184,16 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
 
 std::vector<int32_t> indent_text_columns(std::span<const std::string_view> lines, int syntax,
                                          int tab_width) {
-    const LexedLines lexed =
-        lex_lines(lines, syntax, syntax == syntax_elisp || syntax == syntax_cl);
+    // A dialect whose texts declare nothing is indented as it is lexed, with
+    // no lexing kept.
+    if (syntax != syntax_elisp && syntax != syntax_cl)
+        return indent_columns(lines, IndentStyles(syntax), tab_width, 0,
+                              static_cast<int32_t>(lines.size()));
+    const LexedLines lexed = lex_lines(lines, syntax, true);
     IndentStyles styles(syntax);
     // The words a declaration needs are not looked for first: the text is
     // lexed already, and the scan passes over the forms that declare nothing.
-    if (syntax == syntax_elisp || syntax == syntax_cl) DeclarationScan{styles, lines, lexed}.run();
+    DeclarationScan{styles, lines, lexed}.run();
     std::vector<int32_t> out(lines.size(), -1);
     Walk w{lines, styles, syntax, tab_width};
     read_lexed(lines, lexed,
