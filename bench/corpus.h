@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "screen/colours.h"
+#include "shell/editor.h"
 #include "shell/nesting.h"
 #include "shell/startup.h"
 #include "store/lines.h"
@@ -19,9 +20,9 @@ namespace bench_corpus {
 inline void open_document(const std::string& content, const std::string& extension = ".lsp") {
     std::string path = "/tmp/tessaly-bench-" + std::to_string(getpid()) + extension;
     std::ofstream(path, std::ios::binary) << content;
-    exit_throws = 1;
     console::use_memory();
     reset_editor();
+    cur_shell().exit_throws = 1;
     start_editor(path.c_str());
     bring_analysis_up_to_date();
     std::remove(path.c_str());
@@ -30,9 +31,9 @@ inline void open_document(const std::string& content, const std::string& extensi
 // An editor with an empty document on a fresh in-memory console, ending the
 // program by a throw rather than an exit.
 inline void fresh_editor() {
-    exit_throws = 1;
     console::use_memory();
     reset_editor();
+    cur_shell().exit_throws = 1;
 }
 
 // A small deterministic generator, so every run measures the same text.

@@ -7,6 +7,7 @@
 #include "corpus.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
 #include "shell/startup.h"
@@ -38,9 +39,9 @@ std::pair<int64_t, int> shown{0, -1};
 void open_corpus(int64_t mb, int syntax) {
     if (shown == std::make_pair(mb, syntax)) return;
     const auto& c = corpus_of(mb);
-    exit_throws = 1;
     console::use_memory();
     reset_editor();
+    cur_shell().exit_throws = 1;
     forced_syntax = syntax;
     start_editor(c.path.c_str());
     bring_analysis_up_to_date();
@@ -122,9 +123,9 @@ void BM_AnalysisAfterFirstScreen100MB(benchmark::State& state) {
     const auto& c = corpus_of(100);
     for (auto _ : state) {
         state.PauseTiming();
-        exit_throws = 1;
         console::use_memory();
         reset_editor();
+        cur_shell().exit_throws = 1;
         forced_syntax = static_cast<int>(state.range(0));
         start_editor(c.path.c_str());
         state.ResumeTiming();

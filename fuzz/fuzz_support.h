@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "shell/editor.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -64,9 +65,9 @@ inline std::string read_scratch(const std::string& path) {
 }
 
 inline void fresh_editor() {
-    exit_throws = 1;
     console::use_memory();
     reset_editor();
+    cur_shell().exit_throws = 1;
 }
 
 [[noreturn]] inline void fault(const std::string& what) {

@@ -5,6 +5,7 @@
 #include "svg.h"
 
 #include "console/console.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
 
@@ -37,9 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screenshot OUT.svg FILE [KEY...]\n");
         return 2;
     }
-    exit_throws = 1;
     console::use_memory(console::screen_cols, console::screen_rows);
     reset_editor();
+    cur_shell().exit_throws = 1;
     for (int i = 3; i < argc; i++)
         if (!push_named_key(argv[i])) {
             std::fprintf(stderr, "screenshot: unknown key %s\n", argv[i]);

@@ -5,8 +5,16 @@
 #include "analysis/doc_analysis.h"
 #include "store/doc_store.h"
 
+#include <string>
+#include <vector>
+
 // The search's part of a document: the patterns marked in it.
-struct SearchMarks {};
+struct SearchMarks {
+    // The patterns of Ctrl-Q V (lowered), oldest first, since the last time
+    // no line was marked. A marked line shows the matches of those from the
+    // one its flag names (marked - 1) on.
+    std::vector<std::string> patterns;
+};
 
 struct Document {
     DocStore store;

@@ -2,6 +2,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/lexer.h"
+#include "search/document.h"
 #include "search/match.h"
 #include "store/document.h"
 #include "store/lines.h"
@@ -28,9 +29,8 @@ int replace_match(const Match& at, std::size_t length, const std::string& replac
     return doc_edit(DocPos{at.number, at.index}, length, replacement.data(), replacement.size());
 }
 
-std::vector<std::string> marked_patterns;
-
 void mark_matches(std::string& pattern) {
+    std::vector<std::string>& patterns = cur_marks().patterns;
     lower_pattern(pattern);
     advance_analysis(INT32_MAX, 0);
     Line* first = line_at(1);
@@ -38,10 +38,10 @@ void mark_matches(std::string& pattern) {
     bool earlier = false;
     for (const Line* line = first; line != nullptr && !earlier; line = next_line(line))
         earlier = line->marked != 0;
-    if (!earlier) marked_patterns.clear();
-    marked_patterns.push_back(pattern);
+    if (!earlier) patterns.clear();
+    patterns.push_back(pattern);
     // A flag holds up to 255; past that a line shows the patterns from the 255th on.
-    const auto flag = static_cast<uint8_t>(std::min<std::size_t>(marked_patterns.size(), 255));
+    const auto flag = static_cast<uint8_t>(std::min<std::size_t>(patterns.size(), 255));
     for (Line* line = first; line != nullptr; line = next_line(line)) {
         if (line->marked != 0) continue;
         MatchScan scan(line_text(line), line_len(line), pattern);
@@ -51,14 +51,11 @@ void mark_matches(std::string& pattern) {
 
 void paint_marks(const Line* line, unsigned char* codes) {
     if (line->marked == 0) return;
-    for (std::size_t p = line->marked - 1u; p < marked_patterns.size(); p++) {
-        const std::string& pattern = marked_patterns[p];
+    const std::vector<std::string>& patterns = cur_marks().patterns;
+    for (std::size_t p = line->marked - 1u; p < patterns.size(); p++) {
+        const std::string& pattern = patterns[p];
         MatchScan scan(line_text(line), line_len(line), pattern);
         for (int32_t m = scan.next(0); m >= 0; m = scan.next(m + 1))
             std::memset(codes + m, ATTR_FOUND, pattern.size());
     }
-}
-
-void marks_reset() {
-    marked_patterns.clear();
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 struct Line;
 
@@ -25,10 +24,6 @@ bool next_match(Line* line, int32_t number, int32_t start, std::string& pattern,
 // in the plain code until the next analysis: the document operation's result
 // (DOC_DONE, or DOC_REFUSED or DOC_NO_MEMORY with the text unchanged).
 int replace_match(const Match& at, std::size_t length, const std::string& replacement);
-// The patterns of Ctrl-Q V (lowered), oldest first, since the last time no
-// line was marked. A marked line shows the matches of those from the one
-// its flag names (marked - 1) on.
-extern std::vector<std::string> marked_patterns;
 // Lowers the pattern, takes the analysis to the end of the document (so no
 // codes it writes later come over the marks), then marks every line that
 // holds an occurrence, so its occurrences show in ATTR_FOUND until the line
@@ -37,5 +32,3 @@ void mark_matches(std::string& pattern);
 // Writes ATTR_FOUND over the occurrences of the marked patterns in the codes
 // of a marked line, overlapping occurrences included.
 void paint_marks(const Line* line, unsigned char* codes);
-// Forgets the marked patterns (the lines go with the document).
-void marks_reset();

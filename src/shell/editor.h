@@ -4,14 +4,36 @@
 
 #include "screen/view.h"
 #include "search/document.h"
+#include "shell/find.h"
+#include "shell/message.h"
+#include "shell/nesting.h"
 #include "store/block.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // What the shell's commands keep between keys: prompts and their replies,
-// the search strings, the drag, what the last key left to draw.
-struct ShellState {};
+// the search strings, the drag, what the last key left to draw. The search
+// strings are the editor's: every document is searched with the same ones.
+struct ShellState {
+    MessageLine message_line;
+    // The search string, its letters A-Z lowered by each search; set by the
+    // " Search for: " prompt of find, replace and mark all.
+    std::string search_text;
+    std::string replace_text; // the replacement; set by the replace prompt
+    // What Ctrl-L repeats: 0 nothing, 1 find, 2 replace; set by find, mark
+    // all and a successful replace.
+    int last_search_kind = 0;
+    RowlessMatch rowless_match;
+    ReplacedEnd replaced_end;
+    BlockMark drag_anchor; // where the left button went down on text; unset otherwise
+    NestingAfterKey nesting;
+    // The way out, which tests replace: with exit_throws 1, end_program
+    // throws ProgramExit, and write_stdout writes into stdout_capture.
+    int exit_throws = 0;
+    std::string stdout_capture;
+};
 
 struct Editor {
     std::vector<std::unique_ptr<Document>> docs; // every open document, at least one
@@ -39,4 +61,8 @@ void point_bridges(Editor& ed);
 extern Editor* current_editor;
 inline Editor& cur_editor() {
     return *current_editor;
+}
+// The shell's state of that editor.
+inline ShellState& cur_shell() {
+    return current_editor->shell;
 }

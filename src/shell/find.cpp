@@ -6,17 +6,13 @@
 #include "screen/rows.h"
 #include "screen/view.h"
 #include "search/scan.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/document.h"
 #include "store/lines.h"
 
 #include <cstdlib>
-
-std::string search_text;
-std::string replace_text;
-int last_search_kind = 0;
-RowlessMatch rowless_match;
 
 namespace {
 
@@ -36,6 +32,7 @@ int row_for(int32_t n) {
 // window stays, otherwise the match's line becomes the top row (or, when it
 // is hidden under COMPRESS, a visible line next to it).
 void show_match(const Match& found) {
+    ShellState& sh = cur_shell();
     if (found.number >= top_number() && found.number <= bottom_number()) {
         set_row(row_for(found.number));
         set_col(found.index + 1);
@@ -45,20 +42,12 @@ void show_match(const Match& found) {
         set_col(found.index + 1);
         refresh_view();
     }
-    rowless_match = RowlessMatch{};
+    sh.rowless_match = RowlessMatch{};
     if (cursor_number() != found.number)
-        rowless_match = RowlessMatch{found, cursor_number(), cur_view().cursor.index};
+        sh.rowless_match = RowlessMatch{found, cursor_number(), cur_view().cursor.index};
 }
 
 namespace {
-
-// The end of the last replacement, with the cursor position it left, and
-// the lines' serial then: once the text changes (an undo of the replacement
-// puts the cursor back where it was) the end no longer holds.
-struct ReplacedEnd {
-    RowlessMatch place;
-    uint64_t serial = 0;
-} replaced_end;
 
 // Where a repeat starts: the cursor, or, while the cursor stays where `kept`
 // left it, the place kept (`past` characters after it), so that a repeat
@@ -74,7 +63,8 @@ Match repeat_start(const RowlessMatch& kept, int32_t past) {
 
 // find_next_match from a given place, also handing back where the match is.
 int find_and_show(const Match& from, Match& found) {
-    if (!next_match(line_at(from.number), from.number, from.index, search_text, found)) {
+    if (!next_match(line_at(from.number), from.number, from.index, cur_shell().search_text,
+                    found)) {
         show_message(" Search string not found!   Press any key to continue...");
         return -1;
     }
@@ -85,9 +75,10 @@ int find_and_show(const Match& from, Match& found) {
 // Finds from a place and replaces the match in the line it was found in,
 // wherever the cursor ends.
 int replace_from(const Match& from) {
+    ShellState& sh = cur_shell();
     Match found;
     if (find_and_show(from, found) != 0) return -1;
-    int spliced = replace_match(found, search_text.size(), replace_text);
+    int spliced = replace_match(found, sh.search_text.size(), sh.replace_text);
     if (spliced != DOC_DONE) {
         if (spliced == DOC_NO_MEMORY) report_no_memory();
         return -1;
@@ -95,11 +86,12 @@ int replace_from(const Match& from) {
     mark_modified();
     redraw_rows();
     // A repeat goes on after the replacement, which may itself hold a match.
-    replaced_end = ReplacedEnd{
-        RowlessMatch{Match{found.number, found.index + static_cast<int32_t>(replace_text.size())},
-                     cursor_number(), cur_view().cursor.index},
-        cur_store().line_serial};
-    last_search_kind = 2;
+    sh.replaced_end =
+        ReplacedEnd{RowlessMatch{Match{found.number,
+                                       found.index + static_cast<int32_t>(sh.replace_text.size())},
+                                 cursor_number(), cur_view().cursor.index},
+                    cur_store().line_serial};
+    sh.last_search_kind = 2;
     return 0;
 }
 
@@ -111,43 +103,48 @@ int find_next_match(Line* line, int32_t start) {
 }
 
 int find_command() {
-    if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
-    if (search_text.empty()) return 0;
+    ShellState& sh = cur_shell();
+    if (!prompt_line(" Search for: ", sh.search_text, Prompt::search)) return 0;
+    if (sh.search_text.empty()) return 0;
     find_next_match(cursor_line(), cur_view().cursor.index);
-    last_search_kind = 1;
+    sh.last_search_kind = 1;
     return 0;
 }
 
 int replace_command() {
     // A prompt cancelled leaves both texts and the last search as they were.
-    std::string find = search_text;
-    std::string with = replace_text;
+    ShellState& sh = cur_shell();
+    std::string find = sh.search_text;
+    std::string with = sh.replace_text;
     if (!prompt_line(" Search for: ", find, Prompt::search)) return -1;
     if (!prompt_line(" Replace with: ", with, Prompt::replace)) return -1;
-    search_text = find;
-    replace_text = with;
-    replaced_end = ReplacedEnd{};
-    if (search_text.empty()) return -1;
+    sh.search_text = find;
+    sh.replace_text = with;
+    sh.replaced_end = ReplacedEnd{};
+    if (sh.search_text.empty()) return -1;
     return replace_from(Match{cursor_number(), cur_view().cursor.index});
 }
 
 int repeat_last() {
+    ShellState& sh = cur_shell();
     Match found;
-    if (last_search_kind == 1) return find_and_show(repeat_start(rowless_match, 1), found);
-    if (last_search_kind == 2)
-        return replace_from(repeat_start(
-            cur_store().line_serial == replaced_end.serial ? replaced_end.place : RowlessMatch{},
-            0));
+    if (sh.last_search_kind == 1) return find_and_show(repeat_start(sh.rowless_match, 1), found);
+    if (sh.last_search_kind == 2)
+        return replace_from(repeat_start(cur_store().line_serial == sh.replaced_end.serial
+                                             ? sh.replaced_end.place
+                                             : RowlessMatch{},
+                                         0));
     return -1;
 }
 
 // The marks of a line stay until the analysis lexes it afresh.
 int mark_all() {
-    if (!prompt_line(" Search for: ", search_text, Prompt::search)) return 0;
-    if (search_text.empty()) return 0;
-    mark_matches(search_text);
+    ShellState& sh = cur_shell();
+    if (!prompt_line(" Search for: ", sh.search_text, Prompt::search)) return 0;
+    if (sh.search_text.empty()) return 0;
+    mark_matches(sh.search_text);
     refresh_view();
-    last_search_kind = 1;
+    sh.last_search_kind = 1;
     return 0;
 }
 
@@ -158,12 +155,4 @@ int goto_line() {
     if (n < 1 || n > cur_store().line_count) return 0;
     show_line_start_at_top(static_cast<int32_t>(n));
     return 0;
-}
-
-void search_reset() {
-    search_text.clear();
-    replace_text.clear();
-    last_search_kind = 0;
-    rowless_match = RowlessMatch{};
-    replaced_end = ReplacedEnd{};
 }

@@ -5,17 +5,8 @@
 #include "search/scan.h"
 
 #include <cstdint>
-#include <string>
 
 struct Line;
-
-// The search string, its letters A-Z lowered by each search; set by the
-// " Search for: " prompt of find, replace and mark all.
-extern std::string search_text;
-extern std::string replace_text; // the replacement; set by the replace prompt
-// What Ctrl-L repeats: 0 nothing, 1 find, 2 replace; set by find, mark all and
-// a successful replace.
-extern int last_search_kind;
 
 // The last match shown in a line that has no row (hidden under COMPRESS), with
 // the cursor position it left; a repeat from that position goes on from the
@@ -25,7 +16,14 @@ struct RowlessMatch {
     int32_t cursor_number = 0;
     int32_t cursor_index = 0; // col_index then
 };
-extern RowlessMatch rowless_match;
+
+// The end of the last replacement, with the cursor position it left, and
+// the lines' serial then: once the text changes (an undo of the replacement
+// puts the cursor back where it was) the end no longer holds.
+struct ReplacedEnd {
+    RowlessMatch place;
+    uint64_t serial = 0;
+};
 
 // Puts the cursor on a place found (a match, a bracket's partner): inside the
 // window's range of line numbers the window stays, otherwise that line
@@ -44,4 +42,3 @@ int goto_line();       // Ctrl-Q G; returns 0
 // wrapping. On a match moves the cursor there and returns 0; otherwise says
 // so on the message line, leaves cursor and window alone and returns -1.
 int find_next_match(Line* line, int32_t start);
-void search_reset();

@@ -10,16 +10,13 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
-
-namespace {
-
-constexpr int ctrl_g = 7;
 
 // A reply being typed: its text, where the cursor stands and where the row
 // starts showing it (byte indexes at character starts), and whether it is
@@ -31,16 +28,9 @@ struct ReplyLine {
     bool offered = false;
 };
 
-// The message line's state. While it is lent out, what it shows, so a
-// resize can draw it again: the text, and for a prompt the reply typed so
-// far. And the replies to every prompt since the editor started.
-struct MessageLine {
-    bool up = false;
-    std::string shown;
-    ReplyLine* reply = nullptr;
-    PromptHistories histories;
-};
-MessageLine message_line;
+namespace {
+
+constexpr int ctrl_g = 7;
 
 int message_row() {
     return cur_view().text_rows + 2;
@@ -52,8 +42,9 @@ int message_width() {
 // Draws the blank bar and the text on the message row, makes the whole
 // screen the window and leaves the cursor just after the text.
 void open_message_line(const std::string& text) {
-    message_line.up = true;
-    message_line.shown = text;
+    MessageLine& msg = cur_shell().message_line;
+    msg.up = true;
+    msg.shown = text;
     std::string shown = fit_message(text);
     int width = message_width();
     int n = static_cast<int>(shown.size());
@@ -70,8 +61,9 @@ void open_message_line(const std::string& text) {
 
 // Hands the row back: text window current, cursor in the text, mode line whole.
 void close_message_line() {
-    message_line.up = false;
-    message_line.reply = nullptr;
+    MessageLine& msg = cur_shell().message_line;
+    msg.up = false;
+    msg.reply = nullptr;
     text_window();
     place_cursor();
     cur_screen().dirty_mode_bar = cur_screen().dirty_com = cur_screen().dirty_mat =
@@ -110,7 +102,7 @@ int ask_question(const std::string& text) {
 
 bool prompt_line(const std::string& prompt, std::string& reply, Prompt kind) {
     open_message_line(prompt);
-    const bool taken = read_input(reply, colour_bar, message_line.histories[kind]);
+    const bool taken = read_input(reply, colour_bar, cur_shell().message_line.histories[kind]);
     close_message_line();
     return taken;
 }
@@ -319,6 +311,7 @@ void edit_reply(ReplyLine& reply, Recall& recall, int scan) {
 } // namespace
 
 bool read_input(std::string& reply, int attr, PromptHistory& history) {
+    MessageLine& msg = cur_shell().message_line;
     int x = console::wherex();
     int saved_attr = console::get_attr();
     console::textattr(attr);
@@ -330,7 +323,7 @@ bool read_input(std::string& reply, int attr, PromptHistory& history) {
         line.offered = true;
         recall.at--;
     }
-    message_line.reply = &line;
+    msg.reply = &line;
     bool taken = false;
     for (;;) {
         // The row is looked up each time: a resize moves the message line.
@@ -358,7 +351,7 @@ bool read_input(std::string& reply, int attr, PromptHistory& history) {
             line.cursor = from;
         }
     }
-    message_line.reply = nullptr;
+    msg.reply = nullptr;
     if (taken) {
         reply = line.text;
         history.add(reply);
@@ -368,10 +361,11 @@ bool read_input(std::string& reply, int attr, PromptHistory& history) {
 }
 
 void redraw_after_resize() {
+    MessageLine& msg = cur_shell().message_line;
     resize_view();
-    if (!message_line.up) return;
-    ReplyLine* typed = message_line.reply;
-    open_message_line(message_line.shown);
+    if (!msg.up) return;
+    ReplyLine* typed = msg.reply;
+    open_message_line(msg.shown);
     if (typed == nullptr) return;
     echo_reply(console::wherex(), *typed, colour_bar);
 }
@@ -384,8 +378,4 @@ int report_no_memory() {
 int report_too_long() {
     return show_message(" A line cannot be longer than " + std::to_string(longest_line) +
                         " bytes.  Press any key... ");
-}
-
-void message_reset() {
-    message_line = MessageLine{};
 }

@@ -24,6 +24,18 @@ struct PromptHistories {
     PromptHistory& operator[](Prompt p) { return of[static_cast<std::size_t>(p)]; }
 };
 
+struct ReplyLine; // a reply being typed, the line editor's own
+
+// The message line's state. While it is lent out, what it shows, so a
+// resize can draw it again: the text, and for a prompt the reply typed so
+// far. And the replies to every prompt since the editor started.
+struct MessageLine {
+    bool up = false;
+    std::string shown;
+    ReplyLine* reply = nullptr;
+    PromptHistories histories;
+};
+
 // The key that answers a question when Esc or Ctrl-G abandons it.
 constexpr int answer_cancel = 27;
 
@@ -51,6 +63,3 @@ void redraw_after_resize();
 std::string fit_message(const std::string& text);
 // The characters a message may hold (one column is left for the cursor).
 int message_room();
-
-// Forgets a message or prompt left up (a test that stopped inside one).
-void message_reset();

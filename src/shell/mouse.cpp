@@ -6,12 +6,11 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "store/lines.h"
 
 #include <algorithm>
-
-BlockMark drag_anchor;
 
 namespace {
 
@@ -42,15 +41,17 @@ BlockMark cursor_mark() {
 
 // A left press on text puts the cursor there and is where a drag starts.
 void press(int x, int y) {
-    drag_anchor = {};
-    if (place_at_pointer(x, y)) drag_anchor = cursor_mark();
+    BlockMark& anchor = cur_shell().drag_anchor;
+    anchor = {};
+    if (place_at_pointer(x, y)) anchor = cursor_mark();
 }
 
 // Dragging from the press: the cursor follows the pointer and the block runs
 // from the earlier of the two places to the later, as Ctrl-K B at one and
 // Ctrl-K K at the other would mark it.
 void drag(int x, int y) {
-    if (drag_anchor.number == 0) return;
+    const BlockMark& anchor = cur_shell().drag_anchor;
+    if (anchor.number == 0) return;
     // Below the last line shown the drag reaches the end of that line.
     const bool past_end =
         cur_view().rows_shown > 0 && y - 1 > cur_view().rows_shown && y - 1 <= cur_view().text_rows;
@@ -64,8 +65,8 @@ void drag(int x, int y) {
     auto before = [](const BlockMark& a, const BlockMark& b) {
         return a.number != b.number ? a.number < b.number : a.index < b.index;
     };
-    const BlockMark& first = before(here, drag_anchor) ? here : drag_anchor;
-    const BlockMark& last = before(here, drag_anchor) ? drag_anchor : here;
+    const BlockMark& first = before(here, anchor) ? here : anchor;
+    const BlockMark& last = before(here, anchor) ? anchor : here;
     block_set_start(first.number, first.index);
     block_set_end(last.number, last.index);
     refresh_view();
@@ -89,11 +90,7 @@ void mouse_command() {
         if (m.button == 0) drag(m.x, m.y);
         break;
     case console::MouseKind::release:
-        drag_anchor = {};
+        cur_shell().drag_anchor = {};
         break;
     }
-}
-
-void mouse_reset() {
-    drag_anchor = {};
 }

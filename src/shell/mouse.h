@@ -3,9 +3,5 @@
 
 #include "store/block.h"
 
-extern BlockMark drag_anchor; // where the left button went down on text; unset otherwise
-
 // Acts on console::con.last_mouse; bound to the mouse report's scan code.
 void mouse_command();
-
-void mouse_reset();

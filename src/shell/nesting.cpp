@@ -10,6 +10,7 @@
 #include "screen/status.h"
 #include "screen/view.h"
 #include "screen/view_filters.h"
+#include "shell/editor.h"
 #include "shell/find.h"
 #include "shell/message.h"
 #include "store/document.h"
@@ -25,16 +26,6 @@ namespace {
 // and in each step while no key waits.
 constexpr int64_t step_bytes = 256 * 1024;
 
-// 1 from Ctrl-Q P's note until the next key has been done.
-int note_fresh = 0;
-// 1 while the highlight waits for the analysis to be done.
-int pair_waits = 0;
-// Where the cursor stood after the last key (line 0: no row was shown).
-int32_t last_number = 0;
-int last_index = 0;
-// A line whose row is drawn when the key's analysis is done (0: none).
-int32_t line_to_draw = 0;
-
 bool is_bracket(char c) {
     const char* set = current_syntax == syntax_classic ? "()" : "()[]{}";
     return c != '\0' && std::strchr(set, c) != nullptr;
@@ -42,9 +33,10 @@ bool is_bracket(char c) {
 
 // Draws again the rows of the window that show lines first to last.
 void redraw_lines(int32_t first, int32_t last) {
+    NestingAfterKey& after = cur_shell().nesting;
     for (int i = 0; i < cur_view().rows_shown; i++) {
         if (cur_view().row_number[i] < first || cur_view().row_number[i] > last) continue;
-        if (cur_view().row_number[i] == line_to_draw) line_to_draw = 0;
+        if (cur_view().row_number[i] == after.line_to_draw) after.line_to_draw = 0;
         draw_row(i + 1);
     }
     show_cursor();
@@ -74,12 +66,13 @@ void take_flags() {
 } // namespace
 
 void show_cursor_pair() {
+    NestingAfterKey& after = cur_shell().nesting;
     PairMark a, b;
     // While lines wait to be analysed the pair is looked for once they are
     // done, so no key waits for the whole document.
-    pair_waits = analysis_waits();
+    after.pair_waits = analysis_waits();
     Line* line = cur_view().rows_shown > 0 ? cursor_line() : nullptr;
-    if (line != nullptr && !pair_waits && cur_view().cursor.index < line_len(line) &&
+    if (line != nullptr && !after.pair_waits && cur_view().cursor.index < line_len(line) &&
         is_bracket(line_text(line)[cur_view().cursor.index])) {
         BracketAt p;
         if (find_partner(line, cursor_number(), cur_view().cursor.index, current_syntax, p)) {
@@ -91,9 +84,10 @@ void show_cursor_pair() {
 }
 
 void nesting_new_document() {
+    NestingAfterKey& after = cur_shell().nesting;
     cur_view().pair_marks = {};
-    last_number = cur_view().rows_shown > 0 ? cursor_number() : 0;
-    last_index = cur_view().cursor.index;
+    after.last_number = cur_view().rows_shown > 0 ? cursor_number() : 0;
+    after.last_index = cur_view().cursor.index;
     // In the dialects the pair shows at once; the classic syntax's first
     // screen stays as it always was until the cursor moves.
     if (current_syntax != syntax_classic) show_cursor_pair();
@@ -101,8 +95,9 @@ void nesting_new_document() {
 
 void after_key() {
     DocStore& d = cur_store();
-    if (note_fresh) {
-        note_fresh = 0;
+    NestingAfterKey& after = cur_shell().nesting;
+    if (after.note_fresh) {
+        after.note_fresh = 0;
     } else if (!cur_screen().mode_note.empty()) {
         cur_screen().mode_note.clear();
         cur_screen().dirty_syntax = 1;
@@ -114,14 +109,15 @@ void after_key() {
         doc_change_clear();
     }
     if (cur_view().rows_shown > 0) analyse_through(bottom_number(), step_bytes);
-    if (line_to_draw != 0) redraw_lines(line_to_draw, line_to_draw);
-    line_to_draw = 0;
+    if (after.line_to_draw != 0) redraw_lines(after.line_to_draw, after.line_to_draw);
+    after.line_to_draw = 0;
     // The highlight follows the cursor and the text; a key that moved
     // nothing leaves the screen as it was.
     const int32_t at = cur_view().rows_shown > 0 ? cursor_number() : 0;
-    if (changed || at != last_number || cur_view().cursor.index != last_index) show_cursor_pair();
-    last_number = at;
-    last_index = cur_view().cursor.index;
+    if (changed || at != after.last_number || cur_view().cursor.index != after.last_index)
+        show_cursor_pair();
+    after.last_number = at;
+    after.last_index = cur_view().cursor.index;
     if (history_take_dropped()) {
         cur_screen().mode_note = "Oldest undo steps dropped";
         cur_screen().dirty_syntax = 1;
@@ -134,12 +130,14 @@ bool analysis_waits() {
 }
 
 void draw_line_after_key(int32_t number) {
+    NestingAfterKey& after = cur_shell().nesting;
     if (current_syntax == syntax_classic) {
         redraw_lines(number, number);
         return;
     }
-    if (line_to_draw != 0 && line_to_draw != number) redraw_lines(line_to_draw, line_to_draw);
-    line_to_draw = number;
+    if (after.line_to_draw != 0 && after.line_to_draw != number)
+        redraw_lines(after.line_to_draw, after.line_to_draw);
+    after.line_to_draw = number;
 }
 
 void analyse_some() {
@@ -150,7 +148,7 @@ void analyse_some() {
     } else {
         advance_analysis(0, step_bytes);
     }
-    if (pair_waits && !analysis_waits()) show_cursor_pair();
+    if (cur_shell().nesting.pair_waits && !analysis_waits()) show_cursor_pair();
 }
 
 void bring_analysis_up_to_date() {
@@ -192,7 +190,7 @@ int goto_problem() {
     }
     show_match(Match{p.number, p.index});
     cur_screen().mode_note = problem_text(p);
-    note_fresh = 1;
+    cur_shell().nesting.note_fresh = 1;
     cur_screen().dirty_syntax = 1;
     update_mode_bar();
     return 0;
@@ -228,12 +226,4 @@ void toggle_compress_now() {
 void say_if_compress_dropped(int had) {
     if (had && !compress)
         show_message(" No line is left to show: COMPRESS is off.  Press any key... ");
-}
-
-void nesting_reset() {
-    note_fresh = 0;
-    pair_waits = 0;
-    last_number = 0;
-    last_index = 0;
-    line_to_draw = 0;
 }

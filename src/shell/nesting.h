@@ -5,6 +5,18 @@
 
 #include <cstdint>
 
+// What after_key keeps from one key to the next: where the cursor stood,
+// the highlight and the row still to draw, the note of Ctrl-Q P.
+struct NestingAfterKey {
+    int note_fresh = 0; // 1 from Ctrl-Q P's note until the next key has been done
+    int pair_waits = 0; // 1 while the highlight waits for the analysis to be done
+    // Where the cursor stood after the last key (line 0: no row was shown).
+    int32_t last_number = 0;
+    int last_index = 0;
+    // A line whose row is drawn when the key's analysis is done (0: none).
+    int32_t line_to_draw = 0;
+};
+
 // After every command: the analysis again from what the command changed (at
 // least through the window, which is redrawn when its colours changed), the
 // pair under the cursor highlighted when the cursor or the text moved, and a
@@ -46,5 +58,3 @@ void toggle_compress_now();
 // After a command that analysed the lines anew: when COMPRESS was on (`had`)
 // and the rows turned it off because no line was left to show, says so.
 void say_if_compress_dropped(int had);
-
-void nesting_reset();

@@ -37,12 +37,10 @@
 const char* const farewell_text = "Thank you for using Tessaly Ver. 1.0.";
 const char* const version_text = "Tessaly 1.0";
 
-int exit_throws = 0;
-std::string stdout_capture;
-
 void write_stdout(const std::string& text) {
-    if (exit_throws) {
-        stdout_capture += text;
+    ShellState& sh = cur_shell();
+    if (sh.exit_throws) {
+        sh.stdout_capture += text;
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -50,7 +48,8 @@ void write_stdout(const std::string& text) {
 }
 
 void end_program(int status) {
-    if (exit_throws) throw ProgramExit{status, stdout_capture};
+    ShellState& sh = cur_shell();
+    if (sh.exit_throws) throw ProgramExit{status, sh.stdout_capture};
     std::fflush(stdout);
     std::exit(status);
 }
@@ -154,15 +153,9 @@ void reset_editor() {
     point_bridges(*fresh);
     analysis_reset();
     analyse_reset();
-    nesting_reset();
     syntax_reset();
     filters_reset();
     fit_to_console();
     text_utf8 = 1;
-    mouse_reset();
-    search_reset();
-    marks_reset();
-    message_reset();
     alloc_reset();
-    stdout_capture.clear();
 }

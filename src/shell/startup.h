@@ -34,12 +34,10 @@ struct ProgramExit {
     int status;
     std::string output; // what was written to standard output on the way out
 };
-extern int exit_throws; // 1 in tests: end_program throws ProgramExit
 
 // Writes text to standard output (after the terminal was restored, or into
 // the test's capture).
 void write_stdout(const std::string& text);
-extern std::string stdout_capture; // tests: what write_stdout wrote
 
 // Puts every module back to its start values and releases the document;
 // for tests.

@@ -5,6 +5,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "shell/find.h"
 #include "shell/loop.h"
 #include "store/lines.h"
@@ -48,7 +49,7 @@ TEST_F(Marks, EveryOccurrenceIsMarkedOverlappingOnesToo) {
     EXPECT_EQ(cur_view().cursor.row, 2); // the cursor stays
     EXPECT_EQ(cur_view().cursor.col, 2);
     EXPECT_EQ(cur_store().saved, 1);
-    EXPECT_EQ(last_search_kind, 1);
+    EXPECT_EQ(cur_shell().last_search_kind, 1);
     mark("aa"); // a second mark all adds to the first
     EXPECT_EQ(marks_of(3), "FFF");
     EXPECT_EQ(marks_of(1), ".FFFFF...");
@@ -73,11 +74,11 @@ TEST_F(Marks, EmptyReplyOrNoOccurrence) {
     mark("b");
     // Backspace takes the offered "b" away, leaving an empty reply.
     run_keys({ctrl('Q'), 'v', BACKSPACE, ENTER});
-    EXPECT_EQ(search_text, "");
-    EXPECT_EQ(last_search_kind, 1);
-    search_reset();
+    EXPECT_EQ(cur_shell().search_text, "");
+    EXPECT_EQ(cur_shell().last_search_kind, 1);
+    cur_shell().last_search_kind = 0;
     mark("zz"); // nothing matches: still a redraw and a find to repeat
-    EXPECT_EQ(last_search_kind, 1);
+    EXPECT_EQ(cur_shell().last_search_kind, 1);
     EXPECT_EQ(marks_of(1), "..F..");
     EXPECT_EQ(row(25).find("Search"), std::string::npos);
 }

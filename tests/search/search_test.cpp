@@ -5,6 +5,7 @@
 #include "screen/rows.h"
 #include "screen/view.h"
 #include "shell/edit.h"
+#include "shell/editor.h"
 #include "shell/find.h"
 #include "shell/loop.h"
 #include "store/alloc.h"
@@ -63,7 +64,7 @@ TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
     EXPECT_EQ(cur_view().cursor.row, 1);
     EXPECT_EQ(cur_view().cursor.col, 8);
     EXPECT_EQ(row_span(1, 1, 8), "   1:8  ");
-    EXPECT_EQ(last_search_kind, 1);
+    EXPECT_EQ(cur_shell().last_search_kind, 1);
     quick('F', {"foo"}); // the match under the cursor is found again
     EXPECT_EQ(cur_view().cursor.row, 1);
     EXPECT_EQ(cur_view().cursor.col, 8);
@@ -86,8 +87,8 @@ TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
     EXPECT_EQ(cur_view().cursor.row, 3);
     EXPECT_EQ(cur_view().cursor.col, 4);
     EXPECT_EQ(row(2) + row(3) + row(4), window);
-    quick('f', {"foo"}, {' '});     // again, with the key the notice waits for
-    EXPECT_EQ(last_search_kind, 1); // set whether or not there was a match
+    quick('f', {"foo"}, {' '});                 // again, with the key the notice waits for
+    EXPECT_EQ(cur_shell().last_search_kind, 1); // set whether or not there was a match
     EXPECT_EQ(row(25).find("Search string"), std::string::npos);
     EXPECT_EQ(cur_view().cursor.row, 3);
     EXPECT_EQ(cur_view().cursor.col, 4);
@@ -97,9 +98,9 @@ TEST_F(Search, EmptyFindEmptiesTheStringAndRepeatThenFindsNothing) {
     open_text(four_lines);
     quick('f', {"foo"});
     run_keys({ctrl('Q'), 'f', BACKSPACE, BACKSPACE, BACKSPACE, ENTER}); // the offered "foo" erased
-    EXPECT_EQ(search_text, "");
+    EXPECT_EQ(cur_shell().search_text, "");
     EXPECT_EQ(cur_view().cursor.col, 8);
-    EXPECT_EQ(last_search_kind, 1);
+    EXPECT_EQ(cur_shell().last_search_kind, 1);
     console::push_keys({ctrl('L')});
     run_keys({});
     EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
@@ -209,7 +210,7 @@ TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     run_keys({ctrl('L')});
     EXPECT_EQ(cur_view().cursor.row, 2);
     EXPECT_EQ(cur_view().cursor.col, 6);
-    EXPECT_EQ(rowless_match.at.number, 3);
+    EXPECT_EQ(cur_shell().rowless_match.at.number, 3);
     run_keys({ctrl('L')});
     EXPECT_EQ(cursor_number(), 4);
     EXPECT_EQ(cur_view().cursor.col, 4);
@@ -265,7 +266,7 @@ TEST_F(Search, ARepeatedReplaceGoesOnAfterTheReplacement) {
     EXPECT_EQ(text_of(1), "(x foobar y)");
     EXPECT_EQ(cur_view().cursor.col, 4); // on the first character of the replacement
     EXPECT_EQ(cur_store().saved, 0);
-    EXPECT_EQ(last_search_kind, 2);
+    EXPECT_EQ(cur_shell().last_search_kind, 2);
     EXPECT_EQ(row_span(1, 43, 1), "*");
     EXPECT_EQ(row_span(2, 7, 12), "(x foobar y)");
     run_keys({ctrl('L')});
@@ -341,11 +342,11 @@ TEST_F(Search, ReplaceWithoutAMatchChangesNothing) {
     quick('a', {"zz", "y"}, {' '});
     EXPECT_EQ(text_of(1), "(abc)");
     EXPECT_EQ(cur_store().saved, 1);
-    EXPECT_EQ(last_search_kind, 0);
-    EXPECT_EQ(replace_text, "y");
+    EXPECT_EQ(cur_shell().last_search_kind, 0);
+    EXPECT_EQ(cur_shell().replace_text, "y");
     quick('a', {"", "y"}); // both prompts are shown; an empty search string stops
     EXPECT_EQ(text_of(1), "(abc)");
-    EXPECT_EQ(last_search_kind, 0);
+    EXPECT_EQ(cur_shell().last_search_kind, 0);
 }
 
 TEST_F(Search, ReplaceToAnEmptyTextDeletesTheMatch) {
@@ -369,7 +370,7 @@ TEST_F(Search, ReplacementOutOfMemoryLeavesTheLineAsItWas) {
         alloc_seam.fail_at = 0;
         EXPECT_EQ(text_of(1), "(foo)");
         EXPECT_EQ(cur_store().saved, 1);
-        EXPECT_EQ(last_search_kind, 0);
+        EXPECT_EQ(cur_shell().last_search_kind, 0);
         check_list();
     }
 }

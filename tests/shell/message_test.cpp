@@ -3,6 +3,7 @@
 #include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "shell/find.h"
 #include "shell/message.h"
 #include "support/editor.h"
@@ -21,7 +22,7 @@ class Message : public ::testing::Test {
 
 // The reply to a prompt with no earlier replies ("cancelled" when it was).
 std::string prompted(std::initializer_list<int> keys, const std::string& prompt = " X? ") {
-    message_reset();
+    cur_shell().message_line = MessageLine{};
     console::push_keys(keys);
     std::string reply = "old";
     return prompt_line(prompt, reply, Prompt::search) ? reply : "cancelled";
@@ -52,7 +53,7 @@ TEST_F(Message, PromptLineEditing) {
 
 // The reply to a prompt that was answered with each of `earlier` before.
 std::string after(std::initializer_list<std::string> earlier, std::initializer_list<int> keys) {
-    message_reset();
+    cur_shell().message_line = MessageLine{};
     std::string reply;
     for (const std::string& e : earlier) {
         console::push_text(e);
@@ -118,7 +119,7 @@ TEST_F(Message, PromptKeys) {
 }
 
 TEST_F(Message, EachPromptKeepsItsOwnReplies) {
-    message_reset();
+    cur_shell().message_line = MessageLine{};
     std::string reply;
     console::push_text("12");
     console::push_keys({ENTER});
@@ -135,7 +136,7 @@ TEST_F(Message, EachPromptKeepsItsOwnReplies) {
 }
 
 TEST_F(Message, OfferedReplyShowsSelectedAndTheCursorFollowsEdits) {
-    message_reset();
+    cur_shell().message_line = MessageLine{};
     console::push_text("abc");
     console::push_keys({ENTER});
     std::string reply;
@@ -225,15 +226,15 @@ TEST_F(Message, EveryPromptCanBeCancelled) {
         SCOPED_TRACE(c.what);
         reset();
         open_text("(a)\n(b)\n(c)\n");
-        search_text = "a";
-        replace_text = "A";
+        cur_shell().search_text = "a";
+        cur_shell().replace_text = "A";
         const std::string mode_line = row(25);
         console::push_keys(c.keys);
         run_keys({});
         EXPECT_EQ(document_text(), "(a)\n(b)\n(c)");
-        EXPECT_EQ(search_text, "a");
-        EXPECT_EQ(replace_text, "A");
-        EXPECT_EQ(last_search_kind, 0);
+        EXPECT_EQ(cur_shell().search_text, "a");
+        EXPECT_EQ(cur_shell().replace_text, "A");
+        EXPECT_EQ(cur_shell().last_search_kind, 0);
         EXPECT_EQ(row(25), mode_line);
         EXPECT_EQ(cur_view().cursor.row, 1);
         EXPECT_EQ(cur_view().cursor.col, 1);
@@ -299,7 +300,7 @@ TEST_F(Message, ReplyHoldsAtMost63Characters) {
 
     // A long prompt: the reply scrolls within the row, its end and the
     // cursor in view; Backspace then works from there.
-    message_reset();
+    cur_shell().message_line = MessageLine{};
     console::push_text(all);
     Stopped s = stop_when_keys_run_out({}, [] {
         std::string r;

@@ -8,6 +8,7 @@
 #include "screen/partner.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "shell/find.h"
 #include "shell/loop.h"
 #include "shell/nesting.h"
@@ -195,7 +196,7 @@ TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
         run_keys({ctrl('Q'), ']'});
         if (squeeze) {
             EXPECT_EQ(cursor_number(), 3) << "the next visible line's row";
-            EXPECT_EQ(rowless_match.at.number, 2);
+            EXPECT_EQ(cur_shell().rowless_match.at.number, 2);
         } else {
             EXPECT_EQ(cursor_number(), 2);
             EXPECT_EQ(cur_view().cursor.index, 0);

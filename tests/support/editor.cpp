@@ -1,6 +1,7 @@
 #include "support/editor.h"
 
 #include "screen/view.h"
+#include "shell/editor.h"
 #include "support/list_check.h"
 
 #include "screen/cursor.h"
@@ -63,9 +64,9 @@ fs::path temp_dir() {
 } // namespace
 
 void reset(int width, int height) {
-    exit_throws = 1;
     console::use_memory(width, height);
     reset_editor();
+    cur_shell().exit_throws = 1;
 }
 
 std::string temp_path(const std::string& leaf) {
