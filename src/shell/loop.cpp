@@ -171,65 +171,81 @@ struct KeyBinding {
     void (*run)();
 };
 
+// Each key table below is a constant of the function that looks a key up in
+// it: no table is kept anywhere as state.
+template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
+    for (const KeyBinding& b : table)
+        if (b.code == code) {
+            b.run();
+            return;
+        }
+}
+
 // Control codes 1..127 (codes not listed do nothing).
-const KeyBinding control_keys[] = {
-    {1, ignore_result_word_left},  // Ctrl-A
-    {3, page_forward},             // Ctrl-C
-    {4, cursor_right},             // Ctrl-D
-    {5, cursor_up},                // Ctrl-E
-    {6, ignore_result_word_right}, // Ctrl-F
-    {7, delete_at_cursor},         // Ctrl-G
-    {8, delete_before_cursor},     // Ctrl-H, Backspace
-    {9, ignore_result_tab},        // Tab
-    {11, block_key},               // Ctrl-K prefix
-    {12, ignore_result_repeat},    // Ctrl-L
-    {13, enter_key},               // Enter
-    {14, split_in_place},          // Ctrl-N
-    {17, ignore_result_quick},     // Ctrl-Q prefix
-    {18, page_back},               // Ctrl-R
-    {19, cursor_left},             // Ctrl-S
-    {20, remove_word},             // Ctrl-T
-    {21, undo},                    // Ctrl-U
-    {22, insert_toggle},           // Ctrl-V
-    {23, scroll_back_one},         // Ctrl-W
-    {24, cursor_down},             // Ctrl-X
-    {25, remove_line},             // Ctrl-Y
-    {26, scroll_forward_one},      // Ctrl-Z
-    {27, leave},                   // Esc
-    {127, delete_before_cursor},   // Ctrl-Backspace
-};
+void run_control_key(int code) {
+    constexpr KeyBinding control_keys[] = {
+        {1, ignore_result_word_left},  // Ctrl-A
+        {3, page_forward},             // Ctrl-C
+        {4, cursor_right},             // Ctrl-D
+        {5, cursor_up},                // Ctrl-E
+        {6, ignore_result_word_right}, // Ctrl-F
+        {7, delete_at_cursor},         // Ctrl-G
+        {8, delete_before_cursor},     // Ctrl-H, Backspace
+        {9, ignore_result_tab},        // Tab
+        {11, block_key},               // Ctrl-K prefix
+        {12, ignore_result_repeat},    // Ctrl-L
+        {13, enter_key},               // Enter
+        {14, split_in_place},          // Ctrl-N
+        {17, ignore_result_quick},     // Ctrl-Q prefix
+        {18, page_back},               // Ctrl-R
+        {19, cursor_left},             // Ctrl-S
+        {20, remove_word},             // Ctrl-T
+        {21, undo},                    // Ctrl-U
+        {22, insert_toggle},           // Ctrl-V
+        {23, scroll_back_one},         // Ctrl-W
+        {24, cursor_down},             // Ctrl-X
+        {25, remove_line},             // Ctrl-Y
+        {26, scroll_forward_one},      // Ctrl-Z
+        {27, leave},                   // Esc
+        {127, delete_before_cursor},   // Ctrl-Backspace
+    };
+    run_binding(control_keys, code);
+}
 
 // Extended keys by scan code (F4, F10 and the rest are not bound).
-const KeyBinding extended_keys[] = {
-    {45, leave},                     // Alt-X
-    {59, show_mode_bar},             // F1
-    {60, save},                      // F2
-    {61, open_other},                // F3
-    {63, analyse_again},             // F5
-    {64, numbers},                   // F6
-    {65, toggle_com_now},            // F7
-    {66, toggle_mat_now},            // F8
-    {67, toggle_compress_now},       // F9
-    {71, to_bol},                    // Home
-    {72, cursor_up},                 // Up
-    {73, page_back},                 // PgUp
-    {75, cursor_left},               // Left
-    {77, cursor_right},              // Right
-    {79, to_eol},                    // End
-    {80, cursor_down},               // Down
-    {81, page_forward},              // PgDn
-    {82, insert_toggle},             // Ins
-    {83, delete_at_cursor},          // Del
-    {108, toggle_colour},            // Alt-F5
-    {115, ignore_result_word_left},  // Ctrl-Left
-    {116, ignore_result_word_right}, // Ctrl-Right
-    {117, cursor_to_bottom_row},     // Ctrl-End
-    {118, goto_bottom},              // Ctrl-PgDn
-    {119, cursor_to_top_row},        // Ctrl-Home
-    {132, goto_top},                 // Ctrl-PgUp
-    {console::paste_scan, paste},    // a paste from the terminal
-    {console::mouse_scan, mouse_command},
-};
+void run_extended_key(int scan) {
+    constexpr KeyBinding extended_keys[] = {
+        {45, leave},                     // Alt-X
+        {59, show_mode_bar},             // F1
+        {60, save},                      // F2
+        {61, open_other},                // F3
+        {63, analyse_again},             // F5
+        {64, numbers},                   // F6
+        {65, toggle_com_now},            // F7
+        {66, toggle_mat_now},            // F8
+        {67, toggle_compress_now},       // F9
+        {71, to_bol},                    // Home
+        {72, cursor_up},                 // Up
+        {73, page_back},                 // PgUp
+        {75, cursor_left},               // Left
+        {77, cursor_right},              // Right
+        {79, to_eol},                    // End
+        {80, cursor_down},               // Down
+        {81, page_forward},              // PgDn
+        {82, insert_toggle},             // Ins
+        {83, delete_at_cursor},          // Del
+        {108, toggle_colour},            // Alt-F5
+        {115, ignore_result_word_left},  // Ctrl-Left
+        {116, ignore_result_word_right}, // Ctrl-Right
+        {117, cursor_to_bottom_row},     // Ctrl-End
+        {118, goto_bottom},              // Ctrl-PgDn
+        {119, cursor_to_top_row},        // Ctrl-Home
+        {132, goto_top},                 // Ctrl-PgUp
+        {console::paste_scan, paste},    // a paste from the terminal
+        {console::mouse_scan, mouse_command},
+    };
+    run_binding(extended_keys, scan);
+}
 
 void delete_to_end_of_line() {
     modified_if_done(cut_to_eol());
@@ -264,32 +280,27 @@ void ignore_result_problem() {
 }
 
 // Ctrl-Q followed by a letter, taken in lower case.
-const KeyBinding quick_keys[] = {
-    {'[', ignore_result_partner}, // the partner of the bracket under the cursor
-    {']', ignore_result_partner},
-    {'a', ignore_result_replace}, // replace
-    {'b', to_block_start},
-    {'c', goto_bottom},
-    {'d', to_eol},
-    {'e', cursor_to_top_row},
-    {'f', ignore_result_find}, // find
-    {'g', ignore_result_goto}, // go to line
-    {'k', to_block_end},
-    {'p', ignore_result_problem}, // the first nesting problem
-    {'r', goto_top},
-    {'s', to_bol},
-    {'u', redo},
-    {'v', ignore_result_mark_all}, // mark all
-    {'x', cursor_to_bottom_row},
-    {'y', delete_to_end_of_line},
-};
-
-template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
-    for (const KeyBinding& b : table)
-        if (b.code == code) {
-            b.run();
-            return;
-        }
+void run_quick_key(int letter) {
+    constexpr KeyBinding quick_keys[] = {
+        {'[', ignore_result_partner}, // the partner of the bracket under the cursor
+        {']', ignore_result_partner},
+        {'a', ignore_result_replace}, // replace
+        {'b', to_block_start},
+        {'c', goto_bottom},
+        {'d', to_eol},
+        {'e', cursor_to_top_row},
+        {'f', ignore_result_find}, // find
+        {'g', ignore_result_goto}, // go to line
+        {'k', to_block_end},
+        {'p', ignore_result_problem}, // the first nesting problem
+        {'r', goto_top},
+        {'s', to_bol},
+        {'u', redo},
+        {'v', ignore_result_mark_all}, // mark all
+        {'x', cursor_to_bottom_row},
+        {'y', delete_to_end_of_line},
+    };
+    run_binding(quick_keys, letter);
 }
 
 } // namespace
@@ -300,13 +311,13 @@ void dispatch_key(int k) {
     const bool typing = (k >= 32 && k <= 126) || k >= 128;
     if (!typing) history_close_step();
     if (k == 0) {
-        run_binding(extended_keys, console::getch());
+        run_extended_key(console::getch());
     } else if (k >= 32 && k <= 126) {
         if (type_char(k) == 0 && cur_store().saved) mark_modified();
     } else if (k >= 128) {
         type_typed_character(k);
     } else {
-        run_binding(control_keys, k);
+        run_control_key(k);
     }
     if (!typing) history_close_step();
     after_key();
@@ -333,7 +344,7 @@ int quick_command() {
     }
     if ((k >= 1 && k <= 31) || k == 127) k += 64;
     k = std::tolower(k);
-    run_binding(quick_keys, k);
+    run_quick_key(k);
     return 0;
 }
 

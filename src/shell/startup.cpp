@@ -34,9 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char* const farewell_text = "Thank you for using Tessaly Ver. 1.0.";
-const char* const version_text = "Tessaly 1.0";
-
 void write_stdout(const std::string& text) {
     ShellState& sh = cur_shell();
     if (sh.exit_throws) {

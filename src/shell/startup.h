@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-extern const char* const farewell_text; // "Thank you for using Tessaly Ver. 1.0."
-extern const char* const version_text;
+constexpr char farewell_text[] = "Thank you for using Tessaly Ver. 1.0.";
+constexpr char version_text[] = "Tessaly 1.0";
 
 // Runs the start-up sequence for the optional file name, up to the first
 // screen; does not enter the command loop, where the rest of the analysis
