@@ -11,8 +11,14 @@ allowed=$2
 found=$(mktemp) || exit 2
 listed=$(mktemp) || exit 2
 trap 'rm -f "$found" "$listed"' EXIT
-nm -C --defined-only "$lib" 2>/dev/null |
-    awk 'NF >= 3 && $2 ~ /^[bBdDu]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+# Data the loader makes read-only once it is relocated (.data.rel.ro: a
+# constant table of function pointers) is no state, whatever nm's letter.
+nm -C --defined-only --format=sysv "$lib" 2>/dev/null |
+    awk -F'|' 'NF >= 7 {
+        name = $1; class = $3; section = $7
+        gsub(/^ +| +$/, "", name); gsub(/ /, "", class); gsub(/ /, "", section)
+        if (class ~ /^[bBdDu]$/ && section !~ /^\.data\.rel\.ro/) print name
+    }' |
     grep -v -e '^guard variable' -e '^typeinfo' -e '^vtable' -e '^construction vtable' \
         -e '^_GLOBAL' -e '^\.' -e '^__' |
     sort -u >"$found"

@@ -183,7 +183,7 @@ template <size_t N> void run_binding(const KeyBinding (&table)[N], int code) {
 
 // Control codes 1..127 (codes not listed do nothing).
 void run_control_key(int code) {
-    constexpr KeyBinding control_keys[] = {
+    static constexpr KeyBinding control_keys[] = {
         {1, ignore_result_word_left},  // Ctrl-A
         {3, page_forward},             // Ctrl-C
         {4, cursor_right},             // Ctrl-D
@@ -214,7 +214,7 @@ void run_control_key(int code) {
 
 // Extended keys by scan code (F4, F10 and the rest are not bound).
 void run_extended_key(int scan) {
-    constexpr KeyBinding extended_keys[] = {
+    static constexpr KeyBinding extended_keys[] = {
         {45, leave},                     // Alt-X
         {59, show_mode_bar},             // F1
         {60, save},                      // F2
@@ -281,7 +281,7 @@ void ignore_result_problem() {
 
 // Ctrl-Q followed by a letter, taken in lower case.
 void run_quick_key(int letter) {
-    constexpr KeyBinding quick_keys[] = {
+    static constexpr KeyBinding quick_keys[] = {
         {'[', ignore_result_partner}, // the partner of the bracket under the cursor
         {']', ignore_result_partner},
         {'a', ignore_result_replace}, // replace
