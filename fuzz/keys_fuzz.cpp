@@ -66,8 +66,7 @@ std::string text() {
 // Undoes every step (with the filters off, which refuse some) and checks
 // that the loaded text is back.
 void undo_everything(const std::string& loaded) {
-    hide_comments = hide_matched = 0;
-    update_full_edit();
+    cur_filters().hide_comments = cur_filters().hide_matched = 0;
     while (history_can_undo())
         if (undo_command() != 0) fault("an undo was refused with the filters off");
     std::string broken = testing_support::list_fault();

@@ -5,8 +5,18 @@
 
 struct DocAnalysis {};
 
-// What a view shows of its document: COM, MAT and COMPRESS.
-struct Filters {};
+// What a view shows of its document: COM hides lines without code, MAT
+// lines that leave the depth unchanged, COMPRESS closes up the rows of
+// hidden lines.
+struct Filters {
+    int hide_comments = 0; // COM; changed by toggle_com
+    int hide_matched = 0;  // MAT; changed by toggle_mat
+    int compress = 0;      // COMPRESS; changed by toggle_compress
+
+    // 1 exactly while neither COM nor MAT is on: line-structure edits are
+    // allowed then.
+    int full_edit() const { return hide_comments || hide_matched ? 0 : 1; }
+};
 
 // The document and the filters the commands work on now: set by the shell
 // whenever it shows another document or view (bridges while the analysis'

@@ -2,11 +2,6 @@
 
 #include "store/lines.h"
 
-int hide_comments = 0;
-int hide_matched = 0;
-int compress = 0;
-int full_edit = 1;
-
 // COM hides a line without code, MAT one with code that leaves the depth
 // as it was.
 static bool hidden(int com, int mat, bool no_code, bool moves) {
@@ -15,7 +10,8 @@ static bool hidden(int com, int mat, bool no_code, bool moves) {
 
 int line_visible(const Line* line) {
     if (line == nullptr) return 0;
-    return hidden(hide_comments, hide_matched, line->no_code, line->moves) ? 0 : 1;
+    const Filters& f = cur_filters();
+    return hidden(f.hide_comments, f.hide_matched, line->no_code, line->moves) ? 0 : 1;
 }
 
 bool leaves_a_line(int com, int mat, int comp, bool live) {
@@ -26,15 +22,4 @@ bool leaves_a_line(int com, int mat, int comp, bool live) {
             return true;
     }
     return false;
-}
-
-void update_full_edit() {
-    full_edit = (hide_comments || hide_matched) ? 0 : 1;
-}
-
-void filters_reset() {
-    hide_comments = 0;
-    hide_matched = 0;
-    compress = 0;
-    full_edit = 1;
 }

@@ -16,7 +16,7 @@ unsigned char code_colour(unsigned char code) {
     // Under COM, comments left on code lines are drawn in the background
     // colour: they keep their columns but cannot be seen.
     case ATTR_COMMENT:
-        return hide_comments ? make_attr(text_bg, 0) : colour_comment;
+        return cur_filters().hide_comments ? make_attr(text_bg, 0) : colour_comment;
     case ATTR_STRING:
         return colour_string;
     case ATTR_BAR:

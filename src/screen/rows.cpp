@@ -26,7 +26,7 @@ void whole_window() {
 
 int build_rows(int32_t number) {
     View& v = cur_view();
-    if (compress && !line_visible(line_at(number))) {
+    if (cur_filters().compress && !line_visible(line_at(number))) {
         int32_t n = number;
         while (!line_visible(line_at(n)) && n < cur_store().line_count)
             n++;
@@ -38,7 +38,7 @@ int build_rows(int32_t number) {
         // No line is left to show (the lines were analysed anew): COMPRESS
         // goes off, so every line has its row again.
         if (!line_visible(line_at(n))) {
-            compress = 0;
+            cur_filters().compress = 0;
             cur_screen().dirty_compress = 1;
         } else {
             number = n;
@@ -47,7 +47,7 @@ int build_rows(int32_t number) {
     int filled = 0;
     for (const Line* line = line_at(number); filled < v.text_rows && line != nullptr;
          line = next_line(line), number++) {
-        if (compress && !line_visible(line)) continue;
+        if (cur_filters().compress && !line_visible(line)) continue;
         v.row_number[filled] = number;
         filled++;
     }

@@ -173,19 +173,20 @@ void update_mode_bar() {
             s.dirty_syntax = 0;
         }
         if (s.dirty_com) {
-            draw_field(58, row, hide_comments ? "COM" : "", 3);
+            draw_field(58, row, cur_filters().hide_comments ? "COM" : "", 3);
             s.dirty_com = 0;
         }
         if (s.dirty_mat) {
-            draw_field(62, row, hide_matched ? "MAT" : "", 3);
+            draw_field(62, row, cur_filters().hide_matched ? "MAT" : "", 3);
             s.dirty_mat = 0;
         }
         if (s.dirty_compress) {
-            draw_field(66, row, compress ? "COMPRESS" : "", 8);
+            draw_field(66, row, cur_filters().compress ? "COMPRESS" : "", 8);
             s.dirty_compress = 0;
         }
         if (s.dirty_edit_mode)
-            draw_field(30, row, full_edit ? "Editing: FULL " : "Editing: Line ", 14);
+            draw_field(30, row, cur_filters().full_edit() ? "Editing: FULL " : "Editing: Line ",
+                       14);
     });
 }
 

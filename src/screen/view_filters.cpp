@@ -11,20 +11,19 @@ static void toggle_hiding(int& filter, int& dirty_field) {
     filter = filter ? 0 : 1;
     dirty_field = 1;
     cur_screen().dirty_edit_mode = 1;
-    update_full_edit();
     refresh_view();
 }
 
 void toggle_com() {
-    toggle_hiding(hide_comments, cur_screen().dirty_com);
+    toggle_hiding(cur_filters().hide_comments, cur_screen().dirty_com);
 }
 
 void toggle_mat() {
-    toggle_hiding(hide_matched, cur_screen().dirty_mat);
+    toggle_hiding(cur_filters().hide_matched, cur_screen().dirty_mat);
 }
 
 void toggle_compress() {
-    compress = compress ? 0 : 1;
+    cur_filters().compress = cur_filters().compress ? 0 : 1;
     cur_screen().dirty_compress = 1;
     refresh_view();
 }

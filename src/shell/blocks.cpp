@@ -66,7 +66,7 @@ void mark_text(const DocPos& at, std::size_t n) {
 // memory ran out, or when the block spans lines while COM or MAT is on.
 bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
     const std::size_t n = doc_distance(s, e);
-    if (!full_edit && s.number != e.number) return false;
+    if (!cur_filters().full_edit() && s.number != e.number) return false;
     if (!out.take(n)) {
         report_no_memory();
         return false;
@@ -129,7 +129,7 @@ int delete_block() {
     if (!block_valid()) return -1;
     const DocPos s = block_pos(b.start);
     const DocPos e = block_pos(b.end);
-    if (!full_edit && s.number != e.number) return -1;
+    if (!cur_filters().full_edit() && s.number != e.number) return -1;
     if (done(doc_delete(s, doc_distance(s, e))) != 0) return -1;
     block_clear();
     follow_change(s);
@@ -223,8 +223,8 @@ int read_block_file() {
     if (read == ReadResult::line_too_long || read == ReadResult::too_big)
         report_refused(name, read);
     if (read != ReadResult::ok) return -1;
-    if (size == 0 ||
-        (!full_edit && std::memchr(cur_store().file_block.data + from, '\n', size) != nullptr)) {
+    if (size == 0 || (!cur_filters().full_edit() &&
+                      std::memchr(cur_store().file_block.data + from, '\n', size) != nullptr)) {
         drop_block_end(from);
         return -1;
     }

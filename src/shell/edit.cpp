@@ -56,7 +56,7 @@ int32_t char_bytes() {
 
 // Backspace at column 1: the cursor line is appended to the line above.
 int join_with_previous() {
-    if (cursor_number() < 2 || !full_edit) return -1;
+    if (cursor_number() < 2 || !cur_filters().full_edit()) return -1;
     const int32_t number = cursor_number();
     const int32_t above_len = line_len(line_at(number - 1));
     bool top_row = cur_view().cursor.row == 1;
@@ -81,7 +81,7 @@ int join_with_previous() {
 // Del at or beyond the end: the next line is appended directly after the
 // last character, whatever the cursor column.
 int join_with_next() {
-    if (!full_edit || cursor_number() >= cur_store().line_count) return -1;
+    if (!cur_filters().full_edit() || cursor_number() >= cur_store().line_count) return -1;
     if (done(doc_join(cursor_number())) != 0) return -1;
     refresh_view();
     return 0;
@@ -203,7 +203,7 @@ int refused_under_filters(const char* what) {
 } // namespace
 
 int break_line() {
-    if (!full_edit) return refused_under_filters("split");
+    if (!cur_filters().full_edit()) return refused_under_filters("split");
     if (!cur_screen().insert_mode) {
         move_cursor(0, 1);
         set_col(1);
@@ -219,7 +219,7 @@ int break_line() {
 }
 
 int split_at_cursor() {
-    if (!full_edit) return refused_under_filters("split");
+    if (!cur_filters().full_edit()) return refused_under_filters("split");
     if (cur_view().cursor.index >= line_len(cursor_line())) return -1;
     if (done(doc_split(cursor_at_index(cur_view().cursor.index))) != 0) return -1;
     refresh_view();
@@ -228,7 +228,8 @@ int split_at_cursor() {
 
 int delete_line(int32_t number) {
     DocStore& d = cur_store();
-    if (!full_edit || d.line_count <= 1 || number < 1 || number > d.line_count) return -1;
+    if (!cur_filters().full_edit() || d.line_count <= 1 || number < 1 || number > d.line_count)
+        return -1;
     // The line that takes the removed line's place, or the new last line.
     const int32_t successor = number < d.line_count ? number : number - 1;
     const bool on_top_row = number == top_number();
@@ -240,7 +241,7 @@ int delete_line(int32_t number) {
 
 int delete_cursor_line() {
     if (cursor_number() >= cur_store().line_count) return -1;
-    if (!full_edit) return refused_under_filters("deleted");
+    if (!cur_filters().full_edit()) return refused_under_filters("deleted");
     return delete_line(cursor_number());
 }
 

@@ -121,14 +121,14 @@ void remove_line() {
 
 // F3: another document replaces this one.
 void open_other() {
-    const int had = compress;
+    const int had = cur_filters().compress;
     if (load_other_file() == 0) reload_document();
     say_if_compress_dropped(had);
 }
 
 // F5: analyse the whole document again and redraw.
 void analyse_again() {
-    const int had = compress;
+    const int had = cur_filters().compress;
     analyse_document(0);
     refresh_view();
     say_if_compress_dropped(had);
@@ -350,8 +350,6 @@ int quick_command() {
 
 void reload_document() {
     mark_all_dirty();
-    // Line-structure edits stay refused while a hiding filter is on.
-    update_full_edit();
     current_syntax = syntax_for_document();
     show_document();
 }

@@ -214,16 +214,19 @@ void toggle_unless_empty(int com, int mat, int comp, void (*toggle)()) {
 } // namespace
 
 void toggle_com_now() {
-    toggle_unless_empty(!hide_comments, hide_matched, compress, toggle_com);
+    toggle_unless_empty(!cur_filters().hide_comments, cur_filters().hide_matched,
+                        cur_filters().compress, toggle_com);
 }
 void toggle_mat_now() {
-    toggle_unless_empty(hide_comments, !hide_matched, compress, toggle_mat);
+    toggle_unless_empty(cur_filters().hide_comments, !cur_filters().hide_matched,
+                        cur_filters().compress, toggle_mat);
 }
 void toggle_compress_now() {
-    toggle_unless_empty(hide_comments, hide_matched, !compress, toggle_compress);
+    toggle_unless_empty(cur_filters().hide_comments, cur_filters().hide_matched,
+                        !cur_filters().compress, toggle_compress);
 }
 
 void say_if_compress_dropped(int had) {
-    if (had && !compress)
+    if (had && !cur_filters().compress)
         show_message(" No line is left to show: COMPRESS is off.  Press any key... ");
 }

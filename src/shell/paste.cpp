@@ -72,7 +72,7 @@ int row_showing(int32_t n) {
 int paste_command() {
     const std::string text = console::take_paste();
     if (text.empty()) return -1;
-    if (text.find_first_of("\r\n") != std::string::npos && !full_edit) {
+    if (text.find_first_of("\r\n") != std::string::npos && !cur_filters().full_edit()) {
         show_message(" A paste with line breaks cannot go in while COM or MAT is on.  Press any "
                      "key... ");
         return -1;

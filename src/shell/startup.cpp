@@ -116,7 +116,7 @@ void show_document() {
     // the document is analysed while no key waits. A hiding filter needs
     // every line's flags before the rows are laid out. A big file's lines
     // past the first window are made after it shows.
-    const bool filtered = hide_comments || hide_matched;
+    const bool filtered = cur_filters().hide_comments || cur_filters().hide_matched;
     if (filtered) finish_load();
     // A highlighted pair of the document this one replaced goes with it.
     cur_view().pair_marks = {};
@@ -149,7 +149,6 @@ void reset_editor() {
     analysis_reset();
     analyse_reset();
     syntax_reset();
-    filters_reset();
     fit_to_console();
     text_utf8 = 1;
     alloc_reset();

@@ -38,11 +38,13 @@ int take_step(int (*step)(DocPos&)) {
 } // namespace
 
 int undo_command() {
-    if (!history_can_undo() || (!full_edit && history_undo_changes_structure())) return -1;
+    if (!history_can_undo() || (!cur_filters().full_edit() && history_undo_changes_structure()))
+        return -1;
     return take_step(history_undo);
 }
 
 int redo_command() {
-    if (!history_can_redo() || (!full_edit && history_redo_changes_structure())) return -1;
+    if (!history_can_redo() || (!cur_filters().full_edit() && history_redo_changes_structure()))
+        return -1;
     return take_step(history_redo);
 }

@@ -22,20 +22,20 @@ TEST(Filters, LineVisible) {
         {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, 1, 1},
     };
     for (const Row& r : rows) {
-        filters_reset();
-        hide_comments = r.com;
-        hide_matched = r.mat;
+        cur_filters() = Filters{};
+        cur_filters().hide_comments = r.com;
+        cur_filters().hide_matched = r.mat;
         Line line;
         line.no_code = static_cast<uint8_t>(r.no_code);
         line.moves = static_cast<uint8_t>(r.moves);
         EXPECT_EQ(line_visible(&line), r.visible)
             << "COM " << r.com << " MAT " << r.mat << " no_code " << r.no_code << " moves "
             << r.moves;
-        compress = 1;
+        cur_filters().compress = 1;
         EXPECT_EQ(line_visible(&line), r.visible) << "COMPRESS changes nothing";
     }
     EXPECT_EQ(line_visible(nullptr), 0);
-    filters_reset();
+    cur_filters() = Filters{};
 }
 
 // The toggles keep full_edit equal to "neither COM nor MAT is on".
@@ -43,18 +43,18 @@ TEST(Filters, TogglesKeepFullEdit) {
     testing_support::reset();
     testing_support::open_text("(a\n b)\n");
     toggle_com();
-    EXPECT_EQ(hide_comments, 1);
-    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(cur_filters().hide_comments, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 0);
     toggle_mat();
-    EXPECT_EQ(hide_matched, 1);
-    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(cur_filters().hide_matched, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 0);
     toggle_com(); // MAT still on
-    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(cur_filters().full_edit(), 0);
     toggle_mat(); // the last one off
-    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 1);
     toggle_compress();
-    EXPECT_EQ(compress, 1);
-    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(cur_filters().compress, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 1);
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(Screen, ColourMapping) {
     };
     for (const Case& c : cases) {
         cur_screen().colour_on = c.colour_on;
-        hide_comments = c.com;
+        cur_filters().hide_comments = c.com;
         EXPECT_EQ(code_colour(c.code), c.want)
             << "code " << int(c.code) << " colour_on " << c.colour_on << " com " << c.com;
     }
@@ -173,8 +173,8 @@ TEST_F(Screen, ColourMapping) {
 TEST_F(Screen, ComHidesRowsButKeepsTheirNumbersUntilCompress) {
     open_text(filter_doc);
     run_keys({0, F7});
-    EXPECT_EQ(hide_comments, 1);
-    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(cur_filters().hide_comments, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 0);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
     EXPECT_EQ(row_span(25, 58, 3), "COM");
     EXPECT_EQ(cur_view().rows_shown, 6);
@@ -215,9 +215,9 @@ TEST_F(Screen, MatKeepsOnlyLinesThatChangeTheDepth) {
     EXPECT_EQ(cur_view().row_number[0], 3);
     EXPECT_EQ(cur_view().row_number[1], 4);
     run_keys({0, F7});
-    EXPECT_EQ(full_edit, 0); // MAT is still on
+    EXPECT_EQ(cur_filters().full_edit(), 0); // MAT is still on
     run_keys({0, F8});
-    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 1);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
 }
 
@@ -246,13 +246,14 @@ TEST_F(Screen, AFilterKeyThatWouldLeaveNoLineIsRefused) {
         run_text(c.typed);
         const std::string before = document_text();
         run_keys({0, c.first});
-        const int com = hide_comments, mat = hide_matched, comp = compress;
+        const int com = cur_filters().hide_comments, mat = cur_filters().hide_matched,
+                  comp = cur_filters().compress;
         Stopped s = stop_when_keys_run_out({0, c.last}, [] { command_loop(); });
         ASSERT_TRUE(s.ran_out) << "the editor ended";
         EXPECT_EQ(s.rows[24].substr(0, 32), " No line would be left to show. ");
-        EXPECT_EQ(hide_comments, com);
-        EXPECT_EQ(hide_matched, mat);
-        EXPECT_EQ(compress, comp);
+        EXPECT_EQ(cur_filters().hide_comments, com);
+        EXPECT_EQ(cur_filters().hide_matched, mat);
+        EXPECT_EQ(cur_filters().compress, comp);
         EXPECT_EQ(document_text(), before);
         EXPECT_GT(cur_view().rows_shown, 0);
     }
@@ -268,8 +269,8 @@ TEST_F(Screen, WhenTheAnalysisLeavesNoLineCompressGoesOff) {
     Stopped s = stop_when_keys_run_out({0, F5}, [] { command_loop(); });
     ASSERT_TRUE(s.ran_out) << "the editor ended";
     EXPECT_EQ(s.rows[24].substr(0, 43), " No line is left to show: COMPRESS is off. ");
-    EXPECT_EQ(compress, 0);
-    EXPECT_EQ(hide_comments, 1);
+    EXPECT_EQ(cur_filters().compress, 0);
+    EXPECT_EQ(cur_filters().hide_comments, 1);
     EXPECT_EQ(cur_view().row_number[0], 2); // the same top line, hidden now
     EXPECT_EQ(document_text(), "; a\n;(b)");
 }
@@ -279,7 +280,7 @@ TEST_F(Screen, CompressStartsAtTheNextVisibleLineOrTheNearestBefore) {
     run_keys({0, F7});
     build_rows(2); // hidden with COMPRESS off: kept
     EXPECT_EQ(cur_view().row_number[0], 2);
-    compress = 1;
+    cur_filters().compress = 1;
     build_rows(2); // nothing visible after: the nearest before
     EXPECT_EQ(cur_view().row_number[0], 1);
     EXPECT_EQ(cur_view().rows_shown, 1);
@@ -352,7 +353,7 @@ TEST_F(Screen, UnboundKeysDoNothing) {
     run_keys({2, 10, 15,        16, 21, 28,        31, 200, 255,       0,   F4,        0,  F10,
               0, 1,  ctrl('K'), 0,  F7, ctrl('Q'), 0,  F7,  ctrl('K'), 'x', ctrl('Q'), 'b'});
     EXPECT_EQ(console::con.cells, before);
-    EXPECT_EQ(hide_comments, 0); // the F7s were taken by the prefixes
+    EXPECT_EQ(cur_filters().hide_comments, 0); // the F7s were taken by the prefixes
     EXPECT_EQ(cur_store().saved, 1);
 }
 

@@ -449,12 +449,12 @@ TEST_F(Files, FiltersStayAndEditingFollowsThemAfterOpening) {
     open_text(";; c\n(a)\n");
     std::string next = put("next.lsp", ";; only a comment\n(b\n)\n");
     run_keys({0, F7});
-    ASSERT_EQ(hide_comments, 1);
+    ASSERT_EQ(cur_filters().hide_comments, 1);
     console::push_keys({0, F3});
     answer(next);
     run_keys({});
-    EXPECT_EQ(hide_comments, 1);
-    EXPECT_EQ(full_edit, 0);
+    EXPECT_EQ(cur_filters().hide_comments, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 0);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: Line ");
     EXPECT_EQ(row(2).substr(0, 6), "   1: ");
     EXPECT_EQ(row(2).find("only"), std::string::npos); // the comment line stays hidden
@@ -462,7 +462,7 @@ TEST_F(Files, FiltersStayAndEditingFollowsThemAfterOpening) {
     console::push_keys({0, F3});
     answer(next);
     run_keys({});
-    EXPECT_EQ(full_edit, 1);
+    EXPECT_EQ(cur_filters().full_edit(), 1);
     EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
 }
 

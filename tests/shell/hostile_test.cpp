@@ -274,8 +274,7 @@ TEST(Hostile, RandomEditsUndoToTheLoadedBytesAndRedoBack) {
             ASSERT_EQ(fault, "") << "step " << step;
         }
         // Undo and redo refuse line-structure steps under the filters.
-        hide_comments = hide_matched = 0;
-        update_full_edit();
+        cur_filters().hide_comments = cur_filters().hide_matched = 0;
         const std::string edited = document_text();
         int steps = 0;
         for (; history_can_undo(); steps++) {

@@ -222,7 +222,7 @@ TEST_F(Surgery, StructureEditsAreRefusedUnderTheFilters) {
         reset();
         open_text("(a\nb)\n");
         run_keys({0, filter});
-        ASSERT_EQ(full_edit, 0);
+        ASSERT_EQ(cur_filters().full_edit(), 0);
         ASSERT_EQ(cur_view().rows_shown, 2);
         cursor_at(1, 1);
         run_keys({ENTER, ctrl('N'), ctrl('Y')});
