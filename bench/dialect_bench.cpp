@@ -39,6 +39,7 @@ void BM_DialectLexer(benchmark::State& state) {
         s = e + 1;
     }
     std::vector<unsigned char> attr(text.size() + 1);
+    bench_corpus::fresh_editor(); // the lexers' options and kinds table are the document's
     for (auto _ : state) {
         LexPass pass;
         pass.start(syntax, initial_carry());

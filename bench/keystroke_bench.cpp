@@ -42,7 +42,7 @@ void open_corpus(int64_t mb, int syntax) {
     console::use_memory();
     reset_editor();
     cur_shell().exit_throws = 1;
-    forced_syntax = syntax;
+    cur_editor().forced_syntax = syntax;
     start_editor(c.path.c_str());
     bring_analysis_up_to_date();
     shown = {mb, syntax};
@@ -126,7 +126,7 @@ void BM_AnalysisAfterFirstScreen100MB(benchmark::State& state) {
         console::use_memory();
         reset_editor();
         cur_shell().exit_throws = 1;
-        forced_syntax = static_cast<int>(state.range(0));
+        cur_editor().forced_syntax = static_cast<int>(state.range(0));
         start_editor(c.path.c_str());
         state.ResumeTiming();
         while (analysis_waits())

@@ -1,10 +1,7 @@
 #include "analysis/analyse.h"
 
 #include "analysis/codes.h"
-#include "analysis/dialect.h"
-#include "analysis/kinds.h"
-#include "analysis/lexer.h"
-#include "analysis/syntax.h"
+#include "analysis/doc_analysis.h"
 #include "store/alloc.h"
 #include "store/kept_codes.h"
 
@@ -12,96 +9,24 @@
 #include <cstdlib>
 #include <vector>
 
-LexCarry end_carry;
-
 namespace {
 
-// The first line whose analysis is out of date (0: none). Its state at the
-// start is right (stale_carry, when stale_carry_set, else made by
-// start_state); the lines after it are lexed again until the state agrees
-// with the one a line kept, but not before line stale_until, the last line a
-// change touched.
-int32_t stale_from = 0;
-int32_t stale_until = 0;
-LexCarry stale_carry;
-bool stale_carry_set = false;
-// With stale_carry: the state stale_from began with before the pass that
-// stopped there, when that pass knew it (stale_old_known).
-LexCarry stale_old;
-bool stale_old_known = false;
-
-// The first line the analysis of the document as shown has not reached yet
-// (0: it has reached the end) and the lexer's state where that line begins.
-int32_t front = 0;
-LexCarry front_carry;
-
-// Counts the analysis' writes of states, so start_state's memo knows its
-// state may be out of date.
-uint64_t analysis_serial = 0;
 // Counts a pass as done when it ends, whichever way.
 struct Wrote {
-    ~Wrote() { analysis_serial++; }
+    AnalysisState& a;
+    ~Wrote() { a.serial++; }
 };
-
-// start_state's memo: the states where lines recently asked for begin, an
-// entry for each number modulo memo_size, each good while the lines and the
-// analysis stay at its serials and the syntax is its own.
-struct Memo {
-    int32_t number = 0; // 0: empty
-    int syntax = -1;
-    uint64_t lines = 0;
-    uint64_t analysis = 0;
-    LexCarry carry;
-};
-constexpr int32_t memo_size = 64;
-Memo memo[memo_size];
 
 // The memo's entry for line n, or null when it holds none good now.
-const Memo* memo_of(int32_t n) {
-    const Memo& m = memo[n % memo_size];
-    return m.number == n && m.lines == cur_store().line_serial && m.analysis == analysis_serial &&
-                   m.syntax == current_syntax
+const StateMemo* memo_of(const DocAnalysis& da, int32_t n) {
+    const StateMemo& m = da.state.memo[n % state_memo_size];
+    return m.number == n && m.lines == cur_store().line_serial && m.analysis == da.state.serial &&
+                   m.syntax == da.syntax
                ? &m
                : nullptr;
 }
 
-// The codes of the line being lexed; the lines make theirs again when drawn.
-std::vector<unsigned char> scratch;
-
-// Passes kept from call to call, so their level tables keep their room:
-// start_state's, and the one that follows the states as they were in a
-// re-analysis (the whole document's and a re-analysis' own pass follows).
-LexPass state_pass;
-LexPass old_pass;
-
-// The points kept inside one long line of a dialect, every point_spacing
-// bytes or so, so that after an edit in it the line is lexed again only
-// from the point before the edit up to the first point after it where the
-// state is what it was: the rest of the line, its end and its flags are then
-// as before.
-constexpr int32_t point_spacing = 1 << 16;
-struct LongLine {
-    int32_t number = 0; // 0: none kept
-    uint64_t lines = 0; // the line_serial they hold for
-    int syntax = -1;
-    uint32_t generation = 0; // kinds_generation() of their kind nodes
-    LexCarry start;          // the state the line begins with
-    std::vector<LexPoint> points;
-    LexCarry end; // the state after the line
-    int end_blank = 0;
-    // The bytes from `changed_from` up to `changed_to` were edited since the
-    // points were made (none while changed_from > changed_to): a point before
-    // them still holds, one after them only tells what the state was.
-    int32_t changed_from = INT32_MAX;
-    int32_t changed_to = -1;
-};
-
-// The pass of the whole document and of a re-analysis, which keeps the
-// points inside the long line it lexed last.
-struct DocPass : LexPass {
-    LongLine long_line;
-};
-DocPass doc_pass;
+constexpr int32_t point_spacing = 1 << 16; // the bytes between a long line's points, or so
 
 // Watches a lexing of a long line from the point it starts at: keeps the
 // points it passes, and stops at one past the edited bytes that agrees
@@ -140,23 +65,23 @@ struct PointKeeper final : PointWatch {
     }
 };
 
-unsigned char* scratch_for(const Line* line) {
-    scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    return scratch.data();
+unsigned char* scratch_for(AnalysisState& a, const Line* line) {
+    a.scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
+    return a.scratch.data();
 }
 
-int lex(LexPass& pass, const Line* line) {
-    return pass.line(line_text(line), line_len(line), scratch_for(line));
+int lex(AnalysisState& a, LexPass& pass, const Line* line) {
+    return pass.line(line_text(line), line_len(line), scratch_for(a, line));
 }
 
 // Lexes line `number` of a dialect, of point_spacing bytes or more, as lex
 // does, from the kept point before its edited bytes when the line keeps
 // points; keeps its points afresh. Only the codes from that point on are made.
-int lex_long(LexPass& pass, Line* line, int32_t number) {
-    DocStore& d = cur_store();
-    LongLine& ll = doc_pass.long_line;
+int lex_long(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
+    const DocStore& d = cur_store();
+    LongLine& ll = da.state.doc_pass.long_line;
     const bool kept = ll.number == number && ll.lines == d.line_serial &&
-                      ll.syntax == pass.syntax && ll.generation == kinds_generation() &&
+                      ll.syntax == pass.syntax && ll.generation == da.kinds.generation &&
                       ll.start == pass.carry;
     std::vector<LexPoint> old;
     std::size_t from = 0; // the points before it still hold
@@ -174,7 +99,8 @@ int lex_long(LexPass& pass, Line* line, int32_t number) {
     const LexCarry begin = pass.carry;
     PointKeeper keeper(old, next_old, kept ? ll.changed_to : INT32_MAX, fresh,
                        start != nullptr ? start->at : 0);
-    int blank = pass.line_from(line_text(line), line_len(line), scratch_for(line), start, &keeper);
+    int blank = pass.line_from(line_text(line), line_len(line), scratch_for(da.state, line), start,
+                               &keeper);
     if (keeper.agreed) {
         fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(keeper.next_old),
                      old.end());
@@ -184,7 +110,7 @@ int lex_long(LexPass& pass, Line* line, int32_t number) {
     ll.number = number;
     ll.lines = d.line_serial;
     ll.syntax = pass.syntax;
-    ll.generation = kinds_generation();
+    ll.generation = da.kinds.generation;
     ll.start = begin;
     ll.points.swap(fresh);
     ll.end = pass.carry;
@@ -195,16 +121,17 @@ int lex_long(LexPass& pass, Line* line, int32_t number) {
 }
 
 // Lexes line `number` as lex does: a long line of a dialect from its points.
-int lex_numbered(LexPass& pass, Line* line, int32_t number) {
-    if (pass.syntax == syntax_classic || line_len(line) < point_spacing) return lex(pass, line);
-    return lex_long(pass, line, number);
+int lex_numbered(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
+    if (pass.syntax == syntax_classic || line_len(line) < point_spacing)
+        return lex(da.state, pass, line);
+    return lex_long(da, pass, line, number);
 }
 
 // Lexes line `number` in the current syntax. Dialects: fresh codes, so its marks
 // go, and the live flags; classic: its state only.
-void lex_again(LexPass& pass, Line* line, int32_t number) {
+void lex_again(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
     const int32_t start = pass.carry.depth;
-    const int blank = lex_numbered(pass, line, number);
+    const int blank = lex_numbered(da, pass, line, number);
     if (pass.syntax == syntax_classic) return;
     line->live_no_code = static_cast<uint8_t>(blank);
     line->live_moves = start != pass.carry.depth;
@@ -227,10 +154,10 @@ void hold_shown(const LexPass& pass, Line* line, const LexCarry& old) {
 
 // Analyses one line as a pass over the whole document does, in every
 // syntax: its state at the start (where it keeps one), its codes and its flags.
-void analyse_line(LexPass& pass, Line* line, int32_t number) {
+void analyse_line(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
     set_held_state(line, pass.carry);
     const int32_t start = pass.carry.depth;
-    const int blank = lex_numbered(pass, line, number);
+    const int blank = lex_numbered(da, pass, line, number);
     line->no_code = line->live_no_code = static_cast<uint8_t>(blank);
     line->moves = line->live_moves = start != pass.carry.depth;
     line->marked = 0;
@@ -240,7 +167,9 @@ void analyse_line(LexPass& pass, Line* line, int32_t number) {
 } // namespace
 
 LexCarry start_state(int32_t number) {
-    if (number < 1 || number > cur_store().line_count || (front != 0 && number >= front))
+    DocAnalysis& da = cur_analysis();
+    AnalysisState& a = da.state;
+    if (number < 1 || number > cur_store().line_count || (a.front != 0 && number >= a.front))
         return LexCarry{};
     // Lexed on from the nearest line before that keeps an analysed state or
     // stands in the memo.
@@ -248,7 +177,7 @@ LexCarry start_state(int32_t number) {
     int32_t k = number;
     LexCarry from = initial_carry();
     for (;;) {
-        if (const Memo* m = memo_of(k)) {
+        if (const StateMemo* m = memo_of(da, k)) {
             if (k == number) return m->carry;
             from = m->carry;
             break;
@@ -262,10 +191,10 @@ LexCarry start_state(int32_t number) {
         line = prev_line(line);
         k--;
     }
-    LexPass& pass = state_pass;
-    pass.start(current_syntax, from);
+    LexPass& pass = a.state_pass;
+    pass.start(da.syntax, from);
     for (; k < number; k++, line = next_line(line)) {
-        lex(pass, line);
+        lex(a, pass, line);
         remember_state(k + 1, pass.carry);
     }
     return pass.carry;
@@ -273,16 +202,18 @@ LexCarry start_state(int32_t number) {
 
 bool keep_state(Line* line) {
     if (line->held) return true;
+    const AnalysisState& a = cur_analysis().state;
     const int32_t n = line_number(line);
     // The state must agree with what the lines after it keep: nothing before
     // it may wait to be analysed again.
-    if ((stale_from != 0 && stale_from <= n) || (front != 0 && n >= front)) return true;
+    if ((a.stale_from != 0 && a.stale_from <= n) || (a.front != 0 && n >= a.front)) return true;
     return hold_state(line, start_state(n));
 }
 
 void remember_state(int32_t number, const LexCarry& state) {
-    memo[number % memo_size] =
-        Memo{number, current_syntax, cur_store().line_serial, analysis_serial, state};
+    DocAnalysis& da = cur_analysis();
+    da.state.memo[number % state_memo_size] =
+        StateMemo{number, da.syntax, cur_store().line_serial, da.state.serial, state};
 }
 
 int32_t analyse_document(int32_t max_lines) {
@@ -290,55 +221,60 @@ int32_t analyse_document(int32_t max_lines) {
         start_analysis(INT32_MAX);
         return 0;
     }
-    Wrote wrote;
-    LexPass& pass = doc_pass;
-    pass.start(current_syntax, initial_carry());
+    DocAnalysis& da = cur_analysis();
+    Wrote wrote{da.state};
+    LexPass& pass = da.state.doc_pass;
+    pass.start(da.syntax, initial_carry());
     int32_t done = 0;
     for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
-        analyse_line(pass, line, done + 1);
+        analyse_line(da, pass, line, done + 1);
         done++;
         if (max_lines < 0 || done >= max_lines) return done;
     }
-    end_carry = pass.carry;
+    da.state.end_carry = pass.carry;
     return 0;
 }
 
 void start_analysis(int32_t through) {
-    analysis_serial++;
-    stale_from = stale_until = 0;
-    stale_carry_set = false;
+    DocAnalysis& da = cur_analysis();
+    AnalysisState& a = da.state;
+    a.serial++;
+    a.stale_from = a.stale_until = 0;
+    a.stale_carry_set = false;
     kept_drop_all(); // every line gets fresh codes
     // Every line's state is written again, so the old kind nodes can go.
-    kinds_reset();
-    front = cur_store().line_count > 0 ? 1 : 0;
-    front_carry = initial_carry();
+    da.kinds.clear();
+    a.front = cur_store().line_count > 0 ? 1 : 0;
+    a.front_carry = initial_carry();
     advance_analysis(through, 0);
 }
 
 int32_t analysis_front() {
-    return front;
+    return cur_analysis().state.front;
 }
 
 void advance_analysis(int32_t through, int64_t budget) {
-    if (front == 0) return;
-    Wrote wrote;
-    Line* line = line_at(front);
-    LexPass& pass = doc_pass;
-    pass.start(current_syntax, front_carry);
+    DocAnalysis& da = cur_analysis();
+    AnalysisState& a = da.state;
+    if (a.front == 0) return;
+    Wrote wrote{a};
+    Line* line = line_at(a.front);
+    LexPass& pass = a.doc_pass;
+    pass.start(da.syntax, a.front_carry);
     int64_t bytes = 0;
     for (;;) {
-        analyse_line(pass, line, front);
+        analyse_line(da, pass, line, a.front);
         bytes += line_len(line) + 1;
         line = next_line(line);
         if (line == nullptr) {
-            end_carry = pass.carry;
-            front = 0;
+            a.end_carry = pass.carry;
+            a.front = 0;
             return;
         }
-        front++;
-        if (front > through && bytes >= budget) break;
+        a.front++;
+        if (a.front > through && bytes >= budget) break;
     }
-    front_carry = pass.carry;
+    a.front_carry = pass.carry;
 }
 
 void finish_analysis() {
@@ -348,72 +284,76 @@ void finish_analysis() {
 }
 
 void note_change(int32_t number, int32_t added) {
-    analysis_serial++;
-    if (front != 0) {
+    AnalysisState& a = cur_analysis().state;
+    a.serial++;
+    if (a.front != 0) {
         // Nothing from the front on is analysed yet: the front reaches a
         // change there in its time.
-        if (number >= front) return;
+        if (number >= a.front) return;
         // The lines after the change moved with it; what took the place of
         // the lines it removed is analysed again below, or lies past it.
-        front = std::max(front + added, number + 1);
+        a.front = std::max(a.front + added, number + 1);
     }
     // The changed line keeps its state at the start when no lines came or
     // went; otherwise the line before is lexed again, which gives the first
     // line after it its state.
     int32_t from = added == 0 ? number : std::max(number - 1, 1);
     int32_t until = number + std::max(added, 0);
-    if (stale_from != 0) {
+    if (a.stale_from != 0) {
         // The waiting lines after the change moved with it. A pass stopped
         // by its budget left new states before its stale_from and old ones
         // after: the pass from here lexes at least through that line.
         auto moved = [&](int32_t n) { return n > number ? std::max(n + added, number) : n; };
-        until = std::max({until, moved(stale_until), moved(stale_from)});
-        from = std::min(from, moved(stale_from));
-        if (from != moved(stale_from) || stale_from >= number) stale_carry_set = false;
+        until = std::max({until, moved(a.stale_until), moved(a.stale_from)});
+        from = std::min(from, moved(a.stale_from));
+        if (from != moved(a.stale_from) || a.stale_from >= number) a.stale_carry_set = false;
     }
-    stale_from = from;
-    stale_until = std::max(until, from);
-    if (front != 0) stale_until = std::min(stale_until, front - 1);
+    a.stale_from = from;
+    a.stale_until = std::max(until, from);
+    if (a.front != 0) a.stale_until = std::min(a.stale_until, a.front - 1);
 }
 
 bool reanalysis_pending() {
-    return stale_from != 0;
+    return cur_analysis().state.stale_from != 0;
 }
 
 void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* last_done) {
     *first_done = *last_done = 0;
-    if (stale_from == 0) return;
-    Wrote wrote;
-    int32_t k = std::min(stale_from, cur_store().line_count);
+    DocAnalysis& da = cur_analysis();
+    AnalysisState& a = da.state;
+    if (a.stale_from == 0) return;
+    Wrote wrote{a};
+    int32_t k = std::min(a.stale_from, cur_store().line_count);
     Line* line = line_at(k);
-    LexCarry carry = k == 1 ? initial_carry() : (stale_carry_set ? stale_carry : start_state(k));
+    LexCarry carry =
+        k == 1 ? initial_carry() : (a.stale_carry_set ? a.stale_carry : start_state(k));
     set_held_state(line, carry);
-    LexPass& pass = doc_pass;
-    pass.start(current_syntax, carry);
+    LexPass& pass = a.doc_pass;
+    pass.start(da.syntax, carry);
     // The state each line began with before this pass, known from the first
     // line after the changed ones that keeps one: the lines after those hold
     // the text they were analysed with.
-    LexPass& old = old_pass;
-    bool old_known = stale_carry_set && stale_old_known;
-    if (old_known) old.start(current_syntax, stale_old);
+    LexPass& old = a.old_pass;
+    bool old_known = a.stale_carry_set && a.stale_old_known;
+    if (old_known) old.start(da.syntax, a.stale_old);
     *first_done = k;
     int64_t bytes = 0;
     for (;;) {
-        if (old_known) lex(old, line);
-        lex_again(pass, line, k);
+        if (old_known) lex(a, old, line);
+        lex_again(da, pass, line, k);
         bytes += line_len(line) + 1;
         *last_done = k;
         Line* next = next_line(line);
         if (next == nullptr) {
-            end_carry = pass.carry;
+            a.end_carry = pass.carry;
             break;
         }
         // The pass of the whole document takes it on from its front.
-        if (k + 1 == front) {
-            front_carry = pass.carry;
+        if (k + 1 == a.front) {
+            a.front_carry = pass.carry;
             break;
         }
-        if (k >= stale_until) {
+        if (k >= a.stale_until) {
             const LexCarry* held = held_state(next);
             if (held != nullptr) {
                 old_known = held->kinds != 0;
@@ -426,21 +366,21 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
         line = next;
         k++;
         if (k > through && bytes >= budget) {
-            stale_from = k;
-            stale_carry = pass.carry;
-            stale_carry_set = true;
-            stale_old = old.carry;
-            stale_old_known = old_known;
+            a.stale_from = k;
+            a.stale_carry = pass.carry;
+            a.stale_carry_set = true;
+            a.stale_old = old.carry;
+            a.stale_old_known = old_known;
             return;
         }
     }
-    stale_from = stale_until = 0;
-    stale_carry_set = false;
+    a.stale_from = a.stale_until = 0;
+    a.stale_carry_set = false;
 }
 
 void take_live_flags() {
     finish_analysis();
-    if (current_syntax == syntax_classic) return;
+    if (cur_analysis().syntax == syntax_classic) return;
     for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
         line->no_code = line->live_no_code;
         line->moves = line->live_moves;
@@ -456,7 +396,7 @@ void note_edits(const DocChange& change) {
 
 void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserted, uint64_t before,
                     uint64_t after) {
-    LongLine& ll = doc_pass.long_line;
+    LongLine& ll = cur_analysis().state.doc_pass.long_line;
     if (ll.number != number || ll.lines != before) return;
     // A place in the text as it was, where it stands now; a place in the
     // removed bytes goes to the end of the inserted ones.
@@ -478,17 +418,4 @@ void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserte
         ll.changed_to = std::max(moved(ll.changed_to), at + inserted);
     }
     ll.lines = after;
-}
-
-void analyse_reset() {
-    doc_pass.long_line = LongLine{};
-    end_carry = LexCarry{};
-    stale_from = stale_until = 0;
-    stale_carry_set = false;
-    front = 0;
-    front_carry = LexCarry{};
-    for (Memo& m : memo)
-        m = Memo{};
-    kinds_reset();
-    scratch.clear();
 }

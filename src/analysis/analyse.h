@@ -9,10 +9,7 @@
 
 #include <cstdint>
 
-// The lexer's state after the last line; written by every pass that reaches it.
-extern LexCarry end_carry;
-
-// Analyses max_lines lines from line 1 in the current syntax (0: all of
+// Analyses max_lines lines from line 1 in the document's syntax (0: all of
 // them): codes, flags and the state at every line start that keeps one. The classic
 // syntax gives what analyse_lines gives. Returns as analyse_lines does. A
 // pass over the whole document leaves nothing to re-analyse.
@@ -76,5 +73,3 @@ void note_edits(const DocChange& change);
 // the points the analysis keeps inside the line follow it.
 void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserted, uint64_t before,
                     uint64_t after);
-
-void analyse_reset();

@@ -1,23 +1,12 @@
 #include "analysis/codes.h"
 
 #include "analysis/analyse.h"
-#include "analysis/dialect.h"
-#include "analysis/kinds.h"
-#include "analysis/syntax.h"
+#include "analysis/doc_analysis.h"
 #include "store/lines.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-namespace {
-
-LexPass pass; // reused, so its level tables keep their room
-// The generation of the kinds table the pass's tables were made in (none
-// before the pass first starts).
-uint32_t pass_kinds = UINT32_MAX;
-
-} // namespace
 
 int32_t codes_end(const Line* line, int32_t upto) {
     const int32_t len = line_len(line);
@@ -44,13 +33,15 @@ void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsign
     // Equal states lex every following line the same: a line that begins in
     // the state the pass has reached (the line after the last one drawn,
     // mostly) goes on with it, and its tables are not made again.
-    if (pass_kinds != kinds_generation() || pass.syntax != syntax || !(pass.carry == state)) {
-        pass.start(syntax, state);
-        pass_kinds = kinds_generation();
+    DocAnalysis& a = cur_analysis();
+    CodesPass& c = a.codes;
+    if (c.kinds != a.kinds.generation || c.pass.syntax != syntax || !(c.pass.carry == state)) {
+        c.pass.start(syntax, state);
+        c.kinds = a.kinds.generation;
     }
-    pass.line(line_text(line), end, out);
+    c.pass.line(line_text(line), end, out);
     // Part of a line leaves the pass in no line's state.
-    if (end < len) pass_kinds = UINT32_MAX;
+    if (end < len) c.kinds = UINT32_MAX;
 }
 
 void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto) {
@@ -58,6 +49,7 @@ void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto) 
     const LexCarry state = start_state(number);
     line_codes_from(line, state, syntax, out, upto);
     // Lexed whole in the analysis' own syntax, the line gives the next one's state.
-    if (state.kinds != 0 && syntax == current_syntax && pass_kinds != UINT32_MAX)
-        remember_state(number + 1, pass.carry);
+    const DocAnalysis& a = cur_analysis();
+    if (state.kinds != 0 && syntax == a.syntax && a.codes.kinds != UINT32_MAX)
+        remember_state(number + 1, a.codes.pass.carry);
 }

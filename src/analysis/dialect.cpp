@@ -9,6 +9,7 @@
 // strings and block comments are coded in the scan that finds their end.
 #include "analysis/dialect.h"
 
+#include "analysis/doc_analysis.h"
 #include "analysis/kinds.h"
 #include "analysis/lexer.h"
 #include "analysis/scan.h"
@@ -168,7 +169,6 @@ struct CloserTable {
     }
 };
 constexpr CloserTable closer_table;
-constexpr const unsigned char* closer_opens = closer_table.opens;
 #endif
 
 inline unsigned char depth_code(int32_t d) {
@@ -195,6 +195,7 @@ struct LineLexer {
     bool in_atom = false;      // inside a token of a datum being discarded
     int syntax = 0;            // the dialect of t
     int32_t limit = INT32_MAX; // the runs of code stop at the first point from here on
+    bool fast = true;          // the scans take 16 bytes at a time where they can
     bool far = false;          // a look at the rest of the line decided something
 
     bool skipping() const { return st.skip != 0; }
@@ -234,7 +235,7 @@ struct LineLexer {
         // them is code unless it is a string, comment or other special byte,
         // which decides for itself.
 #ifdef TESSALY_SSE2
-        if (lexer_fast && n >= 16) {
+        if (fast && n >= 16) {
             switch (syntax) {
             case syntax_elisp:
                 return code_blocks<syntax_elisp>(i);
@@ -349,7 +350,7 @@ struct LineLexer {
                         const unsigned char was = kind[slot];
                         kind[slot] = open ? ch : was;
                         const unsigned char closed = lvl > 0 ? was : 0;
-                        const bool wrong = !open && closed != closer_opens[ch];
+                        const bool wrong = !open && closed != closer_table.opens[ch];
                         bad |= static_cast<unsigned>(wrong) << lane;
                         if (out)
                             out->push_back(Bracket{j, lvl, static_cast<char>(ch), open, wrong,
@@ -388,7 +389,7 @@ struct LineLexer {
         while (i < n) {
             if (i >= limit) return i; // a point: the mode says all there is
             const int32_t to = scan_end(i);
-            const int32_t j = scan::code_to_either(s, attr, i, to, quote, '\\', code);
+            const int32_t j = scan::code_to_either(s, attr, i, to, quote, '\\', code, fast);
             if (j == to) {
                 i = j;
                 continue;
@@ -434,7 +435,7 @@ struct LineLexer {
         while (i < n && i < limit) {
             // Bytes that are neither half of a |# or a #| are passed in runs.
             const int32_t to = scan_end(i);
-            i = scan::code_to_either(s, attr, i, to, '|', '#', ATTR_COMMENT);
+            i = scan::code_to_either(s, attr, i, to, '|', '#', ATTR_COMMENT, fast);
             if (i == to) continue;
             const unsigned char c = s[i];
             if (i + 1 < n && c == '|' && s[i + 1] == '#') {
@@ -458,7 +459,7 @@ struct LineLexer {
     int32_t to_closer(int32_t i, unsigned char end, unsigned char code, bool& closed) {
         closed = false;
         while (i < n) {
-            const int32_t j = scan::code_to_either(s, attr, i, n, end, end, code);
+            const int32_t j = scan::code_to_either(s, attr, i, n, end, end, code, fast);
             if (j + 1 >= n) return n;
             i = j + 1;
             if (s[i] == '#') {
@@ -714,7 +715,7 @@ struct LineLexer {
 // The classic lexer on the carried state: its state holds the depth, the
 // string and escape flags and the comment level.
 int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
-                 std::vector<Bracket>* out) {
+                 std::vector<Bracket>* out, bool spans) {
     LexState st;
     st.depth = c.depth;
     st.in_string = c.mode == in_string || c.mode == in_string_escape;
@@ -722,7 +723,7 @@ int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
     st.comment = c.block;
     const int32_t start_depth = c.depth;
     const int blank = lex_line(text, n, attr, st);
-    if (!comment_spans) st.comment = 0;
+    if (!spans) st.comment = 0;
     c.depth = st.depth;
     c.mode = st.in_string ? (st.escape ? in_string_escape : in_string) : in_code;
     c.block = static_cast<uint16_t>(st.comment);
@@ -759,11 +760,12 @@ void LexPass::start(int syntax_, const LexCarry& from) {
     open_kinds.assign(static_cast<std::size_t>(depth) + 16, 0);
     if (carry.kinds == 0) carry.kinds = kind_root;
     level_nodes.assign(static_cast<std::size_t>(depth) + 1, 0);
+    const KindTable& kinds = cur_analysis().kinds;
     uint32_t node = carry.kinds;
     for (int32_t d = depth; d >= 1; d--) {
-        open_kinds[static_cast<std::size_t>(d)] = kind_top(node);
+        open_kinds[static_cast<std::size_t>(d)] = kinds.top(node);
         level_nodes[static_cast<std::size_t>(d)] = node;
-        node = kind_parent(node);
+        node = kinds.parent(node);
     }
     level_nodes[0] = node;
     other_levels.clear();
@@ -782,9 +784,10 @@ void LexPass::settle_kinds(int32_t low, int32_t base) {
     const int32_t depth = std::max(carry.depth, low);
     if (static_cast<std::size_t>(depth) >= level_nodes.size())
         level_nodes.resize(static_cast<std::size_t>(depth) * 2 + 16);
+    KindTable& kinds = cur_analysis().kinds;
     uint32_t node = level_nodes[static_cast<std::size_t>(low)];
     for (int32_t d = low + 1; d <= depth; d++) {
-        node = kind_push(node, open_kinds[static_cast<std::size_t>(d)]);
+        node = kinds.push(node, open_kinds[static_cast<std::size_t>(d)]);
         level_nodes[static_cast<std::size_t>(d)] = node;
     }
     carry.kinds = node;
@@ -793,7 +796,9 @@ void LexPass::settle_kinds(int32_t low, int32_t base) {
 int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const LexPoint* from,
                        PointWatch* watch) {
     if (brackets) brackets->clear();
-    if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets);
+    const LexerOptions& options = cur_analysis().lexer;
+    if (syntax == syntax_classic)
+        return classic_line(text, n, attr, carry, brackets, options.comment_spans != 0);
     if (n == 0) {
         // An empty line holds no code and changes nothing but that a
         // backslash at the end of the line before has escaped that line end.
@@ -813,6 +818,7 @@ int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const L
                  brackets,
                  base};
     lx.syntax = syntax;
+    lx.fast = options.fast != 0;
     if (from != nullptr) {
         lx.blank = from->blank;
         lx.in_atom = from->in_atom;

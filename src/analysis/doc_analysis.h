@@ -3,7 +3,18 @@
 // view's own (Filters).
 #pragma once
 
-struct DocAnalysis {};
+#include "analysis/analysis_state.h"
+#include "analysis/kinds.h"
+#include "analysis/lexer.h"
+#include "analysis/syntax.h"
+
+struct DocAnalysis {
+    int syntax = syntax_classic; // set when the document is loaded
+    AnalysisState state;
+    CodesPass codes;
+    KindTable kinds;
+    LexerOptions lexer;
+};
 
 // What a view shows of its document: COM hides lines without code, MAT
 // lines that leave the depth unchanged, COMPRESS closes up the rows of

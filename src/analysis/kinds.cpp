@@ -1,18 +1,8 @@
 #include "analysis/kinds.h"
 
-#include <vector>
+#include "analysis/doc_analysis.h"
 
 namespace {
-
-struct Node {
-    uint32_t parent;
-    unsigned char opener;
-};
-
-std::vector<Node> nodes(2, Node{0, 0}); // node 0: no stack; node 1: nothing open
-// Open addressing from (parent, opener) to node; 0 marks a free slot.
-std::vector<uint32_t> slots(1024, 0);
-uint32_t generation = 0; // the number of kinds_reset so far
 
 uint64_t key_of(uint32_t parent, unsigned char opener) {
     return (static_cast<uint64_t>(parent) << 8) | opener;
@@ -22,21 +12,21 @@ std::size_t slot_of(uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
 }
 
-void grow() {
-    std::vector<uint32_t> bigger(slots.size() * 2, 0);
+void grow(KindTable& t) {
+    std::vector<uint32_t> bigger(t.slots.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
-    for (uint32_t id = kind_root + 1; id < nodes.size(); id++) {
-        std::size_t s = slot_of(key_of(nodes[id].parent, nodes[id].opener), mask);
+    for (uint32_t id = kind_root + 1; id < t.nodes.size(); id++) {
+        std::size_t s = slot_of(key_of(t.nodes[id].parent, t.nodes[id].opener), mask);
         while (bigger[s] != 0)
             s = (s + 1) & mask;
         bigger[s] = id;
     }
-    slots.swap(bigger);
+    t.slots.swap(bigger);
 }
 
 } // namespace
 
-uint32_t kind_push(uint32_t parent, unsigned char opener) {
+uint32_t KindTable::push(uint32_t parent, unsigned char opener) {
     const std::size_t mask = slots.size() - 1;
     const uint64_t key = key_of(parent, opener);
     std::size_t s = slot_of(key, mask);
@@ -47,24 +37,28 @@ uint32_t kind_push(uint32_t parent, unsigned char opener) {
     const uint32_t id = static_cast<uint32_t>(nodes.size());
     nodes.push_back(Node{parent, opener});
     slots[s] = id;
-    if (nodes.size() * 2 > slots.size()) grow();
+    if (nodes.size() * 2 > slots.size()) grow(*this);
     return id;
 }
 
-uint32_t kind_parent(uint32_t node) {
-    return nodes[node].parent;
-}
-
-unsigned char kind_top(uint32_t node) {
-    return nodes[node].opener;
-}
-
-void kinds_reset() {
+void KindTable::clear() {
     nodes.assign(2, Node{0, 0});
     slots.assign(1024, 0);
     generation++;
 }
 
+uint32_t kind_push(uint32_t parent, unsigned char opener) {
+    return cur_analysis().kinds.push(parent, opener);
+}
+
+uint32_t kind_parent(uint32_t node) {
+    return cur_analysis().kinds.parent(node);
+}
+
+unsigned char kind_top(uint32_t node) {
+    return cur_analysis().kinds.top(node);
+}
+
 uint32_t kinds_generation() {
-    return generation;
+    return cur_analysis().kinds.generation;
 }

@@ -1,5 +1,6 @@
 #include "analysis/lexer.h"
 
+#include "analysis/doc_analysis.h"
 #include "analysis/scan.h"
 
 #include <algorithm>
@@ -9,20 +10,18 @@
 #include "store/kept_codes.h"
 #include "store/lines.h"
 
-// Comment end (in a comment), string end (in a string), open, close, string
-// start, comment start, comment end (in code). An empty entry matches nothing.
-constexpr const char* lexer_delimiters[7] = {"", "\"", "(", ")", "\"", ";", ""};
-int comment_spans = 0;
-int lexer_fast = 1;
-
 namespace {
 
 // What a byte means in code, derived from the delimiter table.
 enum CodeClass : unsigned char { plain, space, open, close, string_start, comment_start };
 
-// The byte an entry matches, or -1 for an empty entry.
+// The byte a one-character delimiter matches, or -1 for an empty entry,
+// which matches nothing. The entries, in the order they are tested: comment
+// end (in a comment), string end (in a string), open, close, string start,
+// comment start, comment end (in code).
 constexpr int delimiter(int entry) {
-    const char* d = lexer_delimiters[entry];
+    constexpr const char* delimiters[7] = {"", "\"", "(", ")", "\"", ";", ""};
+    const char* d = delimiters[entry];
     return d[0] == '\0' ? -1 : static_cast<unsigned char>(d[0]);
 }
 
@@ -50,7 +49,7 @@ inline unsigned char paren_code(int32_t d) {
 // Codes the rest of a comment from index i; returns the index after it.
 int32_t lex_comment(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr,
                     LexState& st) {
-    const int end = delimiter(0);
+    constexpr int end = delimiter(0);
     if (end < 0) {
         std::memset(attr + i, ATTR_COMMENT, static_cast<std::size_t>(n - i));
         return n;
@@ -65,9 +64,9 @@ int32_t lex_comment(const unsigned char* s, int32_t i, int32_t n, unsigned char*
 // Codes string text from index i up to and including its closing quote;
 // returns the index after it. Sets blank to 0 when the string closes.
 int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
-                   int& blank) {
-    const int end = delimiter(1);
-    if (lexer_fast && end >= 0) {
+                   int& blank, bool fast) {
+    constexpr int end = delimiter(1);
+    if (fast && end >= 0) {
         // Runs of string text up to the next quote or backslash at a time.
         while (i < n) {
             if (st.escape) {
@@ -75,7 +74,8 @@ int32_t lex_string(const unsigned char* s, int32_t i, int32_t n, unsigned char* 
                 attr[i++] = ATTR_STRING;
                 continue;
             }
-            const int32_t j = scan::find_either(s, i, n, static_cast<unsigned char>(end), '\\');
+            const int32_t j =
+                scan::find_either(s, i, n, static_cast<unsigned char>(end), '\\', fast);
             std::memset(attr + i, ATTR_STRING, static_cast<std::size_t>(j - i));
             if (j == n) return n;
             attr[j] = ATTR_STRING;
@@ -162,9 +162,11 @@ int32_t lex_code_fast(const unsigned char* s, int32_t i, int32_t n, unsigned cha
 // the end); returns the index where it stopped. Written without branches on
 // the common bytes, since words and parentheses alternate unpredictably.
 int32_t lex_code(const unsigned char* s, int32_t i, int32_t n, unsigned char* attr, LexState& st,
-                 int& blank) {
+                 int& blank, bool fast) {
 #ifdef TESSALY_SSE2
-    if (lexer_fast && n >= 16) return lex_code_fast(s, i, n, attr, st, blank);
+    if (fast && n >= 16) return lex_code_fast(s, i, n, attr, st, blank);
+#else
+    (void)fast;
 #endif
     const unsigned char* cls = code_classes.code;
     int32_t depth = st.depth;
@@ -201,14 +203,15 @@ LexCarry carry_of(const LexState& st) {
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* cls = code_classes.code;
+    const bool fast = cur_analysis().lexer.fast != 0;
     int blank = 1;
     int32_t i = 0;
     while (i < n) {
         if (st.comment != 0) {
             i = lex_comment(s, i, n, attr, st);
         } else if (st.in_string) {
-            i = lex_string(s, i, n, attr, st, blank);
-        } else if ((i = lex_code(s, i, n, attr, st, blank)) < n) {
+            i = lex_string(s, i, n, attr, st, blank, fast);
+        } else if ((i = lex_code(s, i, n, attr, st, blank, fast)) < n) {
             // lex_code stopped on a string or comment start.
             if (cls[s[i]] == string_start) {
                 attr[i] = ATTR_STRING;
@@ -227,6 +230,7 @@ int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
 int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     LexState st;
     st.depth = start_depth;
+    const bool spans = cur_analysis().lexer.comment_spans != 0;
     int32_t done = 0;
     // The codes go to scratch: a line makes them again when it is drawn.
     std::vector<unsigned char> codes;
@@ -242,12 +246,7 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
         line->moves = line->live_moves = line_start != st.depth;
         done++;
         if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;
-        if (!comment_spans) st.comment = 0;
+        if (!spans) st.comment = 0;
     }
     return 0;
-}
-
-void analysis_reset() {
-    comment_spans = 0;
-    lexer_fast = 1;
 }

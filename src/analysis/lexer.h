@@ -15,13 +15,14 @@ constexpr unsigned char ATTR_BAR = 130;        // status, mode and message lines
 constexpr unsigned char ATTR_UNBALANCED = 135; // a parenthesis at depth 0 or less
 constexpr unsigned char ATTR_FOUND = 136;      // a marked search match
 
-// The one-character delimiters, in the order they are tested.
-extern const char* const lexer_delimiters[7];
-// When non-zero a comment carries on into the next line; 0 by default.
-extern int comment_spans;
-// When 0 every lexer takes its bytes one at a time, the plain form the fast
-// scans must agree with; 1 by default.
-extern int lexer_fast;
+// How a document's lexers work (DocAnalysis::lexer).
+struct LexerOptions {
+    // When non-zero a comment carries on into the next line.
+    int comment_spans = 0;
+    // When 0 every lexer takes its bytes one at a time, the plain form the
+    // fast scans must agree with.
+    int fast = 1;
+};
 
 // Analyses max_lines lines from `first` (0: all of them; negative: one),
 // starting at start_depth. Returns the count when it stopped on the count,
@@ -38,5 +39,3 @@ struct LexState {
 // Codes one line of n characters into attr, updating the state; returns the
 // line's no_code flag. Pure: the per-line step of analyse_lines.
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st);
-
-void analysis_reset();

@@ -1,6 +1,6 @@
 // Scans of a line's bytes for the lexers: 16 bytes at a time where the
 // machine has SSE2 (every x86-64 does), one at a time elsewhere and when
-// lexer_fast is 0.
+// `fast` is false (the document's lexer options say so).
 #pragma once
 
 #include "analysis/lexer.h"
@@ -17,9 +17,9 @@ namespace scan {
 
 // The index of the first byte from i (below n) that is a or b; n when none is.
 inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigned char a,
-                           unsigned char b) {
+                           unsigned char b, bool fast) {
 #ifdef TESSALY_SSE2
-    if (lexer_fast) {
+    if (fast) {
         const __m128i va = _mm_set1_epi8(static_cast<char>(a));
         const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
         for (; i + 16 <= n; i += 16) {
@@ -38,6 +38,8 @@ inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigne
             return m != 0 ? at + __builtin_ctz(m) : n;
         }
     }
+#else
+    (void)fast;
 #endif
     while (i < n && s[i] != a && s[i] != b)
         i++;
@@ -48,11 +50,11 @@ inline int32_t find_either(const unsigned char* s, int32_t i, int32_t n, unsigne
 // that is a or b, whose index it returns; n, with all of them coded, when
 // none is. Bytes after the one found may be coded too, to be coded again.
 inline int32_t code_to_either(const unsigned char* s, unsigned char* attr, int32_t i, int32_t n,
-                              unsigned char a, unsigned char b, unsigned char code);
+                              unsigned char a, unsigned char b, unsigned char code, bool fast);
 
 #ifdef TESSALY_SSE2
 // 16 zero bytes, 16 bytes of all ones, 16 zero bytes: the lane masks below.
-alignas(16) inline constexpr unsigned char lane_table[48] = {
+alignas(16) constexpr unsigned char lane_table[48] = {
     0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 
@@ -130,9 +132,9 @@ inline BracketCodes bracket_codes(__m128i o, __m128i c, int32_t depth) {
 #endif
 
 inline int32_t code_to_either(const unsigned char* s, unsigned char* attr, int32_t i, int32_t n,
-                              unsigned char a, unsigned char b, unsigned char code) {
+                              unsigned char a, unsigned char b, unsigned char code, bool fast) {
 #ifdef TESSALY_SSE2
-    if (lexer_fast && n >= 16) {
+    if (fast && n >= 16) {
         const __m128i va = _mm_set1_epi8(static_cast<char>(a));
         const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
         const __m128i codes = _mm_set1_epi8(static_cast<char>(code));
@@ -149,7 +151,7 @@ inline int32_t code_to_either(const unsigned char* s, unsigned char* attr, int32
         return n;
     }
 #endif
-    const int32_t j = find_either(s, i, n, a, b);
+    const int32_t j = find_either(s, i, n, a, b, fast);
     std::memset(attr + i, code, static_cast<std::size_t>((j < n ? j + 1 : n) - i));
     return j;
 }

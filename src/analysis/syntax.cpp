@@ -6,9 +6,6 @@
 #include <cctype>
 #include <cstring>
 
-int current_syntax = syntax_classic;
-int forced_syntax = -1;
-
 namespace {
 
 // Lists are words separated by blanks.
@@ -21,17 +18,21 @@ struct SyntaxName {
     const char* programs;   // programs a first line's #! runs
 };
 
-const SyntaxName names[syntax_count] = {
-    {"classic", "Classic", ".lsp", "", "", ""},
-    {"elisp", "Emacs Lisp", ".el", ".emacs .gnus", "emacs-lisp elisp lisp-interaction lisp-data",
-     "emacs"},
-    {"cl", "Common Lisp", ".lisp .cl .asd", ".sbclrc .clisprc .eclrc", "lisp common-lisp",
-     "sbcl clisp ecl ccl"},
-    {"scheme", "Scheme", ".scm .ss .sld .sls .sps .rkt", ".guile", "scheme racket guile",
-     "guile racket"},
-    {"clojure", "Clojure", ".clj .cljs .cljc .edn", "", "clojure clojurescript clojurec",
-     "clojure clj bb"},
-};
+// The words, names and lists of syntax s, fixed when the program is built.
+SyntaxName names(int s) {
+    constexpr SyntaxName table[syntax_count] = {
+        {"classic", "Classic", ".lsp", "", "", ""},
+        {"elisp", "Emacs Lisp", ".el", ".emacs .gnus",
+         "emacs-lisp elisp lisp-interaction lisp-data", "emacs"},
+        {"cl", "Common Lisp", ".lisp .cl .asd", ".sbclrc .clisprc .eclrc", "lisp common-lisp",
+         "sbcl clisp ecl ccl"},
+        {"scheme", "Scheme", ".scm .ss .sld .sls .sps .rkt", ".guile", "scheme racket guile",
+         "guile racket"},
+        {"clojure", "Clojure", ".clj .cljs .cljc .edn", "", "clojure clojurescript clojurec",
+         "clojure clj bb"},
+    };
+    return table[s];
+}
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -100,11 +101,11 @@ bool program_in(std::string_view program, const char* list) {
 int known_name(const std::string& name) {
     const std::string_view base = base_name(name);
     for (int s = 0; s < syntax_count; s++)
-        if (in_list(base, names[s].files)) return s;
+        if (in_list(base, names(s).files)) return s;
     const std::string ext = extension(name);
     if (ext.empty()) return -1;
     for (int s = 0; s < syntax_count; s++)
-        if (in_list(ext, names[s].extensions)) return s;
+        if (in_list(ext, names(s).extensions)) return s;
     return -1;
 }
 
@@ -183,13 +184,14 @@ int syntax_for_file(const std::string& name, const char* first_line, int32_t n) 
     const std::string mode = mode_mark(line);
     const std::string_view program = script_program(first_line, n);
     for (int s = 1; s < syntax_count; s++)
-        if (!mode.empty() ? in_list(mode, names[s].modes) : program_in(program, names[s].programs))
+        if (!mode.empty() ? in_list(mode, names(s).modes) : program_in(program, names(s).programs))
             return s;
     return syntax_classic;
 }
 
-int syntax_for_document() {
-    DocStore& d = cur_store();
+int syntax_for_document(int forced) {
+    if (forced >= 0) return forced;
+    const DocStore& d = cur_store();
     const Line* first = line_at(1);
     if (first == nullptr) return syntax_for_name(d.file_name);
     return syntax_for_file(d.file_name, line_text(first), line_len(first));
@@ -197,19 +199,14 @@ int syntax_for_document() {
 
 int syntax_by_word(const std::string& word) {
     for (int s = 0; s < syntax_count; s++)
-        if (word == names[s].word) return s;
+        if (word == names(s).word) return s;
     return -1;
 }
 
 const char* syntax_word(int syntax) {
-    return names[syntax].word;
+    return names(syntax).word;
 }
 
 const char* syntax_title(int syntax) {
-    return names[syntax].title;
-}
-
-void syntax_reset() {
-    current_syntax = syntax_classic;
-    forced_syntax = -1;
+    return names(syntax).title;
 }

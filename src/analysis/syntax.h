@@ -14,12 +14,6 @@ enum Syntax : int {
 };
 constexpr int syntax_count = 5;
 
-// The document's syntax; set when a document is loaded (by its name, or by
-// --syntax for the file named on the command line).
-extern int current_syntax;
-// The syntax given with --syntax for the file of the command line, or -1.
-extern int forced_syntax;
-
 // The syntax a file name asks for by its extension or its whole last
 // component (.emacs, .sbclrc, ...); classic for any other.
 int syntax_for_name(const std::string& name);
@@ -27,8 +21,10 @@ int syntax_for_name(const std::string& name);
 // knows, from its first line (n bytes): a "-*- mode: NAME -*-" mark or a
 // "#!" line naming a LISP's program. Classic when neither says.
 int syntax_for_file(const std::string& name, const char* first_line, int32_t n);
-// The syntax of the document as loaded: by file_name and its line 1.
-int syntax_for_document();
+// The syntax of the document as loaded: `forced` when it is one (the
+// syntax given with --syntax for the file of the command line), else by
+// file_name and its line 1.
+int syntax_for_document(int forced);
 // The program a "#!" line (n bytes) runs, directly or through env: the last
 // component of its name ("" for a line that is no such line).
 std::string_view script_program(const char* line, int32_t n);
@@ -40,5 +36,3 @@ bool script_line_is_comment(const char* line, int32_t n);
 int syntax_by_word(const std::string& word);
 const char* syntax_word(int syntax);  // "classic", "elisp", ...
 const char* syntax_title(int syntax); // "Classic", "Emacs Lisp", ...
-
-void syntax_reset();

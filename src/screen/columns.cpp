@@ -1,6 +1,7 @@
 // Display columns of a line's bytes, and the cells that show them.
 #include "screen/columns.h"
 
+#include "analysis/doc_analysis.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
 #include "console/glyphs.h"
@@ -23,7 +24,7 @@ int tab_cells(int32_t column) {
 
 // In the dialects a form feed (a page break) shows as ^L, two cells.
 bool pictured(unsigned char b) {
-    return b == '\f' && current_syntax != syntax_classic;
+    return b == '\f' && cur_analysis().syntax != syntax_classic;
 }
 
 int cells_of(const CharSpan& c, int32_t column) {

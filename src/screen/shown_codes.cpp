@@ -2,6 +2,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/codes.h"
+#include "analysis/doc_analysis.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
 #include "screen/view.h"
@@ -26,9 +27,9 @@ void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
     else if (line->own_codes)
         std::memset(out, ATTR_PLAIN, static_cast<std::size_t>(codes_end(line, upto)) + 1);
     else if (state != nullptr)
-        line_codes_from(line, *state, current_syntax, out, upto);
+        line_codes_from(line, *state, cur_analysis().syntax, out, upto);
     else
-        line_codes(line, current_syntax, out, upto);
+        line_codes(line, cur_analysis().syntax, out, upto);
     paint_marks(line, out);
 }
 
@@ -60,7 +61,7 @@ bool hold_one(Line* line) {
 
 bool hold_shown_codes(Line* line, bool after) {
     if (after && !keep_state(line)) return false;
-    if (current_syntax != syntax_classic) return true;
+    if (cur_analysis().syntax != syntax_classic) return true;
     if (!after) return hold_one(line);
     // When the line could not keep its state, the lines from it up to the
     // next that keeps one have their states made from the lines before, so

@@ -167,8 +167,9 @@ void update_mode_bar() {
         }
         if (s.dirty_syntax) {
             draw_field(2, row,
-                       s.mode_note.empty() ? std::string("Syntax: ") + syntax_title(current_syntax)
-                                           : s.mode_note,
+                       s.mode_note.empty()
+                           ? std::string("Syntax: ") + syntax_title(cur_analysis().syntax)
+                           : s.mode_note,
                        27);
             s.dirty_syntax = 0;
         }

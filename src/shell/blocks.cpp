@@ -141,7 +141,7 @@ int delete_block() {
 // last analysis count and character literals such as ?\( do not.
 DocPos open_before(DocPos from) {
     BracketAt open;
-    if (!find_enclosing(line_at(from.number), from.number, from.index, current_syntax, open))
+    if (!find_enclosing(line_at(from.number), from.number, from.index, cur_analysis().syntax, open))
         return DocPos{};
     return DocPos{open.number, open.index};
 }
@@ -149,7 +149,7 @@ DocPos open_before(DocPos from) {
 // The position just after the closer of the form opened at `open`.
 DocPos close_after(DocPos open) {
     BracketAt close;
-    if (!find_partner(line_at(open.number), open.number, open.index, current_syntax, close))
+    if (!find_partner(line_at(open.number), open.number, open.index, cur_analysis().syntax, close))
         return DocPos{};
     return DocPos{close.number, close.index + 1};
 }

@@ -43,6 +43,7 @@ struct Editor {
     Block block;        // the one block, in at most one document
     Screen screen;
     ShellState shell;
+    int forced_syntax = -1; // the syntax --syntax gives the file of the command line, or -1
 
     Editor();
     Editor(const Editor&) = delete;

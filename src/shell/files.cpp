@@ -2,6 +2,7 @@
 // Each guards unsaved changes; each question and prompt can be cancelled.
 #include "shell/files.h"
 
+#include "analysis/doc_analysis.h"
 #include "analysis/syntax.h"
 #include "console/console.h"
 #include "screen/rows.h"
@@ -134,7 +135,7 @@ bool save_file() {
             if (ask) continue;
         }
         const Answer written = written_asking(
-            name, current_syntax != syntax_classic,
+            name, cur_analysis().syntax != syntax_classic,
             [](const std::string& to, SaveWay& way) { return save_document(to, way); });
         if (written == Answer::yes) {
             cur_store().load_error = 0; // the document now has a file of its own

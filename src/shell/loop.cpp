@@ -350,6 +350,7 @@ int quick_command() {
 
 void reload_document() {
     mark_all_dirty();
-    current_syntax = syntax_for_document();
+    // --syntax was for the file of the command line only.
+    cur_analysis().syntax = syntax_for_document(-1);
     show_document();
 }

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         }
         return indent_files(cl.names, cl.syntax, cl.tab_width, cl.write);
     }
-    forced_syntax = cl.syntax;
+    cur_editor().forced_syntax = cl.syntax;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "tessaly: standard input and output must be a terminal\n");
         return 1;

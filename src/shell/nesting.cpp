@@ -27,7 +27,7 @@ namespace {
 constexpr int64_t step_bytes = 256 * 1024;
 
 bool is_bracket(char c) {
-    const char* set = current_syntax == syntax_classic ? "()" : "()[]{}";
+    const char* set = cur_analysis().syntax == syntax_classic ? "()" : "()[]{}";
     return c != '\0' && std::strchr(set, c) != nullptr;
 }
 
@@ -48,7 +48,7 @@ void analyse_through(int32_t through, int64_t budget) {
     if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
     reanalyse(through, budget, &first, &last);
-    if (cur_view().rows_shown > 0 && current_syntax != syntax_classic && first != 0 &&
+    if (cur_view().rows_shown > 0 && cur_analysis().syntax != syntax_classic && first != 0 &&
         first <= bottom_number() && last >= top_number())
         redraw_lines(first, last);
 }
@@ -75,7 +75,8 @@ void show_cursor_pair() {
     if (line != nullptr && !after.pair_waits && cur_view().cursor.index < line_len(line) &&
         is_bracket(line_text(line)[cur_view().cursor.index])) {
         BracketAt p;
-        if (find_partner(line, cursor_number(), cur_view().cursor.index, current_syntax, p)) {
+        if (find_partner(line, cursor_number(), cur_view().cursor.index, cur_analysis().syntax,
+                         p)) {
             a = PairMark{cursor_number(), cur_view().cursor.index};
             b = PairMark{p.number, p.index};
         }
@@ -90,7 +91,7 @@ void nesting_new_document() {
     after.last_index = cur_view().cursor.index;
     // In the dialects the pair shows at once; the classic syntax's first
     // screen stays as it always was until the cursor moves.
-    if (current_syntax != syntax_classic) show_cursor_pair();
+    if (cur_analysis().syntax != syntax_classic) show_cursor_pair();
 }
 
 void after_key() {
@@ -131,7 +132,7 @@ bool analysis_waits() {
 
 void draw_line_after_key(int32_t number) {
     NestingAfterKey& after = cur_shell().nesting;
-    if (current_syntax == syntax_classic) {
+    if (cur_analysis().syntax == syntax_classic) {
         redraw_lines(number, number);
         return;
     }
@@ -164,7 +165,8 @@ int goto_partner() {
     // The analysis may make lines keep their state: the handle is taken again.
     analyse_all();
     BracketAt p;
-    if (!find_partner(cursor_line(), cursor_number(), cur_view().cursor.index, current_syntax, p))
+    if (!find_partner(cursor_line(), cursor_number(), cur_view().cursor.index,
+                      cur_analysis().syntax, p))
         return -1;
     show_match(Match{p.number, p.index});
     return 0;
@@ -178,12 +180,12 @@ int goto_problem() {
     if (!cur_screen().mode_note.empty() && cur_view().rows_shown > 0) {
         const int32_t number = cursor_number();
         const Problem here =
-            find_problem(line_at(1), current_syntax, number, cur_view().cursor.index - 1);
+            find_problem(line_at(1), cur_analysis().syntax, number, cur_view().cursor.index - 1);
         if (here.number == number && here.index == cur_view().cursor.index &&
             problem_text(here) == cur_screen().mode_note)
-            p = find_problem(line_at(1), current_syntax, number, cur_view().cursor.index);
+            p = find_problem(line_at(1), cur_analysis().syntax, number, cur_view().cursor.index);
     }
-    if (p.kind == problem_none) p = find_problem(line_at(1), current_syntax);
+    if (p.kind == problem_none) p = find_problem(line_at(1), cur_analysis().syntax);
     if (p.kind == problem_none) {
         show_message(" Nesting is balanced.  Press any key to continue...");
         return 0;
@@ -203,7 +205,7 @@ namespace {
 void toggle_unless_empty(int com, int mat, int comp, void (*toggle)()) {
     finish_load();
     finish_analysis();
-    if (!leaves_a_line(com, mat, comp, current_syntax != syntax_classic)) {
+    if (!leaves_a_line(com, mat, comp, cur_analysis().syntax != syntax_classic)) {
         show_message(" No line would be left to show.  Press any key... ");
         return;
     }

@@ -107,7 +107,7 @@ void start_editor(const char* name) {
     text_utf8 = console::takes_utf8() ? 1 : 0;
     fit_to_console();
     load_document(name);
-    current_syntax = forced_syntax >= 0 ? forced_syntax : syntax_for_document();
+    cur_analysis().syntax = syntax_for_document(cur_editor().forced_syntax);
     show_document();
 }
 
@@ -146,9 +146,6 @@ void reset_editor() {
     fresh.reset();
     fresh = std::make_unique<Editor>();
     point_bridges(*fresh);
-    analysis_reset();
-    analyse_reset();
-    syntax_reset();
     fit_to_console();
     text_utf8 = 1;
     alloc_reset();

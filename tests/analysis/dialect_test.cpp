@@ -1,5 +1,6 @@
 #include "analysis/analyse.h"
 #include "analysis/dialect.h"
+#include "analysis/doc_analysis.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
 
@@ -17,7 +18,7 @@ namespace {
 using namespace testing_support;
 
 void check_table(int syntax, const std::vector<LexCase>& cases) {
-    current_syntax = syntax;
+    cur_analysis().syntax = syntax;
     for (const LexCase& c : cases) {
         SCOPED_TRACE(c.what);
         Doc doc(c.lines);
@@ -30,8 +31,7 @@ void check_table(int syntax, const std::vector<LexCase>& cases) {
             EXPECT_EQ(p->moves, c.want[i].moves);
         }
     }
-    analyse_reset();
-    syntax_reset();
+    cur_analysis() = DocAnalysis{};
 }
 
 TEST(DialectLexer, EmacsLisp) {
@@ -142,7 +142,7 @@ TEST(DialectLexer, StateAgreesAfterTheSameText) {
     // stack included, so the same prefix gives the same state.
     // (Passes of a counted length keep the kind table, as the short pass
     // of the first screen does.)
-    current_syntax = syntax_clojure;
+    cur_analysis().syntax = syntax_clojure;
     // The state where line 2 begins after a pass over these two lines.
     auto second_start = [](const std::vector<std::string>& texts) {
         Doc doc(texts);
@@ -155,8 +155,7 @@ TEST(DialectLexer, StateAgreesAfterTheSameText) {
     const LexCarry c = second_start({"(a [b (c", "d"});
     EXPECT_EQ(c.depth, a.depth);
     EXPECT_FALSE(c == a);
-    analyse_reset();
-    syntax_reset();
+    cur_analysis() = DocAnalysis{};
 }
 
 TEST(DialectLexer, ClassicSyntaxIsTheClassicLexer) {
@@ -167,7 +166,7 @@ TEST(DialectLexer, ClassicSyntaxIsTheClassicLexer) {
         analyse_lines(line_at(1), 0, 0);
         a = shown_lines(2);
     }
-    current_syntax = syntax_classic;
+    cur_analysis().syntax = syntax_classic;
     {
         Doc doc(texts);
         analyse_document(0);

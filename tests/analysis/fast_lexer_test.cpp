@@ -2,6 +2,7 @@
 // codes, no_code flags, carried states and brackets, line by line, over
 // random text and over the LISP sources Debian ships (skipped when absent).
 #include "analysis/dialect.h"
+#include "analysis/doc_analysis.h"
 #include "analysis/kinds.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
@@ -39,7 +40,7 @@ bool same_brackets(const std::vector<Bracket>& a, const std::vector<Bracket>& b)
 // under AddressSanitizer.
 std::vector<LineOut> lex_all(int syntax, const std::vector<std::string>& lines, int fast,
                              const LexCarry& from) {
-    lexer_fast = fast;
+    cur_analysis().lexer.fast = fast;
     std::vector<LineOut> out;
     std::vector<Bracket> brackets;
     LexPass pass;
@@ -54,7 +55,7 @@ std::vector<LineOut> lex_all(int syntax, const std::vector<std::string>& lines, 
         out.push_back({std::vector<unsigned char>(attr.get(), attr.get() + n), no_code, pass.carry,
                        brackets});
     }
-    lexer_fast = 1;
+    cur_analysis().lexer.fast = 1;
     return out;
 }
 
@@ -130,9 +131,9 @@ TEST(FastLexer, RandomTextInEverySyntax) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         expect_same(syntax_classic, lines, from);
     }
-    comment_spans = 1;
+    cur_analysis().lexer.comment_spans = 1;
     expect_same(syntax_classic, random_lines(7, 300));
-    analysis_reset();
+    cur_analysis().lexer = LexerOptions{};
 }
 
 TEST(FastLexer, DebianSources) {
@@ -145,7 +146,7 @@ TEST(FastLexer, DebianSources) {
         expect_same(syntax, lines);
         expect_same(syntax_classic, lines);
     }
-    kinds_reset();
+    cur_analysis().kinds.clear();
     if (found == 0) GTEST_SKIP() << "no LISP sources installed";
 }
 

@@ -1,3 +1,4 @@
+#include "analysis/doc_analysis.h"
 #include "analysis/lexer.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,13 @@ TEST(Lexer, DepthCodesWrapAt128) {
 }
 
 TEST(Lexer, CommentSpansCarriesTheComment) {
-    comment_spans = 1;
+    cur_analysis().lexer.comment_spans = 1;
     Doc doc({"(a ; b", "(c)"});
     analyse_lines(line_at(1), 0, 0);
     EXPECT_EQ(letters(line_at(2)), "ccc");
     EXPECT_EQ(line_at(2)->no_code, 1);
-    analysis_reset();
-    EXPECT_EQ(comment_spans, 0);
+    cur_analysis().lexer = LexerOptions{};
+    EXPECT_EQ(cur_analysis().lexer.comment_spans, 0);
 }
 
 TEST(Lexer, MaxLinesStopsTheCount) {

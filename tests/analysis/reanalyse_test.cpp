@@ -2,7 +2,9 @@
 // gives what a whole analysis gives.
 #include "analysis/analyse.h"
 #include "analysis/dialect.h"
+#include "analysis/doc_analysis.h"
 #include "analysis/syntax.h"
+#include "shell/editor.h"
 #include "store/document.h"
 #include "store/lines.h"
 #include "support/analysed.h"
@@ -55,7 +57,7 @@ TEST(Reanalyse, AfterRandomEditsAgreesWithAWholeAnalysis) {
     for (int syntax : {syntax_scheme, syntax_clojure, syntax_elisp, syntax_classic}) {
         SCOPED_TRACE(syntax_word(syntax));
         reset();
-        forced_syntax = syntax;
+        cur_editor().forced_syntax = syntax;
         std::string doc;
         for (int i = 0; i < 40; i++)
             doc += "(def f" + std::to_string(i) + " [x] {:a \"s\"} ; c\n  (g x))\n";
@@ -93,7 +95,7 @@ TEST(Codes, LinesInTurnShowWhatEachShowsAlone) {
         std::mt19937 rng(77 + syntax);
         for (int doc_number = 0; doc_number < 3; doc_number++) {
             reset();
-            forced_syntax = syntax;
+            cur_editor().forced_syntax = syntax;
             std::string doc;
             for (int i = 0; i < 400; i++)
                 doc += pieces[rng() % std::size(pieces)];
@@ -126,7 +128,7 @@ TEST(Front, APassInSlicesGivesWhatAWholePassGives) {
     for (int syntax : {syntax_classic, syntax_elisp, syntax_cl, syntax_scheme, syntax_clojure}) {
         SCOPED_TRACE(syntax_word(syntax));
         reset();
-        forced_syntax = syntax;
+        cur_editor().forced_syntax = syntax;
         open_text(spanning_document(600), "doc.txt");
         ASSERT_GT(cur_store().line_count, 2500);
         const auto whole = every_line();
@@ -145,7 +147,7 @@ TEST(Front, APassInSlicesGivesWhatAWholePassGives) {
 // one lexed on to it) is not the one a pass from line 1 gives (0: none).
 int32_t stale_state_before_front() {
     LexPass pass;
-    pass.start(current_syntax, initial_carry());
+    pass.start(cur_analysis().syntax, initial_carry());
     std::vector<unsigned char> codes;
     int32_t k = 1;
     for (const Line* l = line_at(1);
@@ -166,7 +168,7 @@ TEST(Front, EditsBeforeAndPastTheFrontEndAsAWholePassOfTheTextEnds) {
     for (int syntax : {syntax_scheme, syntax_clojure, syntax_elisp, syntax_classic}) {
         SCOPED_TRACE(syntax_word(syntax));
         reset();
-        forced_syntax = syntax;
+        cur_editor().forced_syntax = syntax;
         open_text(spanning_document(40), "doc.txt");
         std::mt19937 rng(77 + syntax);
         for (int round = 0; round < 12; round++) {
@@ -251,7 +253,7 @@ TEST(LongLine, EditsLexedFromItsPointsAgreeWithALexingAfresh) {
     for (int syntax : {syntax_elisp, syntax_cl, syntax_scheme, syntax_clojure}) {
         SCOPED_TRACE(syntax_word(syntax));
         reset();
-        forced_syntax = syntax;
+        cur_editor().forced_syntax = syntax;
         std::mt19937 rng(4321 + syntax);
         // A piece that ends the line's code: ";", the script line of Scheme,
         // and outside Scheme "#;" as well.
@@ -319,7 +321,7 @@ TEST(LongLine, EditsLexedFromItsPointsAgreeWithALexingAfresh) {
                 ASSERT_EQ(l->live_no_code, fresh.no_code[static_cast<std::size_t>(n - 1)]);
                 ASSERT_EQ(l->live_moves, fresh.moves[static_cast<std::size_t>(n - 1)]);
             }
-            ASSERT_EQ(end_carry, fresh.states.back()) << "step " << step;
+            ASSERT_EQ(cur_analysis().state.end_carry, fresh.states.back()) << "step " << step;
         }
     }
 }

@@ -289,9 +289,9 @@ TEST_F(Nesting, TheModeLineShowsTheSyntax) {
     open_text("#!/usr/bin/env sbcl --script\n(a)\n", "run");
     EXPECT_EQ(row_span(25, 2, 19), "Syntax: Common Lisp");
     reset();
-    forced_syntax = syntax_clojure;
+    cur_editor().forced_syntax = syntax_clojure;
     open_text("(a)\n", "doc.scm");
-    EXPECT_EQ(current_syntax, syntax_clojure);
+    EXPECT_EQ(cur_analysis().syntax, syntax_clojure);
     EXPECT_EQ(row_span(25, 2, 15), "Syntax: Clojure");
     // F3 takes the syntax of the file it opens.
     // (From the test's directory, so the name fits the prompt.)
@@ -303,7 +303,7 @@ TEST_F(Nesting, TheModeLineShowsTheSyntax) {
     console::push_text("other.lisp");
     run_keys({ENTER});
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(current_syntax, syntax_cl);
+    EXPECT_EQ(cur_analysis().syntax, syntax_cl);
     EXPECT_EQ(row_span(25, 2, 19), "Syntax: Common Lisp");
     write_temp("other", ";; -*- mode: clojure -*-\n{:a 1}\n");
     ASSERT_EQ(chdir(temp_path("").c_str()), 0);
