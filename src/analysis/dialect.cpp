@@ -715,15 +715,15 @@ struct LineLexer {
 // The classic lexer on the carried state: its state holds the depth, the
 // string and escape flags and the comment level.
 int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
-                 std::vector<Bracket>* out, bool spans) {
+                 std::vector<Bracket>* out, const LexerOptions& options) {
     LexState st;
     st.depth = c.depth;
     st.in_string = c.mode == in_string || c.mode == in_string_escape;
     st.escape = c.mode == in_string_escape;
     st.comment = c.block;
     const int32_t start_depth = c.depth;
-    const int blank = lex_line(text, n, attr, st);
-    if (!spans) st.comment = 0;
+    const int blank = lex_line(text, n, attr, st, options.fast != 0);
+    if (!options.comment_spans) st.comment = 0;
     c.depth = st.depth;
     c.mode = st.in_string ? (st.escape ? in_string_escape : in_string) : in_code;
     c.block = static_cast<uint16_t>(st.comment);
@@ -797,8 +797,7 @@ int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const L
                        PointWatch* watch) {
     if (brackets) brackets->clear();
     const LexerOptions& options = cur_analysis().lexer;
-    if (syntax == syntax_classic)
-        return classic_line(text, n, attr, carry, brackets, options.comment_spans != 0);
+    if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets, options);
     if (n == 0) {
         // An empty line holds no code and changes nothing but that a
         // backslash at the end of the line before has escaped that line end.

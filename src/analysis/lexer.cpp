@@ -200,10 +200,9 @@ LexCarry carry_of(const LexState& st) {
 
 } // namespace
 
-int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
+int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, bool fast) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* cls = code_classes.code;
-    const bool fast = cur_analysis().lexer.fast != 0;
     int blank = 1;
     int32_t i = 0;
     while (i < n) {
@@ -230,7 +229,8 @@ int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st) {
 int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
     LexState st;
     st.depth = start_depth;
-    const bool spans = cur_analysis().lexer.comment_spans != 0;
+    const LexerOptions& options = cur_analysis().lexer;
+    const bool spans = options.comment_spans != 0, fast = options.fast != 0;
     int32_t done = 0;
     // The codes go to scratch: a line makes them again when it is drawn.
     std::vector<unsigned char> codes;
@@ -239,7 +239,7 @@ int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
         set_held_state(line, carry_of(st));
         codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
         line->no_code =
-            static_cast<uint8_t>(lex_line(line_text(line), line_len(line), codes.data(), st));
+            static_cast<uint8_t>(lex_line(line_text(line), line_len(line), codes.data(), st, fast));
         line->live_no_code = line->no_code;
         line->marked = 0;
         kept_drop(line);

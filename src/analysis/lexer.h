@@ -37,5 +37,6 @@ struct LexState {
     int comment = 0;
 };
 // Codes one line of n characters into attr, updating the state; returns the
-// line's no_code flag. Pure: the per-line step of analyse_lines.
-int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st);
+// line's no_code flag. Pure: the per-line step of analyse_lines. `fast` is
+// the lexer options' fast, read once by a caller that lexes many lines.
+int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, bool fast);

@@ -144,11 +144,11 @@ TEST(Lexer, ShortPassMatchesTheFullPass) {
 TEST(Lexer, LexLineCarriesItsState) {
     LexState st;
     unsigned char attr[8];
-    EXPECT_EQ(lex_line("(\"a\\", 4, attr, st), 0);
+    EXPECT_EQ(lex_line("(\"a\\", 4, attr, st, true), 0);
     EXPECT_EQ(st.depth, 1);
     EXPECT_EQ(st.in_string, 1);
     EXPECT_EQ(st.escape, 1);
-    EXPECT_EQ(lex_line("\"", 1, attr, st), 1) << "an escaped quote is string text";
+    EXPECT_EQ(lex_line("\"", 1, attr, st, true), 1) << "an escaped quote is string text";
     EXPECT_EQ(st.in_string, 1);
     EXPECT_EQ(st.escape, 0);
 }
