@@ -13,6 +13,7 @@
 #include "shell/nesting.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 namespace bench_corpus {
 

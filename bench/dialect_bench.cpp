@@ -9,6 +9,7 @@
 #include "screen/cursor.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 

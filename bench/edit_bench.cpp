@@ -8,6 +8,7 @@
 #include "shell/loop.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 

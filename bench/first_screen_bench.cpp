@@ -10,6 +10,7 @@
 #include "screen/view.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,7 @@
 #include "corpus.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "store/lines.h"
 #include "store/recovery.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 

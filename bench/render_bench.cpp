@@ -7,6 +7,7 @@
 #include "screen/view.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 

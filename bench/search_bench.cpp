@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 #include "store/document.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include "corpus.h"
 

@@ -8,6 +8,7 @@
 #include "shell/undo.h"
 #include "store/history.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include "corpus.h"
 

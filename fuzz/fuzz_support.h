@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "shell/editor.h"
 #include "shell/startup.h"
+#include "support/fresh_editor.h"
 
 #include <cstdio>
 #include <cstdlib>

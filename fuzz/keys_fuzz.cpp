@@ -3,6 +3,7 @@
 // the loaded text back. Keys that leave, load or save (Esc, Alt-X,
 // F2, F3) are left out: their questions and prompts name files.
 #include "fuzz_support.h"
+#include "support/fresh_editor.h"
 
 #include "analysis/filters.h"
 #include "shell/undo.h"

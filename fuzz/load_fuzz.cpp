@@ -2,6 +2,7 @@
 // written must be the bytes read, with a line end added after a last line
 // that had none (CR LF when every line break of the file was CR LF).
 #include "fuzz_support.h"
+#include "support/fresh_editor.h"
 
 #include "store/lines.h"
 #include "support/list_check.h"

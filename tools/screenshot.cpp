@@ -2,6 +2,7 @@
 //   screenshot OUT.svg FILE [KEY...]
 // opens FILE at 80x25, presses the keys (F1..F10 by name, or one printable
 // character each) and writes the picture of the cells to OUT.svg.
+#include "support/fresh_editor.h"
 #include "svg.h"
 
 #include "console/console.h"

@@ -140,13 +140,7 @@ void open_at(int32_t line, int32_t column) {
     }
 }
 
-void reset_editor() {
-    // A fresh editor for each test: held here until the tests hold their own.
-    static std::unique_ptr<Editor> fresh;
-    fresh.reset();
-    fresh = std::make_unique<Editor>();
-    point_bridges(*fresh);
+void use_editor(Editor& ed) {
+    point_bridges(ed);
     fit_to_console();
-    text_utf8 = 1;
-    alloc_reset();
 }

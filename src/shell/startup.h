@@ -39,6 +39,6 @@ struct ProgramExit {
 // the test's capture).
 void write_stdout(const std::string& text);
 
-// Puts every module back to its start values and releases the document;
-// for tests.
-void reset_editor();
+// Makes `ed` the editor the commands work on, its view fitted to the console.
+struct Editor;
+void use_editor(Editor& ed);

@@ -1,4 +1,5 @@
 #include "support/editor.h"
+#include "support/fresh_editor.h"
 
 #include "screen/view.h"
 #include "shell/editor.h"

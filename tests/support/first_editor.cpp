@@ -2,6 +2,7 @@
 // A test that makes no editor of its own (the store's and the lexer's
 // tables) works on this one, as it would on main's.
 #include "shell/startup.h"
+#include "support/fresh_editor.h"
 
 #include <gtest/gtest.h>
 
