@@ -258,6 +258,9 @@ struct Console {
     std::deque<Scripted> script;
     std::deque<std::string> pastes; // texts of the scripted pastes
     int bells_rung = 0;             // bells rung since use_memory
+    // 1: lines are read as UTF-8 (the terminal takes UTF-8); 0: every byte
+    // is one character of its own. Set by start-up from the terminal.
+    int text_utf8 = 1;
 
     // ---- what the program above the console has it do ----
     // Called after the terminal changed size and the cell screen followed

@@ -1,5 +1,6 @@
 // Display columns of a line's bytes, and the cells that show them.
 #include "screen/columns.h"
+#include "console/console.h"
 
 #include "analysis/doc_analysis.h"
 #include "analysis/lexer.h"
@@ -82,7 +83,7 @@ template <Bound bound> Place walk(LineText line, int32_t limit) {
             cells = tab_cells(column);
         } else if (pictured(b)) {
             cells = 2;
-        } else if (b >= 0x80 && text_utf8) {
+        } else if (b >= 0x80 && console::con.text_utf8) {
             char32_t code;
             int n = console::utf8_decode(line.text + i, line.len - i, code);
             int width = n > 0 ? console::text_width(code) : -1;

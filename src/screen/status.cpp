@@ -89,7 +89,8 @@ void draw_name(int row) {
     Place from = place_at(name, cut);
     if (from.column < cut)
         from = locate(name, ByteIndex{next_char(name.text, name.len, from.index.n)});
-    draw_text(name_col, row, d.file_name, width, from.column, text_utf8 ? U'\u2026' : U'<');
+    draw_text(name_col, row, d.file_name, width, from.column,
+              console::con.text_utf8 ? U'\u2026' : U'<');
 }
 
 } // namespace

@@ -232,7 +232,7 @@ std::size_t after_cursor(const ReplyLine& reply) {
 // continue it is lost, as an unknown key is).
 std::string typed_character(int lead) {
     const int length = console::utf8_length(static_cast<unsigned char>(lead));
-    if (length == 0 || !text_utf8) return {};
+    if (length == 0 || !console::con.text_utf8) return {};
     std::string bytes(1, static_cast<char>(lead));
     while (static_cast<int>(bytes.size()) < length) {
         int c = console::getch();
@@ -254,7 +254,7 @@ void paste_into_reply(ReplyLine& reply) {
             i++;
             continue;
         }
-        int n = text_utf8 ? console::utf8_length(b) : 0;
+        int n = console::con.text_utf8 ? console::utf8_length(b) : 0;
         std::string bytes = n > 0 && i + static_cast<std::size_t>(n) <= text.size()
                                 ? text.substr(i, static_cast<std::size_t>(n))
                                 : std::string{};

@@ -19,7 +19,7 @@
 
 void type_typed_character(int lead) {
     const int length = console::utf8_length(static_cast<unsigned char>(lead));
-    if (length == 0 || !text_utf8) return;
+    if (length == 0 || !console::con.text_utf8) return;
     std::string bytes(1, static_cast<char>(lead));
     while (static_cast<int>(bytes.size()) < length) {
         int c = console::getch();

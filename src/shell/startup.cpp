@@ -104,7 +104,7 @@ void start_editor(const char* name) {
     if (!reserve_lines(1)) fatal_error("There is not enough memory to run this program!");
     cur_store().hold_codes = hold_shown_codes;
     // Lines are read as UTF-8 where the terminal shows it, else byte by byte.
-    text_utf8 = console::takes_utf8() ? 1 : 0;
+    console::con.text_utf8 = console::takes_utf8() ? 1 : 0;
     fit_to_console();
     load_document(name);
     cur_analysis().syntax = syntax_for_document(cur_editor().forced_syntax);

@@ -1,5 +1,6 @@
 // UTF-8 decoding and the boundaries of the characters a line holds.
 #include "store/chars.h"
+#include "console/console.h"
 
 #include "console/utf8.h"
 
@@ -7,8 +8,6 @@
 
 using console::is_continuation;
 using console::utf8_decode;
-
-int text_utf8 = 1;
 
 namespace {
 
@@ -27,7 +26,7 @@ CharSpan char_at(const char* text, int32_t len, int32_t i) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b == '\t') return {1, CharKind::tab, U'\t', 0};
     CharSpan c{1, CharKind::text, b, 1};
-    if (b >= 0x80 && text_utf8) {
+    if (b >= 0x80 && console::con.text_utf8) {
         int n = utf8_decode(text + i, len - i, c.code);
         int width = n > 0 ? console::text_width(c.code) : 0;
         // A mark with nothing to stand on shows as its bytes.
@@ -37,7 +36,7 @@ CharSpan char_at(const char* text, int32_t len, int32_t i) {
     } else if (b < 0x20 || b >= 0x7F) {
         return {1, CharKind::byte, b, 1};
     }
-    if (!text_utf8) return c;
+    if (!console::con.text_utf8) return c;
     for (int32_t j = i + c.bytes; j < len;) {
         int n = mark_at(text, len, j);
         if (n == 0) break;
@@ -52,7 +51,7 @@ int32_t next_char(const char* text, int32_t len, int32_t i) {
 }
 
 int32_t prev_char(const char* text, int32_t len, int32_t i) {
-    if (!text_utf8) return i - 1;
+    if (!console::con.text_utf8) return i - 1;
     // The code point that ends at i: a lead byte with exactly its
     // continuation bytes before i, else the one byte before i.
     int32_t unit = i - 1;

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// 1: lines are read as UTF-8 (the terminal takes UTF-8); 0: every byte is one
-// character of its own. Set by start-up from the console; 1 at start.
-extern int text_utf8;
-
 // The kinds of character a line holds.
 enum class CharKind : unsigned char {
     text, // a printable character, with any combining marks that follow it

@@ -102,11 +102,11 @@ class Columns : public ::testing::Test {
   protected:
     void SetUp() override {
         cur_screen().tab_width = 8;
-        text_utf8 = 1;
+        console::con.text_utf8 = 1;
     }
     void TearDown() override {
         cur_screen().tab_width = 8;
-        text_utf8 = 1;
+        console::con.text_utf8 = 1;
     }
 };
 
@@ -163,7 +163,7 @@ TEST_F(Columns, ATabReachesTheNextStopFromEveryColumn) {
 }
 
 TEST_F(Columns, WithoutUTF8EveryByteIsACharacterOfItsOwn) {
-    text_utf8 = 0;
+    console::con.text_utf8 = 0;
     const std::string s = "\xC3\xA9\xE6\xBC\xA2\tx";
     LineText line = text_of(s);
     for (int32_t b = 0; b < 5; b++) {

@@ -2,6 +2,7 @@
 // view and setting at its start values, on whatever console is in use.
 #pragma once
 
+#include "console/console.h"
 #include "shell/editor.h"
 #include "shell/startup.h"
 #include "store/alloc.h"
@@ -16,6 +17,6 @@ inline void reset_editor() {
     fresh.reset();
     fresh = std::make_unique<Editor>();
     use_editor(*fresh);
-    text_utf8 = 1;
+    console::con.text_utf8 = 1;
     alloc_reset();
 }
