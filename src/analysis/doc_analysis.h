@@ -4,9 +4,23 @@
 #pragma once
 
 #include "analysis/analysis_state.h"
+#include "analysis/indent.h"
 #include "analysis/kinds.h"
 #include "analysis/lexer.h"
 #include "analysis/syntax.h"
+
+#include <cstdint>
+#include <optional>
+
+// The styles a document is indented by at the keys: the dialect's table
+// and the text's own declarations, read from the whole text when first
+// wanted and again once a fresh analysis began (a load, F5) or, for the
+// commands that indent whole forms, once the text changed.
+struct IndentCache {
+    std::optional<IndentStyles> styles;
+    uint64_t serial = 0;     // line_serial when the declarations were read
+    uint32_t generation = 0; // kinds_generation then
+};
 
 struct DocAnalysis {
     int syntax = syntax_classic; // set when the document is loaded
@@ -14,6 +28,7 @@ struct DocAnalysis {
     CodesPass codes;
     KindTable kinds;
     LexerOptions lexer;
+    IndentCache indent;
 };
 
 // What a view shows of its document: COM hides lines without code, MAT

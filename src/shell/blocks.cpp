@@ -14,6 +14,7 @@
 #include "screen/view.h"
 #include "shell/edit.h"
 #include "shell/files.h"
+#include "shell/indent_keys.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
 #include "store/alloc.h"
@@ -254,7 +255,7 @@ int block_command() {
     }
     if ((k >= 1 && k <= 31) || k == 127) k += 64;
     k = std::tolower(k);
-    if ((k == 'c' || k == 'v' || k == 'y' || k == 'w') && !block_valid()) {
+    if ((k == 'c' || k == 'v' || k == 'y' || k == 'w' || k == 'i') && !block_valid()) {
         show_mode_notice(" No block marked. ");
         return -1;
     }
@@ -286,6 +287,8 @@ int block_command() {
         return delete_block();
     case 'r':
         return read_block_file();
+    case 'i':
+        return indent_block();
     default:
         return -1;
     }

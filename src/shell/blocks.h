@@ -1,4 +1,4 @@
-// The block commands: Ctrl-K followed by B, K, C, V, Y, H, T, W or R, and
+// The block commands: Ctrl-K followed by B, K, C, V, Y, H, T, W, R or I, and
 // Ctrl-Q B and Ctrl-Q K, which go to the block's start and end. The marks
 // themselves (for other ways of marking) are in store/block.h.
 #pragma once

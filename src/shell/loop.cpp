@@ -18,6 +18,7 @@
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/find.h"
+#include "shell/indent_keys.h"
 #include "shell/mouse.h"
 #include "shell/nesting.h"
 #include "shell/paste.h"
@@ -71,7 +72,7 @@ void delete_before_cursor() {
     modified_if_done(delete_char(0));
 }
 void enter_key() {
-    modified_if_done(break_line());
+    modified_if_done(indent_enter());
 }
 void remove_word() {
     modified_if_done(delete_word());
@@ -82,8 +83,11 @@ void ignore_result_word_left() {
 void ignore_result_word_right() {
     word_right();
 }
-void ignore_result_tab() {
-    tab_align();
+void tab_key() {
+    modified_if_done(indent_tab());
+}
+void indent_form_key() {
+    modified_if_done(indent_form());
 }
 void paste() {
     paste_command();
@@ -191,7 +195,7 @@ void run_control_key(int code) {
         {6, ignore_result_word_right}, // Ctrl-F
         {7, delete_at_cursor},         // Ctrl-G
         {8, delete_before_cursor},     // Ctrl-H, Backspace
-        {9, ignore_result_tab},        // Tab
+        {9, tab_key},                  // Tab
         {11, block_key},               // Ctrl-K prefix
         {12, ignore_result_repeat},    // Ctrl-L
         {13, enter_key},               // Enter
@@ -215,6 +219,7 @@ void run_control_key(int code) {
 // Extended keys by scan code (F4, F10 and the rest are not bound).
 void run_extended_key(int scan) {
     static constexpr KeyBinding extended_keys[] = {
+        {16, indent_form_key},           // Alt-Q
         {45, leave},                     // Alt-X
         {59, show_mode_bar},             // F1
         {60, save},                      // F2
