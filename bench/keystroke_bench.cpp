@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int enter = 13, backspace = 8, down = 80, pgdn = 81;
+constexpr int enter = 13, backspace = 8, down = 80, pgdn = 81, home = 71;
 
 // The corpus of `mb` megabytes, written once for the whole run.
 const bench_corpus::Corpus& corpus_of(int64_t mb) {
@@ -72,10 +72,13 @@ void BM_TypeAndBackspace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+// In a dialect Enter indents the new line: Home takes the cursor to its
+// start first, so the Backspace joins.
 void BM_EnterAndJoin(benchmark::State& state) {
     run_setup(state);
     for (auto _ : state) {
         dispatch_key(enter);
+        extended(home);
         dispatch_key(backspace);
     }
     state.SetItemsProcessed(state.iterations() * 2);

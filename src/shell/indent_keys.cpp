@@ -116,6 +116,27 @@ FormStart form_start(const DocStore& d, int32_t number) {
     return s;
 }
 
+// A line at or before `number` where nothing is open, near the start of the
+// top-level form around it (any such line will do for the engine): the
+// first line back from it that keeps such a state, or that begins with an
+// opener in its first column and where the analysis finds nothing open. The
+// way back is as long as the form, and the analysis lexes no more than the
+// lines from the nearest line before that keeps a state.
+int32_t near_start(const DocStore& d, int32_t number) {
+    Line* line = line_at(d, number);
+    for (int32_t k = number; k > 1; k--, line = prev_line(d, line)) {
+        const LexCarry* held = held_state(line);
+        if (held != nullptr && held->kinds != 0 && at_top(*held)) return k;
+        if (line_len(d, line) > 0 && line_text(d, line)[0] == '(') {
+            const LexCarry c = start_state(k);
+            if (c.kinds != 0 && at_top(c)) return k;
+            // In a string or a form: the lines before are lexed instead.
+            return form_start(d, k).number;
+        }
+    }
+    return 1;
+}
+
 // The last line of the form that begins at `s`: the first line from
 // `number` on after which nothing is open (the last line of the document
 // when the form never closes).
@@ -163,8 +184,7 @@ const IndentStyles& styles_of(bool fresh) {
 // -1 when that one is left as it is.
 int32_t column_of(const DocStore& d, int32_t number, std::span<const std::string_view> own) {
     const IndentStyles& styles = styles_of(false);
-    const FormStart s = form_start(d, number);
-    std::vector<std::string_view> lines = lines_of(d, s.number, number - 1);
+    std::vector<std::string_view> lines = lines_of(d, near_start(d, number), number - 1);
     lines.insert(lines.end(), own.begin(), own.end());
     return indent_column(lines, styles, cur_screen().tab_width,
                          static_cast<int32_t>(lines.size()) - 1);
@@ -302,5 +322,5 @@ int indent_block() {
     const DocPos end = block_pos(cur_block().end);
     const int32_t last = end.index == 0 && end.number > start.number ? end.number - 1 : end.number;
     analyse_through(start.number);
-    return indent_lines(form_start(d, start.number).number, start.number, last);
+    return indent_lines(near_start(d, start.number), start.number, last);
 }
