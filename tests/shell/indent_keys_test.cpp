@@ -181,4 +181,53 @@ TEST_F(IndentKeys, AltQWorksUnderComAndMat) {
     }
 }
 
+TEST_F(IndentKeys, TheTextsOwnDeclarationsCount) {
+    // A macro that declares one distinguished argument: its body by 2.
+    open_text("(defmacro w (x &rest body)\n  (declare (indent 1))\n  `(progn ,x ,@body))\n"
+              "(w a\nb)\n",
+              "a.el");
+    cursor_at(5, 0);
+    run_keys({TAB});
+    EXPECT_EQ(document_text(), "(defmacro w (x &rest body)\n  (declare (indent 1))\n"
+                               "  `(progn ,x ,@body))\n(w a\n  b)");
+    // A declaration made since is read again by Alt-Q.
+    reset();
+    open_text("(defmacro w (x &rest body)\n  (declare (indnt 1))\n  `(progn ,x ,@body))\n"
+              "(w a\nb)\n",
+              "a.el");
+    cursor_at(5, 0);
+    run_keys({TAB});
+    EXPECT_EQ(cur_view().cursor.index, 3); // under the a: w is a function
+    cursor_at(2, 15);
+    run_text("e");
+    cursor_at(5, 0);
+    run_keys({0, alt_q});
+    EXPECT_EQ(cur_view().cursor.index, 2);
+}
+
+TEST_F(IndentKeys, AFailedAllocationLeavesTheFormAsItWas) {
+    const std::string indented =
+        "(a)\n(defun f (x)\n  (let ((y x))\n    ;; note\n    (g y)))\n(b\n        c)";
+    for (long n = 1; n < 100; n++) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        reset();
+        open_text(form_doc, "a.el");
+        cursor_at(3, 8);
+        const std::string before = document_text();
+        alloc_reset();
+        alloc_seam.fail_at = n;
+        // The key after Alt-Q answers the notice.
+        console::push_keys({0, alt_q, 2});
+        run_keys({});
+        const bool reached = alloc_seam.calls >= n;
+        alloc_reset();
+        check_list();
+        if (!reached) {
+            EXPECT_EQ(document_text(), indented);
+            break;
+        }
+        EXPECT_EQ(document_text(), before);
+    }
+}
+
 } // namespace
