@@ -283,8 +283,11 @@ int indent_enter() {
     // Blanks between the end and the cursor are not stored.
     const auto at = static_cast<std::size_t>(
         std::min<int32_t>(cur_view().cursor.index, static_cast<int32_t>(text.size())));
+    // The blanks before the break, but one escaped by a backslash (a
+    // character literal such as ?\ ).
     std::size_t head = at;
-    while (head > 0 && (text[head - 1] == ' ' || text[head - 1] == '\t'))
+    while (head > 0 && (text[head - 1] == ' ' || text[head - 1] == '\t') &&
+           !(head > 1 && text[head - 2] == '\\'))
         head--;
     const std::string_view rest = text.substr(at);
     const Lead lead = lead_of(rest, cur_screen().tab_width);

@@ -116,6 +116,8 @@ TEST_F(IndentKeys, EnterIndentsTheNewLine) {
              "(defun f (x)\n\t(unless x\n", 3, 10},
             {"the blanks on either side of the break go", "a.el", "(let ((x 1))  (g x))\n", 1, 13,
              "(let ((x 1))\n  (g x))", 2, 2},
+            {"a blank escaped by a backslash stays", "a.el", "(list ?\\ \n", 1, 9, "(list ?\\ \n",
+             2, 6},
             {"beyond the end of the line", "a.lisp", "(defun f (x)\n", 1, 20, "(defun f (x)\n", 2,
              2},
             {"in the indentation", "a.scm", "(define (f)\n  (g)\n  (h))\n", 2, 1,
