@@ -153,6 +153,12 @@ int32_t form_end(const DocStore& d, const FormStart& s, int32_t number) {
     return d.line_count;
 }
 
+// The lines as the engine takes them: a span made from their pointer and
+// count.
+std::span<const std::string_view> span_of(const std::vector<std::string_view>& lines) {
+    return {lines.data(), lines.size()};
+}
+
 // The text of lines first..last.
 std::vector<std::string_view> lines_of(const DocStore& d, int32_t first, int32_t last) {
     std::vector<std::string_view> lines;
@@ -173,7 +179,7 @@ const IndentStyles& styles_of(bool fresh) {
                       c.generation == kinds_generation() && (!fresh || c.serial == d.line_serial);
     if (good) return *c.styles;
     const std::vector<std::string_view> all = lines_of(d, 1, d.line_count);
-    c.styles.emplace(cur_analysis().syntax, std::span<const std::string_view>(all));
+    c.styles.emplace(cur_analysis().syntax, span_of(all));
     c.serial = d.line_serial;
     c.generation = kinds_generation();
     return *c.styles;
@@ -186,7 +192,7 @@ int32_t column_of(const DocStore& d, int32_t number, std::span<const std::string
     const IndentStyles& styles = styles_of(false);
     std::vector<std::string_view> lines = lines_of(d, near_start(d, number), number - 1);
     lines.insert(lines.end(), own.begin(), own.end());
-    return indent_column(lines, styles, cur_screen().tab_width,
+    return indent_column(span_of(lines), styles, cur_screen().tab_width,
                          static_cast<int32_t>(lines.size()) - 1);
 }
 
@@ -208,7 +214,7 @@ int indent_lines(int32_t from, int32_t first, int32_t last) {
     const IndentStyles& styles = styles_of(true);
     const std::vector<int32_t> columns = [&] {
         const std::vector<std::string_view> lines = lines_of(d, from, last);
-        return indent_columns(lines, styles, tab_width, first - from, last - from + 1);
+        return indent_columns(span_of(lines), styles, tab_width, first - from, last - from + 1);
     }();
     const int32_t cursor = cursor_number();
     int32_t index = v.cursor.index;
