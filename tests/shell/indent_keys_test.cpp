@@ -168,12 +168,17 @@ TEST_F(IndentKeys, CtrlKIIndentsTheLinesOfTheBlock) {
     }
 }
 
-TEST_F(IndentKeys, AltQWorksUnderComAndMat) {
+TEST_F(IndentKeys, TabAndAltQWorkUnderComAndMat) {
     for (int filter : {int{F7}, int{F8}}) {
         SCOPED_TRACE(filter);
         reset();
         open_text(form_doc, "a.el");
         run_keys({0, filter});
+        cursor_at(3, 0);
+        run_keys({TAB});
+        EXPECT_EQ(line_len(line_at(3)), 14); // "  (let ((y x))"
+        run_keys({ctrl('U')});
+        EXPECT_EQ(document_text() + "\n", form_doc);
         cursor_at(2, 0);
         run_keys({0, alt_q});
         EXPECT_EQ(document_text(),
