@@ -8,7 +8,6 @@
 #include "analysis/analyse.h"
 #include "analysis/dialect.h"
 #include "analysis/doc_analysis.h"
-#include "analysis/filters.h"
 #include "analysis/indent.h"
 #include "analysis/kinds.h"
 #include "analysis/syntax.h"
@@ -51,14 +50,9 @@ Lead lead_of(std::string_view text, int tab_width) {
     Lead l;
     for (; l.bytes < text.size(); l.bytes++) {
         const char c = text[l.bytes];
-        if (c == '\t')
-            l.width = (l.width / tab_width + 1) * tab_width;
-        else if (c == ' ')
-            l.width++;
-        else if (c == '\f' || c == '\r')
-            l.plain = false, l.width++;
-        else
-            break;
+        if (c != ' ' && c != '\t' && c != '\f' && c != '\r') break;
+        l.width = c == '\t' ? (l.width / tab_width + 1) * tab_width : l.width + 1;
+        if (c == '\f' || c == '\r') l.plain = false;
     }
     return l;
 }
