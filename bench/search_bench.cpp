@@ -7,10 +7,10 @@
 #include "search/engine.h"
 #include "search/match.h"
 #include "search/pattern.h"
-#include "search/scan.h"
 #include "shell/find.h"
 #include "shell/startup.h"
 #include "store/document.h"
+#include "store/history.h"
 #include "store/lines.h"
 #include "support/fresh_editor.h"
 
@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -44,23 +46,6 @@ int64_t document_bytes() {
         n += line_len(l) + 1;
     return n;
 }
-
-// The scan alone, from line 1 to the end.
-void BM_ScanMissing(benchmark::State& state, const char* missing) {
-    build_document();
-    const int64_t bytes = document_bytes();
-    for (auto _ : state) {
-        std::string pattern = missing;
-        Match found;
-        benchmark::DoNotOptimize(next_match(line_at(1), 1, 0, pattern, found));
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["lines"] = cur_store().line_count;
-    reset_editor();
-}
-// A rare first letter, and a first character that starts every form.
-BENCHMARK_CAPTURE(BM_ScanMissing, rare_first, "zebra")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanMissing, common_first, "(cons nil)")->Unit(benchmark::kMillisecond);
 
 // One long line of upper-case false starts for a lower-case pattern: the scan
 // stays linear in the line's length.
@@ -168,6 +153,40 @@ BENCHMARK_CAPTURE(BM_EngineMissing, regex_RU, "\\(DEFUN ZZ\\w+",
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineMissing, regex_no_anchor_R, "\\d{7}", SearchOptions{.regex = true})
     ->Unit(benchmark::kMillisecond);
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Ctrl-Q A with G and N over the 100 MB document: every "number 1" (the
+// comments of the definitions whose number starts with 1, about 110,000)
+// becomes a text as long, and back at the next iteration. The
+// process's peak memory is given against the document's size.
+void BM_ReplaceEverywhere(benchmark::State& state) {
+    load_big_document();
+    const int64_t bytes = document_bytes();
+    const char* texts[2] = {"number 1", "numbeR 1"};
+    int round = 0;
+    int64_t matches = 0;
+    for (auto _ : state) {
+        const std::string from = texts[round % 2];
+        const std::string to = texts[(round + 1) % 2];
+        console::push_text(from + "\r" + to + "\rGN\r");
+        replace_command();
+        state.PauseTiming();
+        matches = std::stoll(cur_screen().notice.substr(1));
+        history_clear();
+        round++;
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["doc_MB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["peak_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+    reset_editor();
+}
+BENCHMARK(BM_ReplaceEverywhere)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Backwards through one 10 MB line that is a match at every byte: only the
 // line's end is gone through.

@@ -37,8 +37,9 @@ constexpr unsigned char colour_string = make_attr(number_bg, string_fg);
 constexpr unsigned char colour_comment = make_attr(number_bg, comment_fg);
 constexpr unsigned char colour_bar = make_attr(bar_bg, bar_fg);
 constexpr unsigned char colour_unbalanced = 0x8F; // white on black, blinking
-constexpr unsigned char colour_found = 0x0F;      // white on black
+constexpr unsigned char colour_found = 0x20;      // a mark: black on green, over every code
 constexpr unsigned char colour_block = 0x30;      // black on cyan, over every code
+constexpr unsigned char colour_match = 0x5F; // the match found: white on magenta, over the block
 
 // The screen's scratch rows (Screen::cell_row and the like) are as wide as
 // the console gets.

@@ -7,6 +7,7 @@
 #include "screen/colours.h"
 #include "screen/columns.h"
 #include "screen/cursor.h"
+#include "screen/found.h"
 #include "screen/partner.h"
 #include "screen/shown_codes.h"
 #include "screen/status.h"
@@ -180,6 +181,7 @@ int draw_row(int row) {
         Cut cut = render_columns(LineText{text.text, text.len, shown_codes(line, shown_end)},
                                  v.left_col, width, cells);
         mark_block_cells(line, number, v.left_col, width, cells);
+        mark_found_cells(v.found, line, number, v.left_col, width, cells);
         mark_cut(cut, width, cells);
         highlight_pair(line, v.left_col, width, cells);
         const int y = v.top + row;

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/columns.h"
+#include "screen/found.h"
 #include "screen/partner.h"
 #include "search/document.h"
 
@@ -55,6 +56,7 @@ struct View {
     // The bracket under the cursor and its partner, both none when the
     // cursor stands on no bracket with a partner. Set by show_pair.
     std::array<PairMark, 2> pair_marks{};
+    FoundSpan found; // the match a search found, until the next key
 
     // The status line's refresh flags: 1 = the field must be redrawn.
     int dirty_status_bar = 1, dirty_position = 1, dirty_name = 1, dirty_insert = 1,

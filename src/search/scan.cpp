@@ -4,30 +4,10 @@
 #include "analysis/lexer.h"
 #include "search/document.h"
 #include "search/match.h"
-#include "store/document.h"
 #include "store/lines.h"
 
 #include <algorithm>
 #include <cstring>
-
-bool next_match(Line* line, int32_t number, int32_t start, std::string& pattern, Match& found) {
-    lower_pattern(pattern);
-    int32_t s = start < 0 ? 0 : start;
-    for (; line != nullptr; line = next_line(line), number++, s = 0) {
-        const int32_t len = line_len(line);
-        if (s > len) continue;
-        int32_t m = match_lowered(line_text(line) + s, len - s, pattern);
-        if (m >= 0) {
-            found = Match{number, s + m};
-            return true;
-        }
-    }
-    return false;
-}
-
-int replace_match(const Match& at, std::size_t length, const std::string& replacement) {
-    return doc_edit(DocPos{at.number, at.index}, length, replacement.data(), replacement.size());
-}
 
 void mark_matches(std::string& pattern) {
     std::vector<std::string>& patterns = cur_marks().patterns;

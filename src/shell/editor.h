@@ -18,10 +18,11 @@
 // strings are the editor's: every document is searched with the same ones.
 struct ShellState {
     MessageLine message_line;
-    // The search string, its letters A-Z lowered by each search; set by the
-    // " Search for: " prompt of find, replace and mark all.
+    // The search string, set by the " Search for: " prompt of find, replace
+    // and mark all, with its options and the pattern made from both.
     std::string search_text;
     std::string replace_text; // the replacement; set by the replace prompt
+    LastSearch search;
     // What Ctrl-L repeats: 0 nothing, 1 find, 2 replace; set by find, mark
     // all and a successful replace.
     int last_search_kind = 0;

@@ -2,11 +2,27 @@
 // found: find, replace, repeat, mark every match, and go to a line.
 #pragma once
 
-#include "search/scan.h"
+#include "search/engine.h"
+#include "search/options.h"
+#include "search/pattern.h"
 
 #include <cstdint>
 
 struct Line;
+
+// Where a match is: its line's number and the index in its text.
+struct Match {
+    int32_t number = 0;
+    int32_t index = 0;
+};
+
+// The last search given: its options and the pattern made from them and
+// the search string (ready false before the first, and after an empty one).
+struct LastSearch {
+    SearchOptions options;
+    SearchPattern pattern;
+    bool ready = false;
+};
 
 // The last match shown in a line that has no row (hidden under COMPRESS), with
 // the cursor position it left; a repeat from that position goes on from the
@@ -36,9 +52,3 @@ int replace_command(); // Ctrl-Q A; 0 when a replacement was made, else -1
 int repeat_last();     // Ctrl-L; 0 when it found (and replaced), else -1
 int mark_all();        // Ctrl-Q V; returns 0
 int goto_line();       // Ctrl-Q G; returns 0
-
-// Looks for search_text in `line` (the cursor line) from index `start`, then
-// in every following line from its start, hidden lines included, without
-// wrapping. On a match moves the cursor there and returns 0; otherwise says
-// so on the message line, leaves cursor and window alone and returns -1.
-int find_next_match(Line* line, int32_t start);

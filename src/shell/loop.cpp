@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/found.h"
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view.h"
@@ -312,6 +313,7 @@ void run_quick_key(int letter) {
 
 void dispatch_key(int k) {
     clear_mode_notice();
+    clear_found(); // the match a search showed
     // Typing keeps the undo step open, so a run of it is one step.
     const bool typing = (k >= 32 && k <= 126) || k >= 128;
     if (!typing) history_close_step();

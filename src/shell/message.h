@@ -9,8 +9,17 @@
 constexpr int prompt_max = 63; // characters a prompt reply holds
 
 // The prompts, each with its own replies to recall and offer.
-enum class Prompt { search, replace, line_number, save_name, open_name, write_block, read_block };
-constexpr std::size_t prompt_kinds = 7;
+enum class Prompt {
+    search,
+    replace,
+    line_number,
+    save_name,
+    open_name,
+    write_block,
+    read_block,
+    search_options
+};
+constexpr std::size_t prompt_kinds = 8;
 
 // The replies given to one prompt since the editor started, oldest first,
 // none empty and no two in a row alike.

@@ -294,9 +294,12 @@ TEST_F(Characters, EndOnALongLineShowsItsTailAndTheMarkers) {
 TEST_F(Characters, MatchesAndMarksStandInTheirDisplayColumns) {
     open_text("\t\xE6\xBC\xA2 foo\n");
     console::push_keys({ctrl('Q'), 'f'});
-    console::push_text("foo");
+    console::push_text("foo\r");
     run_keys({ENTER});
     EXPECT_EQ(cur_view().cursor.index, 5);
+    for (int x = 18; x <= 20; x++)
+        EXPECT_EQ(attr_at(x, 2), colour_match) << "column " << x;
+    EXPECT_NE(attr_at(17, 2), colour_match);
     EXPECT_EQ(cur_view().cursor.col, 12);
     EXPECT_EQ(position(), "   1:12 ");
     console::push_keys({ctrl('Q'), 'v'});

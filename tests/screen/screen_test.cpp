@@ -151,7 +151,7 @@ TEST_F(Screen, ColourMapping) {
         {ATTR_STRING, 1, 0, 0x07},
         {ATTR_BAR, 1, 0, BAR},
         {ATTR_UNBALANCED, 1, 0, 0x8F},
-        {ATTR_FOUND, 1, 0, 0x0F},
+        {ATTR_FOUND, 1, 0, 0x20},
         {131, 1, 0, TEXT},
         {200, 1, 0, TEXT},
         {5, 0, 0, TEXT},

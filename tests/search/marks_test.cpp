@@ -94,7 +94,7 @@ TEST_F(Marks, MarksSurviveMotionRedrawsAndReplacementsAndGoOnF5) {
     EXPECT_EQ(marks_of(40), ".FFFF....");
     EXPECT_EQ(attr_at(8, 2), colour_found);
     console::push_keys({ctrl('Q'), 'a'});
-    console::push_text("2)\r(x)\r");
+    console::push_text("2)\r(x)\rN\r");
     run_keys({}); // an edit elsewhere in a marked line
     EXPECT_EQ(std::string(line_text(line_at(2)), line_len(line_at(2))), "(item (x)");
     EXPECT_EQ(marks_of(2), ".FFFF....");
@@ -141,7 +141,7 @@ TEST_F(Marks, AnEditTakesTheMarksOfItsLineOnly) {
     EXPECT_EQ(marks_of(3), ".FFFF...");
     EXPECT_EQ(attr_at(8, 4), colour_found);
     console::push_keys({ctrl('Q'), 'f'});
-    console::push_text("em 3");
+    console::push_text("em 3\r");
     run_keys({ENTER});
     EXPECT_EQ(marks_of(3), ".FFFF...") << "after a find of another text";
     EXPECT_EQ(marks_of(1), ".FFFF...");

@@ -13,6 +13,7 @@
 #include "support/editor.h"
 
 #include "support/codes.h"
+#include <cctype>
 #include <string>
 
 using namespace testing_support;
@@ -23,11 +24,18 @@ const std::string not_found = " Search string not found!   Press any key to cont
 
 // Queues Ctrl-Q, the command letter and one reply (then Enter) per prompt,
 // and runs them; `then` is queued after, e.g. the key a notice waits for.
+// Find and replace are given options after a search text: those given, or
+// U (either case) and for replace N (without asking), unless told.
 void quick(char letter, std::initializer_list<std::string> replies,
-           std::initializer_list<int> then = {}) {
+           std::initializer_list<int> then = {}, const char* options = nullptr) {
+    const int command = std::tolower(letter < 32 ? letter + 64 : letter);
     console::push_keys({ctrl('Q'), letter});
     for (const std::string& r : replies) {
         console::push_text(r);
+        console::push_keys({ENTER});
+    }
+    if ((command == 'f' || command == 'a') && !std::data(replies)[0].empty()) {
+        console::push_text(options ? options : command == 'a' ? "UN" : "U");
         console::push_keys({ENTER});
     }
     console::push_keys(then);
@@ -78,16 +86,16 @@ TEST_F(Search, FindStartsUnderTheCursorAndRepeatStartsAfterIt) {
     EXPECT_EQ(document_text(), "(defun foo (x)\n  (Foo x))\n; FOO in a comment\n(bar)");
 }
 
-TEST_F(Search, NoMatchAfterTheCursorTellsTheUserAndMovesNothing) {
+TEST_F(Search, NoMatchAnywhereTellsTheUserAndMovesNothing) {
     open_text(four_lines);
     run_keys({0, DOWN, 0, DOWN, 0, RIGHT, 0, RIGHT, 0, RIGHT}); // line 3, after its FOO
     std::string window = row(2) + row(3) + row(4);
-    quick(ctrl('F'), {"foo"}); // no wrap-around to lines 1 and 2; the notice waits
+    quick(ctrl('F'), {"fox"}); // neither after the cursor nor before it; the notice waits
     EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
     EXPECT_EQ(cur_view().cursor.row, 3);
     EXPECT_EQ(cur_view().cursor.col, 4);
     EXPECT_EQ(row(2) + row(3) + row(4), window);
-    quick('f', {"foo"}, {' '});                 // again, with the key the notice waits for
+    quick('f', {"fox"}, {' '});                 // again, with the key the notice waits for
     EXPECT_EQ(cur_shell().last_search_kind, 1); // set whether or not there was a match
     EXPECT_EQ(row(25).find("Search string"), std::string::npos);
     EXPECT_EQ(cur_view().cursor.row, 3);
@@ -226,15 +234,17 @@ TEST_F(Search, UnderCompressAHiddenMatchPutsTheCursorOnTheNextVisibleLine) {
     EXPECT_EQ(cur_view().cursor.col, 6);
 }
 
-TEST_F(Search, UnderCompressAHiddenLastMatchIsNotFoundAgain) {
+TEST_F(Search, UnderCompressAHiddenLastMatchIsFoundAgainOnlyByWrapping) {
     open_text("(a)\n(b)\n; end target\n");
     run_keys({0, F7, 0, F9});
     quick('f', {"target"}); // no visible line after it: the window ends on line 2
     EXPECT_EQ(cursor_number(), 2);
     EXPECT_GE(cur_view().cursor.row, 1);
     EXPECT_LE(cur_view().cursor.row, cur_view().rows_shown);
+    EXPECT_EQ(row(25).find("wrapped"), std::string::npos);
     run_keys({ctrl('L')});
-    EXPECT_EQ(row(25).substr(0, not_found.size()), not_found);
+    EXPECT_EQ(cur_shell().rowless_match.at.number, 3);
+    EXPECT_NE(row(25).find(" Search wrapped. "), std::string::npos);
 }
 
 TEST_F(Search, UnderCompressTheReplacementGoesIntoTheHiddenFoundLine) {
@@ -278,7 +288,8 @@ TEST_F(Search, ARepeatedReplaceGoesOnAfterTheReplacement) {
 
 TEST_F(Search, ARepeatNeverMatchesTheReplacementItself) {
     open_text("(defmacro noreturn (x)\n  (noreturn x))\n");
-    quick('a', {"noreturn", "my-noreturn"});
+    // Whole symbols (W): the wrapped third repeat finds no noreturn in my-noreturn.
+    quick('a', {"noreturn", "my-noreturn"}, {}, "WN");
     run_keys({ctrl('L'), ctrl('L')});
     EXPECT_EQ(text_of(1), "(defmacro my-noreturn (x)");
     EXPECT_EQ(text_of(2), "  (my-noreturn x))");

@@ -112,7 +112,7 @@ TEST(StartUpAnalysis, CommandsMeanwhileSeeWhatAWholeAnalysisGives) {
         {"COM", {0, F7}, "", true},
         {"MAT", {0, F8}, "", true},
         {"COMPRESS", {0, F9}, "", true},
-        {"a search far away", {ctrl('Q'), 'f'}, "needle\r", false},
+        {"a search far away", {ctrl('Q'), 'f'}, "needle\r\r", false},
         {"mark all", {ctrl('Q'), 'v'}, "g 2\r", true},
         {"the partner of the first bracket", {ctrl('Q'), ']'}, "", true},
         {"the form around the cursor", {ctrl('K'), 't'}, "", true},

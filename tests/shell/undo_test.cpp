@@ -64,7 +64,7 @@ const std::vector<CommandCase> command_cases = {
      "(setq x 1)\n",
      1,
      0,
-     {ctrl('Q'), 'a', 'x', ENTER, 'y', 'z', ENTER},
+     {ctrl('Q'), 'a', 'x', ENTER, 'y', 'z', ENTER, 'N', ENTER},
      "(setq yz 1)"},
 };
 

@@ -125,6 +125,7 @@ def test_backspace_over_a_wide_character_in_a_prompt(ctx):
         time.sleep(0.02)
     row = e.session.screen().split("\n")[24]
     check(row.rstrip() == " Search for: a\u65e5", "the prompt row: %r" % row)
+    e.keys("Enter", wait_for="Options (B U W R N G):")
     e.keys("Enter", wait_for="Search string not found")
 
 

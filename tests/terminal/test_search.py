@@ -6,20 +6,34 @@ import shutil
 from run_terminal_tests import check
 from test_editor import Editor, sample
 
-WHITE = "\x1b[97m"   # a mark: white on black
+MARK = "\x1b[30m\x1b[42m"  # a mark: black on green
+MATCH = "\x1b[97m\x1b[45m"  # the match found: white on magenta
 HIDDEN = "\x1b[30m"  # comment text under COM: black on black
 SELECTED = "\x1b[30m\x1b[46m"  # an offered reply: black on cyan
 NOT_FOUND = " Search string not found!   Press any key to continue..."
 
 
-def ask(e, letter, *replies, wait_for=None):
-    """Ctrl-Q, the command letter, then one reply and Enter per prompt."""
+def ask(e, letter, *replies, options="U", wait_for=None):
+    """Ctrl-Q, the command letter, then one reply and Enter per prompt; find
+    and replace then take the options (U, either case, unless told)."""
     e.keys("C-q", letter, wait_for="Search for:")
+    asks_options = letter in "fa"
     for i, reply in enumerate(replies):
         if reply:
             e.session.literal(reply)
         last = i == len(replies) - 1
-        e.keys("Enter", wait_for=wait_for if last else "Replace with:")
+        e.keys("Enter", wait_for=None if last and asks_options else
+               wait_for if last else "Replace with:")
+    if asks_options:
+        e.session.wait_screen("Options (B U W R N G):")
+        if options:
+            e.session.literal(options)
+        e.keys("Enter", wait_for=wait_for)
+
+
+def text_row(e, prefix):
+    """The screen row (from 1) of the text row that starts with prefix."""
+    return next(i for i, r in enumerate(e.rows()[1:], 2) if r.startswith(prefix))
 
 
 def copy_of_sample(ctx):
@@ -41,19 +55,32 @@ def test_find_and_repeat(ctx):
     check(e.session.show("#{cursor_x},#{cursor_y}") == "17,4", "cursor not on line 30's match")
 
 
-def test_find_without_a_match_says_so(ctx):
+def test_find_wraps_and_only_a_text_found_nowhere_is_not_found(ctx):
     e = Editor(ctx, sample(ctx))
     e.keys("C-x", "C-x", wait_for="   3:1 ")
-    ask(e, "f", ";;; sample", wait_for=NOT_FOUND)  # only in line 1: no wrap-around
+    ask(e, "f", ";;; sample", wait_for=" Search wrapped. ")  # only in line 1
+    check(e.rows()[0].startswith("   1:1 "), "not on line 1: %r" % e.rows()[0])
+    ask(e, "f", ";;; nowhere", wait_for=NOT_FOUND)
     e.keys("Space", wait_for="Hidden:")
     rows = e.rows()
-    check(rows[0].startswith("   3:1 "), "the cursor moved: %r" % rows[0])
+    check(rows[0].startswith("   1:1 "), "the cursor moved: %r" % rows[0])
     check(NOT_FOUND not in e.session.screen(), "the notice stayed")
+
+
+def test_the_match_found_shows_in_its_colour_until_the_next_key(ctx):
+    e = Editor(ctx, sample(ctx))
+    # Backwards from the start wraps to the last *cash* (line 254).
+    ask(e, "f", "*cash*", options="B", wait_for=" 254:3 ")
+    row = text_row(e, " 254:")
+    check(MATCH + "*cash*" in e.coloured_row(row), "match not shown: %r" % e.coloured_row(row))
+    e.keys("Right", wait_for=" 254:4 ")
+    e.session.wait_screen("Hidden:")
+    check(MATCH not in e.session.screen(colours=True), "the match colour stayed")
 
 
 def test_replace_and_repeat(ctx):
     e = Editor(ctx, copy_of_sample(ctx))
-    ask(e, "a", "*CASH", "*cash-x", wait_for="*cash-x*")
+    ask(e, "a", "*CASH", "*cash-x", options="UN", wait_for="*cash-x*")
     rows = e.rows()
     check(rows[13].startswith("  13: (defvar *cash-x* 0)"), "line 13: %r" % rows[13])
     check(rows[0][42] == "*", "no modified mark: %r" % rows[0])
@@ -67,23 +94,46 @@ def test_replace_and_repeat(ctx):
     check("*cash-x-x*" not in e.session.screen(), "the replacement was matched again")
 
 
-def test_mark_all_in_white_until_f5(ctx):
+def test_the_replace_question_and_a_global_replace_undone_in_one_step(ctx):
+    e = Editor(ctx, copy_of_sample(ctx))
+    before = e.rows()
+    # G: from the document's start, asking at each match, shown in its colour.
+    ask(e, "a", "*cash*", "*money*", options="G", wait_for="Replace (Y/N/A=all/Q=quit)?")
+    row = text_row(e, "  13:")
+    check(MATCH + "*cash*" in e.coloured_row(row), "match not shown: %r" % e.coloured_row(row))
+    e.keys("n", wait_for="  72:9 ")  # the first kept, the next one asked
+    e.keys("y", wait_for=" 203:")
+    e.keys("a", wait_for=" 4 replacements.")
+    # The first *money* is on line 72: line 13 was kept.
+    ask(e, "f", "*money*", options="G", wait_for="  72:9 ")
+    check("(incf *money* amount))" in e.session.screen(), "line 72 not replaced")
+    # One Ctrl-U takes back every replacement.
+    e.keys("C-q", "r", wait_for="   1:1 ")
+    e.keys("C-u")
+    e.keys("C-q", "r", wait_for="   1:1 ")
+    ask(e, "f", "*money*", options="G", wait_for=NOT_FOUND)
+    e.keys("Space", wait_for="Hidden:")
+    e.keys("C-q", "r", wait_for="   1:1 ")
+    check(e.rows()[1:24] == before[1:24], "the text is not as it was")
+
+
+def test_mark_all_stands_out_until_f5(ctx):
     e = Editor(ctx, sample(ctx))
     ask(e, "v", "CASH", wait_for="Hidden:")
     row13 = e.coloured_row(14)
-    check(WHITE + "cash" in row13, "cash not marked white: %r" % row13)
+    check(MARK + "cash" in row13, "cash not marked: %r" % row13)
     check(e.rows()[0].startswith("   1:1 "), "the cursor moved: %r" % e.rows()[0])
     # A mark inside a comment stays visible under COM, the rest of it does not.
     ask(e, "v", "till", wait_for="Hidden:")
     e.keys("F7", wait_for="COM")
     row13 = e.coloured_row(14)
-    check(WHITE + "till" in row13, "till not white under COM: %r" % row13)
+    check("\x1b[42mtill" in row13, "till not marked under COM: %r" % row13)
     check(HIDDEN + "; money in the " in row13, "comment not hidden under COM: %r" % row13)
     e.keys("F7")
     e.keys("F5")
     e.session.wait_screen("Editing: FULL ")
     row13 = e.coloured_row(14)
-    check(WHITE not in row13, "F5 left the marks: %r" % row13)
+    check(MARK not in row13, "F5 left the marks: %r" % row13)
 
 
 
@@ -99,6 +149,7 @@ def test_esc_leaves_a_prompt_and_the_last_reply_comes_back_selected(ctx):
     # The search text is offered again, selected; Enter takes it.
     e.keys("C-q", "f", wait_for="Search for: defvar")
     check(SELECTED + "defvar" in e.coloured_row(25), "not selected: %r" % e.coloured_row(25))
+    e.keys("Enter", wait_for="Options (B U W R N G):")
     e.keys("Enter", wait_for="  11:2 ")
     # Typing replaces the offered text; Left and Delete edit in place.
     e.keys("C-q", "f", wait_for="Search for: defvar")
