@@ -62,10 +62,10 @@ TextPos cursor_pos() {
     return TextPos{cursor_number(), cur_view().cursor.index};
 }
 
-// Where a search of the whole document starts: line 1, or past the last
-// line's end backwards.
+// Where a search of the whole document starts: line 1, or the last line's
+// end backwards.
 TextPos document_start(const SearchOptions& o) {
-    return o.backward ? TextPos{cur_store().line_count + 1, 0} : TextPos{1, 0};
+    return o.backward ? TextPos{cur_store().line_count, INT32_MAX} : TextPos{1, 0};
 }
 
 // Where a repeat starts: the cursor, or, while the cursor stays where `kept`

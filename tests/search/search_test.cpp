@@ -419,4 +419,224 @@ TEST_F(Search, SearchingDoesNotMarkTheText) {
     }
 }
 
+// Lines for the tables below: cases of letters, UTF-8 letters, symbols
+// that hold a text and a string.
+const char* const table_doc = "(defun foo (x) x)\n"
+                              "(DEFUN Foo-bar ()\n"
+                              "  \"\xC3\x84pfel foo\" ; \xC3\x84PFEL\n"
+                              "(setq x12 (list foo))\n";
+
+TEST_F(Search, TableOfSearchesThroughTheKeys) {
+    struct Case {
+        const char* what;
+        int32_t line, index; // where the cursor starts
+        const char* text;
+        const char* options;
+        int32_t found_line, found_index; // 0: not found
+        const char* notice;              // on the message row, or ""
+    };
+    const Case cases[] = {
+        {"as it stands", 1, 0, "foo", "", 1, 7, ""},
+        {"the case counts", 1, 0, "Foo", "", 2, 7, ""},
+        {"U: either case", 1, 0, "FOO", "u", 1, 7, ""},
+        {"U: UTF-8 letters too", 1, 0, "\xC3\xA4pfel", "U", 3, 3, ""},
+        {"U on the upper-case form", 3, 5, "\xC3\xA4PFEL", "U", 3, 17, ""},
+        {"W: inside a string", 2, 0, "foo", "W", 3, 10, ""},
+        {"WU: Foo-bar is one symbol", 1, 8, "foo", "WU", 3, 10, ""},
+        {"without W a part of a symbol", 1, 8, "foo", "U", 2, 7, ""},
+        {"R", 1, 0, "x\\d+", "R", 4, 6, ""},
+        {"R with a group", 1, 0, "(\\w+)-bar", "R", 2, 7, ""},
+        {"RU", 1, 0, "defun (\\w+)-", "RU", 2, 1, ""},
+        {"B", 4, 0, "foo", "B", 3, 10, ""},
+        {"B from the middle of a line", 4, 19, "foo", "b", 4, 16, ""},
+        {"B wraps to the end", 1, 0, "setq", "B", 4, 1, " Search wrapped. "},
+        {"wraps to the start", 4, 12, "defun", "", 1, 1, " Search wrapped. "},
+        {"wraps to the same line", 4, 21, "))", "", 4, 19, " Search wrapped. "},
+        {"the match under the cursor", 4, 16, "foo", "", 4, 16, ""},
+        {"G: from the start", 4, 0, "foo", "G", 1, 7, ""},
+        {"GB: from the end", 1, 0, "foo", "GB", 4, 16, ""},
+        {"found nowhere", 2, 3, "zzz", "", 0, 0, not_found.c_str()},
+        {"a bad pattern", 2, 3, "(ab", "R", 0, 0, "missing closing parenthesis (column 4)"},
+        {"not an option", 2, 3, "foo", "X", 0, 0, " No option X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        open_text(table_doc);
+        cursor_at(c.line, c.index);
+        quick('f', {c.text}, {}, c.options);
+        const int32_t line = c.found_line ? c.found_line : c.line;
+        const int32_t index = c.found_line ? c.found_index : c.index;
+        EXPECT_EQ(cursor_number(), line);
+        EXPECT_EQ(cur_view().cursor.index, index);
+        if (*c.notice) {
+            EXPECT_NE(row(25).find(c.notice), std::string::npos) << row(25);
+        } else {
+            EXPECT_EQ(row(25).find("wrapped"), std::string::npos) << row(25);
+        }
+    }
+}
+
+TEST_F(Search, RepeatKeepsTheOptions) {
+    open_text(table_doc);
+    cursor_at(4, 19);
+    quick('f', {"FOO"}, {}, "BU"); // backwards, either case
+    EXPECT_EQ(cursor_number(), 4);
+    EXPECT_EQ(cur_view().cursor.index, 16);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cursor_number(), 3);
+    EXPECT_EQ(cur_view().cursor.index, 10);
+    run_keys({ctrl('L')});
+    EXPECT_EQ(cursor_number(), 2);
+    run_keys({ctrl('L'), ctrl('L')});
+    EXPECT_EQ(cursor_number(), 4); // wrapped
+    EXPECT_NE(row(25).find(" Search wrapped. "), std::string::npos);
+    // The options are offered again; Backspace over them, then Enter, takes none.
+    run_keys({ctrl('Q'), 'f', ENTER, BACKSPACE, BACKSPACE, ENTER});
+    EXPECT_EQ(cur_shell().search.options, SearchOptions{});
+}
+
+// The match found shows in its colour, over the block's, until the next key.
+TEST_F(Search, TheMatchFoundShowsInItsColourUntilTheNextKey) {
+    open_text(table_doc);
+    quick('f', {"x)"}, {}, "");
+    for (int x = 19; x <= 20; x++)
+        EXPECT_EQ(attr_at(x, 2), colour_match) << "column " << x;
+    EXPECT_NE(attr_at(21, 2), colour_match);
+    run_keys({0, RIGHT});
+    EXPECT_NE(attr_at(19, 2), colour_match);
+    EXPECT_NE(attr_at(20, 2), colour_match);
+}
+
+TEST_F(Search, TheReplaceQuestionsAnswers) {
+    struct Case {
+        const char* options;
+        std::initializer_list<int> answers;
+        const char* text;   // afterwards
+        const char* notice; // on the message row, or ""
+    };
+    const Case cases[] = {
+        {"", {'y'}, "b a a a", ""},
+        {"", {'n', 'Y'}, "a b a a", ""},
+        {"", {'q'}, "a a a a", ""},
+        {"", {ESC}, "a a a a", ""},
+        {"", {ctrl('G')}, "a a a a", ""},
+        {"", {'x', 'n', 'n', 'a'}, "a a b b", " 2 replacements. "},
+        {"G", {'n', 'y', 'a'}, "a b b b", " 3 replacements. "},
+        {"G", {'y', 'q'}, "b a a a", " 1 replacement. "},
+        {"G", {'n', 'n', 'n', 'n'}, "a a a a", " 0 replacements. "},
+        {"GB", {'y', 'n', 'y', 'n'}, "a b a b", " 2 replacements. "},
+        {"N", {}, "b a a a", ""},
+        {"GN", {}, "b b b b", " 4 replacements. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.text);
+        reset();
+        open_text("a a a a\n");
+        quick('a', {"a", "b"}, c.answers, c.options);
+        EXPECT_EQ(text_of(1), c.text);
+        if (*c.notice) {
+            EXPECT_NE(row(25).find(c.notice), std::string::npos) << row(25);
+        }
+        EXPECT_EQ(cur_store().saved, std::string(c.text) == "a a a a" ? 1 : 0);
+    }
+}
+
+TEST_F(Search, TheQuestionWaitsOnTheMessageRow) {
+    open_text("(a b a)\n");
+    const Stopped s =
+        stop_when_keys_run_out({'b', ENTER, 'x', ENTER, ENTER}, [] { replace_command(); });
+    ASSERT_TRUE(s.ran_out);
+    EXPECT_EQ(s.rows[24].substr(0, 29), " Replace (Y/N/A=all/Q=quit)? ");
+    EXPECT_EQ(text_of(1), "(a b a)");
+}
+
+TEST_F(Search, PatternReplacementsWithGroupsAndLineBreaks) {
+    struct Case {
+        const char* doc;
+        const char* pattern;
+        const char* with;
+        const char* text; // afterwards
+    };
+    const Case cases[] = {
+        {"(a=1 b=22)\n(c=3)\n", "(\\w)=(\\d+)", "\\2=\\1", "(1=a 22=b)\n(3=c)"},
+        {"(abc)\n", "x*", "-", "-(-a-b-c-)-"},
+        {"(a b)\n", "\\s", "\\n", "(a\nb)"},
+        {"(a\nb)\n(c)\n", "a\\n", "a ", "(a b)\n(c)"},
+        {"(\xC3\x84pfel)\n", "(?i)\xC3\xA4(\\w+)", "[\\1\\0]", "([pfel\xC3\x84pfel])"},
+        {"one\\two\n", "\\\\", "\\\\\\\\", "one\\\\two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        reset();
+        open_text(c.doc);
+        quick('a', {c.pattern, c.with}, {}, "RGN");
+        EXPECT_EQ(document_text(), c.text);
+        check_list();
+    }
+}
+
+TEST_F(Search, UnderComOrMatAReplacementThatChangesLinesIsRefused) {
+    for (const char* pattern : {"a\\n", "b"}) {
+        SCOPED_TRACE(pattern);
+        reset();
+        open_text("(a\nb)\n; c\n");
+        run_keys({0, F7});
+        quick('a', {pattern, "x\\n"}, {}, "RGN");
+        EXPECT_EQ(document_text(), "(a\nb)\n; c");
+        EXPECT_NE(row(25).find("while COM or MAT"), std::string::npos) << row(25);
+    }
+    // One that keeps the lines is made, in hidden lines too.
+    quick('a', {"c", "d"}, {}, "GN");
+    EXPECT_EQ(document_text(), "(a\nb)\n; d");
+}
+
+TEST_F(Search, AReplacementNamingAGroupThePatternLacksIsRefused) {
+    open_text("(ab)\n");
+    quick('a', {"(a)b", "\\2"}, {}, "RN");
+    EXPECT_EQ(text_of(1), "(ab)");
+    EXPECT_EQ(cur_shell().last_search_kind, 0);
+    EXPECT_NE(row(25).find("2"), std::string::npos) << row(25);
+}
+
+TEST_F(Search, AReplaceAllIsOneUndoStep) {
+    // Without asking, and asking with A=all at the first match.
+    for (bool ask : {false, true}) {
+        SCOPED_TRACE(ask ? "asking" : "without asking");
+        reset();
+        open_text(numbered(40, {{3, "(foo foo)"}, {30, "(x foo)"}, {39, "(foo)"}}));
+        if (ask)
+            quick('a', {"foo", "(bar\\nbaz)"}, {'a'}, "RG");
+        else
+            quick('a', {"foo", "(bar\\nbaz)"}, {}, "RGN");
+        EXPECT_EQ(cur_store().line_count, 44);
+        EXPECT_EQ(text_of(3), "((bar");
+        EXPECT_EQ(text_of(4), "baz) (bar");
+        EXPECT_NE(row(25).find(" 4 replacements. "), std::string::npos) << row(25);
+        run_keys({ctrl('U')});
+        EXPECT_EQ(document_text(), numbered(40, {{3, "(foo foo)"}, {30, "(x foo)"}, {39, "(foo)"}})
+                                       .substr(0, document_text().size()));
+        EXPECT_EQ(cur_store().line_count, 40);
+        EXPECT_EQ(cur_store().saved, 1);
+        run_keys({ctrl('Q'), 'u'}); // and one redo
+        EXPECT_EQ(cur_store().line_count, 44);
+        check_list();
+    }
+}
+
+// Lines rebuilt in one pass, each changed line once: undone in one step too.
+TEST_F(Search, AReplaceAllThatKeepsTheLinesIsOneUndoStep) {
+    const std::string doc = numbered(30, {{2, "(foo foo)"}, {29, "(foo)"}});
+    open_text(doc);
+    quick('a', {"foo", "quux"}, {}, "GN");
+    EXPECT_EQ(text_of(2), "(quux quux)");
+    EXPECT_EQ(text_of(29), "(quux)");
+    EXPECT_EQ(cursor_number(), 29); // on the last replacement
+    EXPECT_EQ(cur_view().cursor.index, 1);
+    run_keys({ctrl('U')});
+    EXPECT_EQ(document_text() + "\n", doc);
+    EXPECT_EQ(cur_store().saved, 1);
+    check_list();
+}
+
 } // namespace

@@ -58,7 +58,7 @@ def test_find_and_repeat(ctx):
 def test_find_wraps_and_only_a_text_found_nowhere_is_not_found(ctx):
     e = Editor(ctx, sample(ctx))
     e.keys("C-x", "C-x", wait_for="   3:1 ")
-    ask(e, "f", ";;; sample", wait_for=" Search wrapped. ")  # only in line 1
+    ask(e, "f", ";;; sample", wait_for=" Search wrapped.")  # only in line 1
     check(e.rows()[0].startswith("   1:1 "), "not on line 1: %r" % e.rows()[0])
     ask(e, "f", ";;; nowhere", wait_for=NOT_FOUND)
     e.keys("Space", wait_for="Hidden:")
