@@ -18,9 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -64,7 +63,7 @@ BENCHMARK(BM_MatchFalseStarts)->Arg(1 << 10)->Arg(1 << 16);
 void BM_FindCommandMissing(benchmark::State& state) {
     build_document();
     for (auto _ : state) {
-        console::push_text("(Cons Nil)\r ");
+        console::push_text("(Cons Nil)\rU\r ");
         find_command();
     }
     reset_editor();
@@ -108,8 +107,8 @@ void load_big_document() {
 }
 
 void BM_EngineMissing(benchmark::State& state, const char* text, SearchOptions options) {
-    DocStore& d = cur_store();
     load_big_document();
+    DocStore& d = cur_store(); // the editor load_big_document made
     const int64_t bytes = document_bytes();
     SearchPattern p;
     PatternError error;
@@ -154,22 +153,30 @@ BENCHMARK_CAPTURE(BM_EngineMissing, regex_RU, "\\(DEFUN ZZ\\w+",
 BENCHMARK_CAPTURE(BM_EngineMissing, regex_no_anchor_R, "\\d{7}", SearchOptions{.regex = true})
     ->Unit(benchmark::kMillisecond);
 
-long peak_rss_kb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+// The process's peak resident memory in MB since the last reset_peak (the
+// kernel's high-water mark, which writing 5 to clear_refs resets).
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peak_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
 }
 
 // Ctrl-Q A with G and N over the 100 MB document: every "number 1" (the
 // comments of the definitions whose number starts with 1, about 110,000)
-// becomes a text as long, and back at the next iteration. The
-// process's peak memory is given against the document's size.
+// becomes a text as long, and back at the next iteration. The process's
+// peak memory meanwhile is given against the document's size.
 void BM_ReplaceEverywhere(benchmark::State& state) {
     load_big_document();
     const int64_t bytes = document_bytes();
     const char* texts[2] = {"number 1", "numbeR 1"};
     int round = 0;
     int64_t matches = 0;
+    reset_peak();
     for (auto _ : state) {
         const std::string from = texts[round % 2];
         const std::string to = texts[(round + 1) % 2];
@@ -183,7 +190,7 @@ void BM_ReplaceEverywhere(benchmark::State& state) {
     }
     state.counters["matches"] = static_cast<double>(matches);
     state.counters["doc_MB"] = static_cast<double>(bytes) / (1 << 20);
-    state.counters["peak_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+    state.counters["peak_MB"] = peak_mb(); // the document loaded, and the replacements
     reset_editor();
 }
 BENCHMARK(BM_ReplaceEverywhere)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -40,8 +40,11 @@ DocLine doc_line(int32_t n) {
 // Lines as loaded lie in the file's block, each text ended by one NUL and
 // the next beginning after it: such a run is scanned for the anchor in one
 // pass over its bytes instead of line by line. A run holds one line of any
-// length, or lines of at most run_bytes in all.
+// length, or lines of at most its limit in all: the first run of a scan is
+// small, so a match near the start is found without gathering many lines,
+// and each next one is twice as large, up to run_bytes.
 constexpr int32_t run_bytes = 1 << 20;
+constexpr int32_t first_run_bytes = 4 << 10;
 
 struct Run {
     DocLine first;
@@ -51,8 +54,9 @@ struct Run {
 };
 
 // The run that begins with `l` (forwards) or ends with it (backwards), no
-// further than line `stop`.
-Run run_from(DocLine l, int32_t stop, bool backward) {
+// further than line `stop`, of at most `limit` bytes; the limit doubles for
+// the next run.
+Run run_from(DocLine l, int32_t stop, bool backward, int32_t& limit) {
     Run r{l, l, l.text(), l.end()};
     for (;;) {
         DocLine n = backward ? r.first : r.last;
@@ -61,7 +65,7 @@ Run run_from(DocLine l, int32_t stop, bool backward) {
         const char* b = n.text();
         const char* e = n.end();
         if (backward ? e + 1 != r.begin : b != r.end + 1) break;
-        if ((backward ? r.end - b : e - r.begin) > run_bytes) break;
+        if ((backward ? r.end - b : e - r.begin) > limit) break;
         if (backward) {
             r.first = n;
             r.begin = b;
@@ -70,6 +74,7 @@ Run run_from(DocLine l, int32_t stop, bool backward) {
             r.end = e;
         }
     }
+    limit = std::min(limit * 2, run_bytes);
     return r;
 }
 
@@ -149,8 +154,9 @@ bool try_run(const SearchPattern& p, const SymbolBytes& s, const Run& r, Take&& 
 bool scan_forward(const SearchPattern& p, const SymbolBytes& s, int32_t a, int32_t b,
                   SearchHit& hit) {
     if (a > b) return false;
+    int32_t limit = first_run_bytes;
     for (DocLine l = doc_line(a); l.line != nullptr && l.number <= b;) {
-        const Run r = run_from(l, b, false);
+        const Run r = run_from(l, b, false, limit);
         const bool found = try_run(p, s, r, [&](const DocLine& at, const LineMatch& m) {
             hit.line = at.number;
             hit.match = m;
@@ -167,8 +173,9 @@ bool scan_forward(const SearchPattern& p, const SymbolBytes& s, int32_t a, int32
 bool scan_backward(const SearchPattern& p, const SymbolBytes& s, int32_t a, int32_t b,
                    SearchHit& hit) {
     if (a > b) return false;
+    int32_t limit = first_run_bytes;
     for (DocLine l = doc_line(b); l.line != nullptr && l.number >= a;) {
-        const Run r = run_from(l, a, true);
+        const Run r = run_from(l, a, true, limit);
         DocLine last;
         try_run(p, s, r, [&](const DocLine& at, const LineMatch&) {
             last = at;
