@@ -3,6 +3,7 @@
 // text, the history and the marks as they were.
 #include "shell/blocks.h"
 
+#include "analysis/analyse.h"
 #include "analysis/filters.h"
 #include "analysis/lexer.h"
 #include "analysis/nesting.h"
@@ -12,6 +13,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view.h"
+#include "shell/documents.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/indent_keys.h"
@@ -20,6 +22,7 @@
 #include "store/alloc.h"
 #include "store/block.h"
 #include "store/document.h"
+#include "store/history.h"
 #include "store/lines.h"
 #include "store/save.h"
 
@@ -57,28 +60,87 @@ bool before(const DocPos& a, const DocPos& b) {
 void mark_text(const DocPos& at, std::size_t n) {
     Block& b = cur_block();
     DocPos end = doc_advance(at, n);
-    b.start = BlockMark{at.number, at.index};
-    b.end = BlockMark{end.number, end.index};
+    block_put(BlockMark{at.number, at.index}, BlockMark{end.number, end.index});
     b.hidden = 0;
     b.is_form = 0;
 }
 
-// The block's bytes into `out` (from mem_alloc); false after the notice when
-// memory ran out, or when the block spans lines while COM or MAT is on.
-bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
+// The block's bytes into `out` (from mem_alloc); false when memory ran out
+// (no_memory then) or when the block spans lines while COM or MAT is on.
+bool take_block(const DocPos& s, const DocPos& e, Scratch& out, bool& no_memory) {
     const std::size_t n = doc_distance(s, e);
     if (!cur_filters().full_edit() && s.number != e.number) return false;
-    if (!out.take(n)) {
-        report_no_memory();
-        return false;
-    }
+    no_memory = !out.take(n);
+    if (no_memory) return false;
     doc_read(s, n, out.data);
     return true;
+}
+
+// The same, after the notice when memory ran out.
+bool read_block(const DocPos& s, const DocPos& e, Scratch& out) {
+    bool no_memory = false;
+    const bool read = take_block(s, e, out, no_memory);
+    if (no_memory) report_no_memory();
+    return read;
+}
+
+// The document other than the one shown that holds a valid block; null
+// when the block lies here or nowhere.
+Document* block_elsewhere() {
+    Editor& ed = cur_editor();
+    Document* doc = block_document(ed);
+    if (doc == nullptr || doc == &ed.doc()) return nullptr;
+    int valid = 0;
+    with_document(ed, *doc, [&] { valid = block_valid(); });
+    return valid ? doc : nullptr;
+}
+
+// The block of that document into `out`, and where it lies there; false
+// after the notice when memory ran out, or under COM or MAT here when it
+// spans lines.
+bool read_block_of(Document& doc, Scratch& out, DocPos& s, DocPos& e) {
+    Editor& ed = cur_editor();
+    bool read = false, no_memory = false;
+    with_document(ed, doc, [&] {
+        s = block_pos(ed.block.start);
+        e = block_pos(ed.block.end);
+        read = take_block(s, e, out, no_memory);
+    });
+    if (no_memory) report_no_memory();
+    return read;
+}
+
+// Ctrl-K C and V in another document than the block's: the block's text
+// at the cursor becomes the block here; V deletes it there, one step of
+// that document's history.
+int bring_block(Document& from, bool move) {
+    Editor& ed = cur_editor();
+    Scratch text;
+    DocPos s, e;
+    if (!read_block_of(from, text, s, e)) return -1;
+    const DocPos at = cursor_pos();
+    if (done(doc_insert(at, text.data, text.size)) != 0) return -1;
+    mark_text(at, text.size);
+    follow_change(at);
+    if (!move) return 0;
+    int deleted = DOC_DONE;
+    with_document(ed, from, [&] {
+        history_close_step();
+        deleted = doc_delete(s, text.size);
+        history_close_step();
+        // Its analysis goes on from the change when it is shown again.
+        note_edits(cur_store().change);
+        doc_change_clear();
+        if (deleted == DOC_DONE) cur_store().saved = 0;
+    });
+    done(deleted);
+    return 0;
 }
 
 // Ctrl-K C: a copy of the block at the cursor becomes the block.
 int copy_block() {
     Block& b = cur_block();
+    if (Document* from = block_elsewhere()) return bring_block(*from, false);
     if (!block_valid()) return -1;
     Scratch text;
     if (!read_block(block_pos(b.start), block_pos(b.end), text)) return -1;
@@ -94,6 +156,7 @@ int copy_block() {
 // the move is one operation.
 int move_block() {
     Block& b = cur_block();
+    if (Document* from = block_elsewhere()) return bring_block(*from, true);
     if (!block_valid()) return -1;
     const DocPos s = block_pos(b.start);
     const DocPos e = block_pos(b.end);
@@ -175,8 +238,7 @@ void mark_form() {
     if (open.number == 0) return;
     const DocPos close = close_after(open);
     if (close.number == 0) return;
-    b.start = BlockMark{open.number, open.index};
-    b.end = BlockMark{close.number, close.index};
+    block_put(BlockMark{open.number, open.index}, BlockMark{close.number, close.index});
     b.hidden = 0;
     b.is_form = 1;
     refresh_view();
@@ -236,7 +298,11 @@ int read_block_file() {
     return 0;
 }
 
+// Ctrl-Q B and K go to the block's document first when another is shown.
 int goto_mark(const BlockMark& mark) {
+    Editor& ed = cur_editor();
+    if (Document* doc = block_document(ed); doc != nullptr && doc != &ed.doc())
+        show_in_view(ed, *doc);
     if (mark.number < 1 || mark.number > cur_store().line_count) return -1;
     doc_change_clear();
     follow_change(block_pos(mark));
@@ -255,7 +321,12 @@ int block_command() {
     }
     if ((k >= 1 && k <= 31) || k == 127) k += 64;
     k = std::tolower(k);
-    if ((k == 'c' || k == 'v' || k == 'y' || k == 'w' || k == 'i') && !block_valid()) {
+    // Y, W, I and H work on the block only in its document; C and V bring
+    // it from another.
+    const bool here = block_valid();
+    if ((k == 'y' || k == 'w' || k == 'i' ||
+         ((k == 'c' || k == 'v') && block_elsewhere() == nullptr)) &&
+        !here) {
         show_mode_notice(" No block marked. ");
         return -1;
     }
@@ -270,8 +341,13 @@ int block_command() {
         refresh_view();
         return -1;
     case 'h':
-        cur_block().hidden = cur_block().hidden ? 0 : 1;
-        refresh_view();
+        if (block_here() || cur_block().store == nullptr) {
+            cur_block().hidden = cur_block().hidden ? 0 : 1;
+            refresh_view();
+        }
+        return -1;
+    case 'q':
+        close_document();
         return -1;
     case 't':
         mark_form();

@@ -159,7 +159,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             return cl;
         } else {
             cl.names.emplace_back(arg);
-            if (!cl.file && !split_place(arg, cl)) cl.file = arg;
+            if (!cl.file) {
+                if (!split_place(arg, cl)) cl.file = arg;
+            } else {
+                CommandLine other;
+                if (!split_place(arg, other)) other.file = arg;
+                cl.others.push_back(OtherFile{*other.file, other.line, other.column});
+            }
         }
     }
     return cl;

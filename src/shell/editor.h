@@ -7,10 +7,12 @@
 #include "shell/find.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
+#include "shell/view_place.h"
 #include "store/block.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What the shell's commands keep between keys: prompts and their replies,
@@ -41,7 +43,10 @@ struct Editor {
     View views[2];
     int view_count = 1; // views shown: 1, or 2 after Ctrl-O 2
     int current = 0;    // the view the keys go to
-    Block block;        // the one block, in at most one document
+    // Where each document stood when a view stopped showing it, and the
+    // start of each not shown yet.
+    std::unordered_map<const Document*, ViewPlace> places;
+    Block block; // the one block, in at most one document
     Screen screen;
     ShellState shell;
     int forced_syntax = -1; // the syntax --syntax gives the file of the command line, or -1

@@ -2,6 +2,7 @@
 #include "shell/emergency.h"
 
 #include "console/console.h"
+#include "shell/documents.h"
 #include "shell/escape.h"
 #include "shell/loop.h"
 #include "shell/startup.h"
@@ -105,12 +106,19 @@ std::string emergency_save(std::string& why) {
 }
 
 std::string emergency_notice() {
-    if (cur_store().saved) return "";
-    std::string why;
-    std::string path = emergency_save(why);
-    return path.empty()
-               ? "tessaly: the unsaved changes could not be saved: " + escape_controls(why) + "\n"
-               : "tessaly: unsaved changes saved to " + escape_controls(path) + "\n";
+    // Every document with unsaved changes gets its own copy and its line.
+    Editor& ed = cur_editor();
+    std::string notice;
+    for (auto& doc : ed.docs) {
+        if (doc->store.saved) continue;
+        std::string why, path;
+        with_document(ed, *doc, [&] { path = emergency_save(why); });
+        notice += path.empty()
+                      ? "tessaly: the unsaved changes of " + escape_controls(doc->store.file_name) +
+                            " could not be saved: " + escape_controls(why) + "\n"
+                      : "tessaly: unsaved changes saved to " + escape_controls(path) + "\n";
+    }
+    return notice;
 }
 
 void emergency_exit(int sig) {

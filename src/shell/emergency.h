@@ -21,9 +21,9 @@ std::string emergency_home_name(const std::string& document, int n);
 // reason in why) when no copy could be written.
 std::string emergency_save(std::string& why);
 
-// With unsaved changes, emergency_save and the line for standard error
-// that says where they went (or why they could not be saved); "" when
-// there is nothing to save.
+// For each document with unsaved changes, emergency_save and the line for
+// standard error that says where they went (or why they could not be
+// saved); "" when there is nothing to save.
 std::string emergency_notice();
 
 // The terminate hook: with unsaved changes, saves them as above; then

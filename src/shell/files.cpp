@@ -8,6 +8,8 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view.h"
+#include "shell/documents.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/startup.h"
@@ -19,16 +21,18 @@
 #include <cstring>
 #include <sys/stat.h>
 
+bool is_unnamed(const std::string& name) {
+    const std::string no_name = "noname.lsp";
+    if (name.size() != no_name.size()) return name.empty();
+    for (std::size_t i = 0; i < no_name.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != no_name[i]) return false;
+    return true;
+}
+
 namespace {
 
-// "noname.lsp" in any letter case, or no name at all.
 bool has_no_name() {
-    DocStore& d = cur_store();
-    const std::string no_name = "noname.lsp";
-    if (d.file_name.size() != no_name.size()) return d.file_name.empty();
-    for (std::size_t i = 0; i < no_name.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(d.file_name[i])) != no_name[i]) return false;
-    return true;
+    return is_unnamed(cur_store().file_name);
 }
 
 // True when the name is the file the document was refused from: it exists,
@@ -98,14 +102,13 @@ void report_refused(const std::string& name, ReadResult read) {
     show_message(with_name(" Cannot open ", name, after.c_str()));
 }
 
-void report_load(const std::string& name) {
-    DocStore& d = cur_store();
-    if (d.load_error == load_too_long)
+void report_load(const std::string& name, int load_error) {
+    if (load_error == load_too_long)
         report_refused(name, ReadResult::line_too_long);
-    else if (d.load_error == load_too_big)
+    else if (load_error == load_too_big)
         report_refused(name, ReadResult::too_big);
-    else if (d.load_error)
-        report_unread(d.load_error);
+    else if (load_error)
+        report_unread(load_error);
 }
 
 void report_unwritten(const std::string& name, const std::string& why) {
@@ -154,54 +157,36 @@ bool save_file() {
     }
 }
 
-int load_other_file() {
-    DocStore& d = cur_store();
-    while (!d.saved) {
-        int key = ask_question(" File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ? ");
-        if (key == 'S')
-            save_file();
-        else if (key == 'C')
-            break;
-        else if (key == 'R' || key == answer_cancel)
-            return -1;
-    }
-    // Nothing has changed until a name is given.
-    std::string name;
-    if (!prompt_line(" New file name? ", name, Prompt::open_name) || name.empty()) return -1;
-    // A file the document cannot hold leaves the document as it is.
-    if (const ReadResult fits = fits_document(name); fits != ReadResult::ok) {
-        report_refused(name, fits);
-        return -1;
-    }
-    clear_document();
-    // The row table names lines that are gone; nothing may draw from it
-    // until the new document is set up.
-    cur_view().rows_shown = 0;
-    whole_window();
-    console::clrscr();
-    for (;;) {
-        d.line_count = load_file(name);
-        if (d.line_count != 0) break;
-        show_message(" There is not enough free memory to load this file!  Press any key... ");
-        name.clear();
-    }
-    d.file_name = name;
-    report_load(name);
-    if (d.file_name.empty()) d.file_name = "noname.lsp";
-    cur_view().dirty_name = 1;
-    d.saved = 1;
-    return 0;
-}
-
-void exit_editor() {
+bool settle_changes() {
+    // With several documents the question names the one it asks for.
+    const std::string question =
+        cur_editor().docs.size() > 1
+            ? with_name(" File ", cur_store().file_name,
+                        " not saved. (S)ave, (E)xit, or (R)eturn to editing? ")
+            : " File not saved. (S)ave, (E)xit, or (R)eturn to editing? ";
     while (!cur_store().saved) {
-        int key = ask_question(" File not saved. (S)ave, (E)xit, or (R)eturn to editing? ");
+        int key = ask_question(question);
         if (key == 'S')
             save_file();
         else if (key == 'E')
-            break;
+            return true;
         else if (key == 'R' || key == answer_cancel)
-            return;
+            return false;
+    }
+    return true;
+}
+
+void exit_editor() {
+    // The document shown first, then the others in their order, each shown
+    // while its question is asked.
+    Editor& ed = cur_editor();
+    if (!settle_changes()) return;
+    const Document* first = &ed.doc();
+    for (std::size_t i = 0; i < ed.docs.size(); i++) {
+        Document& doc = *ed.docs[i];
+        if (&doc == first || doc.store.saved) continue;
+        show_in_view(ed, doc);
+        if (!settle_changes()) return;
     }
     shutdown_editor();
 }

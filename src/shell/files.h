@@ -1,4 +1,4 @@
-// File commands: save (F2), open another file (F3), leave (Esc, Alt-X).
+// File commands: save (F2) and leave (Esc, Alt-X), and what they ask.
 #pragma once
 
 #include "store/lines.h"
@@ -26,8 +26,9 @@ void report_unread(int error);
 std::string limit_text(ReadResult read);
 // Tells that the named file was refused for a limit (limit_text).
 void report_refused(const std::string& name, ReadResult read);
-// After a load: tells why the file was refused or could not be read, if it was.
-void report_load(const std::string& name);
+// After a load: tells why the file was refused or could not be read, if it
+// was (load_error as the document's store has it).
+void report_load(const std::string& name, int load_error);
 // Says that name could not be written, and why; waits for a key.
 void report_unwritten(const std::string& name, const std::string& why);
 
@@ -54,5 +55,12 @@ template <class Write> Answer written_asking(const std::string& name, bool tilde
 // Writes the document, asking for a name when it has none or a write
 // failed; Esc, Ctrl-G or an empty name gives it up unsaved. True when written.
 bool save_file();
-int load_other_file();
+// "noname.lsp" in any letter case, or no name at all: a document so named
+// is asked a name when saved.
+bool is_unnamed(const std::string& name);
+// While the document shown has unsaved changes, asks whether to save them
+// (S), let them go (E) or return to editing (R, Esc): false for R.
+bool settle_changes();
+// Esc, Alt-X: leaves the editor, asking first for each document with
+// unsaved changes, each shown while it is asked for.
 void exit_editor();

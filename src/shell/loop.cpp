@@ -16,6 +16,7 @@
 #include "screen/view_filters.h"
 #include "screen/word_motion.h"
 #include "shell/blocks.h"
+#include "shell/documents.h"
 #include "shell/edit.h"
 #include "shell/files.h"
 #include "shell/find.h"
@@ -124,11 +125,16 @@ void remove_line() {
     modified_if_done(delete_cursor_line());
 }
 
-// F3: another document replaces this one.
+// F3: another file as a new document, or the document of that file.
 void open_other() {
     const int had = cur_filters().compress;
-    if (load_other_file() == 0) reload_document();
-    say_if_compress_dropped(had);
+    if (open_command()) say_if_compress_dropped(had);
+}
+void next_doc() {
+    next_document(1);
+}
+void previous_doc() {
+    next_document(-1);
 }
 
 // F5: analyse the whole document again and redraw.
@@ -221,7 +227,10 @@ void run_control_key(int code) {
 void run_extended_key(int scan) {
     static constexpr KeyBinding extended_keys[] = {
         {16, indent_form_key},           // Alt-Q
+        {25, previous_doc},              // Alt-P
+        {38, list_documents},            // Alt-L
         {45, leave},                     // Alt-X
+        {49, next_doc},                  // Alt-N
         {59, show_mode_bar},             // F1
         {60, save},                      // F2
         {61, open_other},                // F3
@@ -353,11 +362,4 @@ int quick_command() {
     k = std::tolower(k);
     run_quick_key(k);
     return 0;
-}
-
-void reload_document() {
-    mark_all_dirty();
-    // --syntax was for the file of the command line only.
-    cur_analysis().syntax = syntax_for_document(-1);
-    show_document();
 }

@@ -8,5 +8,3 @@ void dispatch_key(int k);
 int quick_command();
 // saved = 0, dirty_modified = 1, update_status.
 void mark_modified();
-// After F3 loaded another file: flags, analysis and first screen again.
-void reload_document();

@@ -6,6 +6,7 @@
 #include "screen/view.h"
 #include "shell/check.h"
 #include "shell/cmdline.h"
+#include "shell/documents.h"
 #include "shell/editor.h"
 #include "shell/emergency.h"
 #include "shell/escape.h"
@@ -18,34 +19,37 @@
 #include <unistd.h>
 
 static void print_usage(FILE* out) {
-    std::fprintf(out, "Usage: tessaly [FILE]\n"
-                      "       tessaly [OPTION]... [+LINE] FILE[:LINE[:COLUMN]]\n"
-                      "       tessaly --check [--syntax NAME] FILE...\n"
-                      "       tessaly --indent [--syntax NAME] [--tab-width N] FILE\n"
-                      "       tessaly --indent --write [--syntax NAME] [--tab-width N] FILE...\n"
-                      "A full-screen editor for LISP source that colours every parenthesis by its\n"
-                      "nesting depth. Without FILE it opens an empty document named noname.lsp.\n"
-                      "  +LINE            open at line LINE (past the end: the last line)\n"
-                      "  FILE:LINE[:COLUMN]\n"
-                      "                   open FILE at LINE and COLUMN, when no file of the whole\n"
-                      "                   name exists\n"
-                      "  --syntax NAME    read FILE as classic, elisp, cl, scheme or clojure\n"
-                      "                   (else its name decides: .el; .lisp .cl .asd; .scm .ss\n"
-                      "                   .sld .sls .sps .rkt; .clj .cljs .cljc .edn)\n"
-                      "  --check          print FILE:LINE:COLUMN: and what it is for every\n"
-                      "                   nesting problem of each FILE, without a terminal\n"
-                      "  --indent         print FILE with each line indented as its dialect\n"
-                      "                   indents it (only leading blanks change)\n"
-                      "  --write          with --indent: rewrite each FILE that changes, keeping\n"
-                      "                   a backup as F2 does\n"
-                      "  --no-mouse       leave the mouse to the terminal\n"
-                      "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
-                      "  --help           show this text and exit\n"
-                      "  --version        show the version and exit\n"
-                      "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
-                      "command line. With --check: 0 when every file is balanced, 1 when one is\n"
-                      "not, 2 when one cannot be read. With --indent: 0 when done, 1 when a file\n"
-                      "could not be written, 2 when one cannot be read.\n");
+    std::fprintf(out,
+                 "Usage: tessaly [FILE]...\n"
+                 "       tessaly [OPTION]... [+LINE] FILE[:LINE[:COLUMN]] [FILE]...\n"
+                 "       tessaly --check [--syntax NAME] FILE...\n"
+                 "       tessaly --indent [--syntax NAME] [--tab-width N] FILE\n"
+                 "       tessaly --indent --write [--syntax NAME] [--tab-width N] FILE...\n"
+                 "A full-screen editor for LISP source that colours every parenthesis by its\n"
+                 "nesting depth. Each FILE is a document of its own, the first one shown.\n"
+                 "Without FILE it opens an empty document named noname.lsp.\n"
+                 "  +LINE            open the first FILE at line LINE (past the end: the last\n"
+                 "                   line)\n"
+                 "  FILE:LINE[:COLUMN]\n"
+                 "                   open FILE at LINE and COLUMN, when no file of the whole\n"
+                 "                   name exists\n"
+                 "  --syntax NAME    read FILE as classic, elisp, cl, scheme or clojure\n"
+                 "                   (else its name decides: .el; .lisp .cl .asd; .scm .ss\n"
+                 "                   .sld .sls .sps .rkt; .clj .cljs .cljc .edn)\n"
+                 "  --check          print FILE:LINE:COLUMN: and what it is for every\n"
+                 "                   nesting problem of each FILE, without a terminal\n"
+                 "  --indent         print FILE with each line indented as its dialect\n"
+                 "                   indents it (only leading blanks change)\n"
+                 "  --write          with --indent: rewrite each FILE that changes, keeping\n"
+                 "                   a backup as F2 does\n"
+                 "  --no-mouse       leave the mouse to the terminal\n"
+                 "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
+                 "  --help           show this text and exit\n"
+                 "  --version        show the version and exit\n"
+                 "Exit status: 0 when left normally, 1 on a fatal error, 2 for a malformed\n"
+                 "command line. With --check: 0 when every file is balanced, 1 when one is\n"
+                 "not, 2 when one cannot be read. With --indent: 0 when done, 1 when a file\n"
+                 "could not be written, 2 when one cannot be read.\n");
 }
 
 int main(int argc, char** argv) {
@@ -95,5 +99,8 @@ int main(int argc, char** argv) {
     console::con.terminate_hook = emergency_exit;
     start_editor(cl.file ? cl.file->c_str() : nullptr);
     open_at(cl.line, cl.column);
+    // The further files are loaded once the first shows.
+    for (const OtherFile& other : cl.others)
+        add_document(editor, other.file, cur_view().filters, other.line, other.column);
     command_loop();
 }

@@ -95,7 +95,7 @@ static void load_document(const char* name) {
     }
     // A file the document cannot hold leaves it empty under the file's name
     // (which a save will not write over).
-    report_load(d.file_name);
+    report_load(d.file_name, d.load_error);
     if (!name_given) d.file_name = "noname.lsp";
 }
 

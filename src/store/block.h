@@ -15,6 +15,9 @@ struct BlockMark {
 
 // The one block of the editor (in at most one document).
 struct Block {
+    // The store of the document the marks lie in; null while neither is set.
+    // A mark set in another document ends the block here.
+    const DocStore* store = nullptr;
     BlockMark start;       // set by Ctrl-K B (and by a mouse drag)
     BlockMark end;         // set by Ctrl-K K (and by a mouse drag)
     int hidden = 0;        // 1 while Ctrl-K H hides the marking
@@ -29,12 +32,19 @@ inline Block& cur_block() {
 }
 
 // Put a mark at a document position (the index is cut to the line's end
-// when used); the marking shows again.
+// when used); the marking shows again. A mark put in a document the block
+// does not lie in forgets the other mark first.
 void block_set_start(int32_t number, int32_t index);
 void block_set_end(int32_t number, int32_t index);
 // Forgets both marks.
 void block_clear();
-// 1 when both marks are set and the start lies before the end.
+// True when the block lies in the document the commands work on now.
+bool block_here();
+// Both marks at once (unset ones for none), in the document of now when
+// either is set.
+void block_put(const BlockMark& start, const BlockMark& end);
+// 1 when both marks are set in the document of now and the start lies
+// before the end.
 int block_valid();
 // 1 when the block is valid and its marking shown.
 int block_shown();

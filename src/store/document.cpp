@@ -100,6 +100,8 @@ std::size_t last_piece(const char* text, std::size_t n, std::size_t breaks) {
 }
 
 void follow_marks(const DocPos& at, const DocPos& end, std::size_t breaks, std::size_t last) {
+    // The marks of a block in another document stay where they are.
+    if (!block_here()) return;
     Block& b = cur_block();
     follow_mark(b.start, at, end, breaks, last);
     follow_mark(b.end, at, end, breaks, last);

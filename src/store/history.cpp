@@ -25,9 +25,14 @@ struct Marks {
     BlockMark start, end;
 };
 
+// The block's marks in this document; none when it lies in another.
 Marks marks_now() {
     Block& b = cur_block();
-    return Marks{b.start, b.end};
+    return block_here() ? Marks{b.start, b.end} : Marks{};
+}
+
+bool marked_elsewhere() {
+    return cur_block().store != nullptr && !block_here();
 }
 
 bool same(const BlockMark& a, const BlockMark& b) {
@@ -323,7 +328,6 @@ int history_redo_changes_structure() {
 }
 
 int history_undo(DocPos& where) {
-    Block& b = cur_block();
     History& h = cur_store().history;
     if (h.current == nullptr) return DOC_REFUSED;
     Record* first = h.current;
@@ -331,38 +335,32 @@ int history_undo(DocPos& where) {
         first = first->prev;
     Record* last = h.current;
     if (h.step_open) last->marks_after = marks_now();
-    // Marks set anew since the step follow its undoing as they follow any edit.
-    const bool restore = same(marks_now(), last->marks_after);
+    // Marks set anew since the step follow its undoing as they follow any
+    // edit; so does a block marked in another document since.
+    const bool restore = !marked_elsewhere() && same(marks_now(), last->marks_after);
     int result = apply_step(h, first, last, true);
     h.step_open = 0;
     if (result != DOC_DONE) return result;
     h.current = first->prev;
     where = DocPos{first->number, first->index};
-    if (restore) {
-        b.start = first->marks_before.start;
-        b.end = first->marks_before.end;
-    }
+    if (restore) block_put(first->marks_before.start, first->marks_before.end);
     return DOC_DONE;
 }
 
 int history_redo(DocPos& where) {
-    Block& b = cur_block();
     History& h = cur_store().history;
     Record* first = h.current != nullptr ? h.current->next : h.head;
     if (first == nullptr) return DOC_REFUSED;
     Record* last = first;
     while (last->next != nullptr && !last->next->step_start)
         last = last->next;
-    const bool restore = same(marks_now(), first->marks_before);
+    const bool restore = !marked_elsewhere() && same(marks_now(), first->marks_before);
     int result = apply_step(h, first, last, false);
     h.step_open = 0;
     if (result != DOC_DONE) return result;
     h.current = last;
     where = doc_advance(DocPos{last->number, last->index}, last->inserted);
-    if (restore) {
-        b.start = last->marks_after.start;
-        b.end = last->marks_after.end;
-    }
+    if (restore) block_put(last->marks_after.start, last->marks_after.end);
     return DOC_DONE;
 }
 

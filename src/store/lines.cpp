@@ -587,7 +587,7 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     DocStore& d = cur_store();
     if (made(d) > 0) return 0; // the document must be empty
     history_clear();           // a loaded document starts a new history, without a block
-    block_clear();
+    if (block_here()) block_clear();
     d.crlf_file = 0;
     d.bom_file = 0;
     d.load_error = 0;

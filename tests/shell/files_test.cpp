@@ -5,6 +5,7 @@
 #include "screen/rows.h"
 #include "screen/status.h"
 #include "screen/view.h"
+#include "shell/documents.h"
 #include "shell/files.h"
 #include "shell/loop.h"
 #include "shell/message.h"
@@ -342,53 +343,13 @@ TEST_F(Files, ThePairHighlightStaysWithTheDocumentLeft) {
             EXPECT_NE(attr_at(x, y), colour_pair) << x << "," << y;
 }
 
-TEST_F(Files, OpenQuestionAnswers) {
-    std::string next = put("next.lsp", "(next)\n");
-    // R and Esc return to editing with nothing changed.
-    for (int key : {int('r'), int('R'), int(ESC)}) {
-        SCOPED_TRACE(key);
-        reset();
-        std::string p = open_changed("(mine)\n");
-        console::push_keys({'?', key});
-        EXPECT_EQ(load_other_file(), -1);
-        EXPECT_EQ(console::con.bells_rung, 4);
-        EXPECT_EQ(cur_store().saved, 0);
-        EXPECT_EQ(document_text(), "(mine)");
-        EXPECT_EQ(cur_store().file_name, p);
-        check_list();
-    }
-    // C discards the changes; the file on disk stays as it was.
-    reset();
-    std::string p = open_changed("(mine)\n");
-    line_text(line_at(1))[1] = 'M'; // a change only in memory
-    console::push_keys({'c'});
-    answer(next);
-    EXPECT_EQ(load_other_file(), 0);
-    reload_document();
-    EXPECT_EQ(document_text(), "(next)");
-    EXPECT_EQ(read_file(p), "(mine)\n");
-    EXPECT_EQ(cur_store().saved, 1);
-    // S saves first, then opens.
-    reset();
-    p = open_changed("(mine)\n");
-    line_text(line_at(1))[1] = 'M';
-    console::push_keys({'s'});
-    answer(next);
-    EXPECT_EQ(load_other_file(), 0);
-    reload_document();
-    EXPECT_EQ(read_file(p), "(Mine)\n");
-    EXPECT_EQ(read_file("doc.bak"), "(mine)\n");
-    EXPECT_EQ(document_text(), "(next)");
-    check_list();
-}
-
 TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     open_text("(first)\n");
     // An empty name, Esc or Ctrl-G leaves the document as it was.
     const std::string first = cur_store().file_name;
     for (int key : {int{ENTER}, int{ESC}, ctrl('G')}) {
         console::push_keys({key});
-        EXPECT_EQ(load_other_file(), -1);
+        EXPECT_FALSE(open_command());
         EXPECT_EQ(console::keys_pending(), 0);
         EXPECT_EQ(document_text(), "(first)");
         EXPECT_EQ(cur_store().file_name, first);
@@ -397,8 +358,7 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
 
     std::string missing = "new.lsp";
     answer(missing);
-    ASSERT_EQ(load_other_file(), 0);
-    reload_document();
+    ASSERT_TRUE(open_command());
     EXPECT_EQ(cur_store().file_name, missing);
     EXPECT_EQ(document_text(), "");
     // Saved at once under that name, without a question.
@@ -410,7 +370,7 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     answer(big);
     alloc_reset();
     alloc_seam.fail_at = 1;
-    Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
+    Stopped s = stop_when_keys_run_out({}, [] { open_command(); });
     ASSERT_TRUE(s.ran_out);
     expect_shown(s, " There is not enough free memory to load this file!  Press any key... ");
     // Again, with the notice answered.
@@ -420,8 +380,7 @@ TEST_F(Files, OpenWithEmptyNameOrMissingFileOrNoMemory) {
     alloc_reset();
     alloc_seam.fail_at = 1;
     console::push_keys({'k'});
-    ASSERT_EQ(load_other_file(), 0);
-    reload_document();
+    ASSERT_TRUE(open_command());
     EXPECT_EQ(cur_store().file_name, "noname.lsp");
     EXPECT_EQ(document_text(), "");
     check_list();
@@ -432,16 +391,15 @@ TEST_F(Files, ReadErrorNoticeAfterOpening) {
     std::string dir = "adir";
     mkdir(dir.c_str(), 0700);
     answer(dir);
-    Stopped s = stop_when_keys_run_out({}, [] { load_other_file(); });
+    Stopped s = stop_when_keys_run_out({}, [] { open_command(); });
     ASSERT_TRUE(s.ran_out);
     expect_shown(s, "Error reading input file (Is a directory)!  Press any key to continue...");
     reset();
     open_text("(first)\n");
     answer(dir);
     console::push_keys({'k'});
-    ASSERT_EQ(load_other_file(), 0);
+    ASSERT_TRUE(open_command());
     EXPECT_EQ(console::keys_pending(), 0);
-    reload_document();
     EXPECT_EQ(cur_store().line_count, 1);
 }
 
