@@ -40,7 +40,8 @@ namespace {
 // that exists resolved); the name itself when that fails.
 std::string plain_path(const std::string& name) {
     std::error_code error;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(name, error);
+    const std::filesystem::path p =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(name, error), error);
     return error ? name : p.string();
 }
 
@@ -227,9 +228,9 @@ std::string document_list(const Editor& ed) {
     for (std::size_t i = 0; i < ed.docs.size(); i++) {
         const std::string& name = ed.docs[i]->store.file_name;
         const std::size_t slash = name.rfind('/');
-        list += " " + std::to_string(i + 1) + " " +
+        list += (i == 0 ? " " : "  ") + std::to_string(i + 1) + " " +
                 (slash == std::string::npos ? name : name.substr(slash + 1)) +
-                (ed.docs[i]->store.saved ? " " : "*");
+                (ed.docs[i]->store.saved ? "" : "*");
     }
     return list;
 }
