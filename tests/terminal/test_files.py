@@ -1,5 +1,6 @@
 """The file commands in a real terminal: F2 with its backup and questions,
-F3 to another file, leaving with unsaved changes, paging a long file."""
+F3 to another file, several documents, leaving with unsaved changes, paging a
+long file."""
 
 import os
 import stat
@@ -192,19 +193,27 @@ def test_leaving_with_unsaved_changes(ctx):
     check(read(ctx, "doc.bak") == "(a)\n", "no backup after S")
 
 
-def test_f3_with_unsaved_changes(ctx):
-    write(ctx, "doc.lsp", "(a)\n")
+def test_several_documents(ctx):
+    write(ctx, "a.el", "(first)\n")
+    write(ctx, "b.el", "(second)\n")
     write(ctx, "next.lsp", "(next)\n")
-    e = Editor(ctx, "doc.lsp", cwd=ctx.workdir)
+    e = Editor(ctx, "a.el", "b.el", cwd=ctx.workdir)
+    check(e.rows()[1].startswith("   1: (first)"), "first shown: %r" % e.rows()[1])
     check(changed(e), "no change made")
-    question = " File not saved. (S)ave, (C)ontinue, or (R)eturn to editing ?"
-    e.keys("F3", wait_for=question)
-    e.keys("Escape")
-    e.session.wait_screen("Editing: FULL ")
-    check(e.rows()[0][42] == "*", "Esc lost the change")
-    e.keys("F3", wait_for=question)
-    e.keys("c", wait_for=" New file name?")
+    # Alt-N and Alt-P go round the documents, each kept as it was left.
+    e.keys("M-n", wait_for="   1: (second)")
+    check(e.rows()[0][44:].startswith("b.el"), "status name: %r" % e.rows()[0])
+    e.keys("M-p", wait_for="   1: x(first)")
+    check(e.rows()[0].startswith("   1:2  "), "cursor not kept: %r" % e.rows()[0])
+    # F3 asks nothing about the unsaved change and opens a third document.
+    e.keys("F3", wait_for=" New file name?")
     e.keys("next.lsp", "Enter", wait_for="   1: (next)")
-    check(read(ctx, "doc.lsp") == "(a)\n", "C saved the change")
-    e.keys("Escape")  # the new document counts as saved
-    check(e.session.exit_status() == 0, "leaving after C asked a question")
+    # Alt-L lists them, the changed one starred, and goes by number.
+    e.keys("M-l", wait_for=" 1 a.el*  2 b.el  3 next.lsp  Go to:")
+    e.keys("2", wait_for="   1: (second)")
+    # Leaving asks for the changed one, showing and naming it.
+    e.keys("Escape", wait_for=" File a.el not saved. (S)ave, (E)xit, or (R)eturn to editing?")
+    check(e.rows()[1].startswith("   1: x(first)"), "not shown: %r" % e.rows()[1])
+    e.keys("e")
+    check(e.session.exit_status() == 0, "E did not leave")
+    check(read(ctx, "a.el") == "(first)\n", "E saved the change")
