@@ -53,6 +53,18 @@ bool same_file(const std::string& a, const std::string& b) {
     return on_disk_a == on_disk_b && plain_path(a) == plain_path(b);
 }
 
+// The place kept for doc, made when there is none.
+ViewPlace& kept_place(Editor& ed, const Document& doc) {
+    for (KeptPlace& kept : ed.places)
+        if (kept.doc == &doc) return kept.place;
+    ed.places.push_back(KeptPlace{&doc, ViewPlace{}});
+    return ed.places.back().place;
+}
+
+void forget_place(Editor& ed, const Document& doc) {
+    std::erase_if(ed.places, [&](const KeptPlace& kept) { return kept.doc == &doc; });
+}
+
 ViewPlace place_of(const View& v) {
     ViewPlace p;
     p.shown = true;
@@ -69,7 +81,8 @@ ViewPlace place_of(const View& v) {
 // The place to show doc at: the one it was left at, or that of another view
 // showing it, or its start.
 ViewPlace place_for(Editor& ed, const Document& doc) {
-    if (auto it = ed.places.find(&doc); it != ed.places.end()) return it->second;
+    for (const KeptPlace& kept : ed.places)
+        if (kept.doc == &doc) return kept.place;
     for (int i = 0; i < ed.view_count; i++)
         if (i != ed.current && ed.views[i].doc == &doc) return place_of(ed.views[i]);
     return ViewPlace{};
@@ -143,7 +156,7 @@ Document& add_document(Editor& ed, const std::string& name, const Filters& filte
                        int32_t column) {
     ed.docs.push_back(std::make_unique<Document>());
     Document& doc = *ed.docs.back();
-    ViewPlace& p = ed.places[&doc];
+    ViewPlace& p = kept_place(ed, doc);
     p.filters = filters;
     p.open_line = line;
     p.open_column = column;
@@ -170,8 +183,8 @@ void show_in_view(Editor& ed, Document& doc) {
     View& v = ed.view();
     if (v.doc == &doc) return;
     const ViewPlace p = place_for(ed, doc);
-    ed.places[v.doc] = place_of(v);
-    ed.places.erase(&doc);
+    kept_place(ed, *v.doc) = place_of(v);
+    forget_place(ed, doc);
     v.doc = &doc;
     v.filters = p.filters;
     point_bridges(ed);
@@ -202,7 +215,7 @@ bool open_command() {
     View& v = ed.view();
     ed.docs.push_back(std::make_unique<Document>());
     Document& doc = *ed.docs.back();
-    ed.places[v.doc] = place_of(v);
+    kept_place(ed, *v.doc) = place_of(v);
     v.doc = &doc;
     v.rows_shown = 0;
     point_bridges(ed);
@@ -228,7 +241,7 @@ std::string document_list(const Editor& ed) {
     for (std::size_t i = 0; i < ed.docs.size(); i++) {
         const std::string& name = ed.docs[i]->store.file_name;
         const std::size_t slash = name.rfind('/');
-        list += (i == 0 ? " " : "  ") + std::to_string(i + 1) + " " +
+        list += (i == 0 ? " " : "  ") + std::to_string(static_cast<int>(i) + 1) + " " +
                 (slash == std::string::npos ? name : name.substr(slash + 1)) +
                 (ed.docs[i]->store.saved ? "" : "*");
     }
@@ -268,6 +281,6 @@ void close_document() {
     // Another view showing the document shows the next one as well.
     for (int k = 0; k < ed.view_count; k++)
         if (ed.views[k].doc == &doc) ed.views[k].doc = &next;
-    ed.places.erase(&doc);
+    forget_place(ed, doc);
     ed.docs.erase(ed.docs.begin() + i);
 }

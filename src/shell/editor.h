@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // What the shell's commands keep between keys: prompts and their replies,
@@ -45,7 +44,7 @@ struct Editor {
     int current = 0;    // the view the keys go to
     // Where each document stood when a view stopped showing it, and the
     // start of each not shown yet.
-    std::unordered_map<const Document*, ViewPlace> places;
+    std::vector<KeptPlace> places;
     Block block; // the one block, in at most one document
     Screen screen;
     ShellState shell;

@@ -21,3 +21,9 @@ struct ViewPlace {
     int32_t open_line = 0;
     int32_t open_column = 0;
 };
+
+// The place kept for one document.
+struct KeptPlace {
+    const Document* doc = nullptr;
+    ViewPlace place;
+};

@@ -73,6 +73,9 @@ TEST(DecodeSequence, KnownKeys) {
         {"\x1bX", ext(45)},
         {"\x1bq", ext(16)},
         {"\x1bm", ext(50)},
+        {"\x1bn", ext(49)}, // Alt-N, Alt-P, Alt-L: the documents
+        {"\x1bp", ext(25)},
+        {"\x1bl", ext(38)},
         {"\x1b"
          "1",
          ext(120)},
