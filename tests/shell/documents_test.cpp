@@ -88,7 +88,7 @@ TEST_F(Documents, TheCommandLineOpensEveryFileTheFirstWithItsPlace) {
     EXPECT_EQ(shown_name(), "b.el");
     EXPECT_EQ(row_span(2, 7, 3), "(b)");
     EXPECT_EQ(cur_view().cursor.index, 2);
-    EXPECT_EQ(row_span(25, 2, 14), "Syntax: Emacs ");
+    EXPECT_EQ(cur_analysis().syntax, syntax_elisp);
     check_list();
 }
 
