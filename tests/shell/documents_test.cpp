@@ -195,12 +195,16 @@ TEST_F(Documents, TheBlockIsCopiedAndMovedBetweenTwoEachOneUndoStep) {
     run_keys({ctrl('K'), 'b', 0, ALT_N, ctrl('Q'), 'b'});
     EXPECT_EQ(shown_name(), "a.el");
     // A mark set in b ends the block in a.
-    run_keys({0, ALT_N, ctrl('K'), 'k'});
+    run_keys({0, ALT_N, 0, END, ctrl('K'), 'k'});
     EXPECT_EQ(ed.block.store, &ed.docs[1]->store);
     EXPECT_EQ(ed.block.start.number, 0);
-    // An edit in a leaves the block's marks in b alone.
-    run_keys({ctrl('K'), 'b', 0, ALT_N, ENTER, ENTER, 0, ALT_N});
+    // An edit in a, and its undoing, leave the block's marks in b alone.
+    run_keys({0, HOME, ctrl('K'), 'b', 0, ALT_N, ENTER, ENTER, ctrl('U'), ctrl('U')});
+    EXPECT_EQ(ed.block.store, &ed.docs[1]->store);
     EXPECT_EQ(ed.block.start.number, 1);
+    EXPECT_EQ(ed.block.end.number, 1);
+    run_keys({0, ALT_N});
+    EXPECT_TRUE(block_valid());
 }
 
 TEST_F(Documents, CtrlKQClosesAskingWhenModifiedAndTheLastLeaves) {
