@@ -242,6 +242,13 @@ bool key_waiting() {
     return !con.script.empty();
 }
 
+bool wait_key(int timeout_ms) {
+    show_if_idle();
+    if (term::active()) return term::wait_input(timeout_ms);
+    if (con.script.empty()) throw KeysExhausted();
+    return true;
+}
+
 void bell() {
     con.bells_rung++;
     if (term::active()) term::bell();

@@ -129,6 +129,11 @@ void show_if_idle();
 // True when a key has arrived that getch would return at once (memory
 // backend: when scripted keys are queued).
 bool key_waiting();
+// Draws what is undrawn (show_if_idle) and waits up to timeout_ms for input;
+// true when getch has something to act on at once: a key, a signal, the
+// end of the input. Memory backend: true when scripted keys are queued;
+// when they have run out it throws KeysExhausted, as getch does.
+bool wait_key(int timeout_ms);
 // The scan code of a paste (no key of the PC has it); take_paste gives its text.
 constexpr int paste_scan = 250;
 // The text of the paste just read as paste_scan, exactly as the terminal sent

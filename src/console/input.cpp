@@ -245,6 +245,15 @@ bool Terminal::input_waiting() {
     return fill_input(0);
 }
 
+bool Terminal::wait_input(int timeout_ms) {
+    const auto signalled = [] {
+        return signals_came.terminate || signals_came.stop || signals_came.resume ||
+               signals_came.resize;
+    };
+    if (input_waiting() || signalled()) return true;
+    return fill_input(timeout_ms) || signalled() || input_gone();
+}
+
 int Terminal::read_key() {
     if (pending_scan >= 0) return std::exchange(pending_scan, -1);
     if (!utf8_bytes.empty()) {
@@ -269,6 +278,10 @@ int read_key() {
 
 bool input_waiting() {
     return tty().input_waiting();
+}
+
+bool wait_input(int timeout_ms) {
+    return tty().wait_input(timeout_ms);
 }
 
 std::string take_paste() {

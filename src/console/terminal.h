@@ -19,6 +19,9 @@ void rows_moved(int top, int bottom, int dest_top);
 // again, as no more input may wait.
 int read_key();
 bool input_waiting(); // part of a key has arrived and not been read yet
+// Waits up to timeout_ms for input; true when read_key has something to
+// act on: input, a signal, the end of the input.
+bool wait_input(int timeout_ms);
 void bell();
 std::string take_paste(); // the text of the paste read last
 

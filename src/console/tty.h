@@ -166,6 +166,7 @@ struct Terminal {
     int read_utf8(int lead);
     int next_key();
     bool input_waiting();
+    bool wait_input(int timeout_ms);
     int read_key();
 
     // ---- painting (paint.cpp) ----
