@@ -3,6 +3,9 @@
 // the one the editor shows now (cur_store) until they are handed theirs.
 #pragma once
 
+#include "store/file_stamp.h"
+#include "store/recovery.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -130,6 +133,23 @@ struct DocChange {
     uint64_t serial_after = 0;
 };
 
+// The document's file on disk and its recovery file, as the shell watches
+// them while the user edits (times in the shell's clock, in ms).
+struct DiskWatch {
+    FileStamp stamp;       // the file as the document last read or wrote it
+    RecoveryWriter writer; // the writes of the recovery file
+    // The recovery file is this document's own (written for it, or its text
+    // recovered): a save, or leaving without one, deletes it.
+    bool owns_file = false;
+    bool due = false;          // changes the recovery file does not hold yet
+    uint64_t seen_serial = 0;  // line_serial when the text was last looked at
+    int64_t write_at_ms = 0;   // when due, the write waits until then
+    int changes = 0;           // keys that changed the text since the last write began
+    bool failure_told = false; // the mode line said that a write failed
+    int64_t look_at_ms = 0;    // when the file on disk is next looked at
+    FileStamp offered;         // the file's stamp when its reload was last offered
+};
+
 struct DocStore {
     LineTable lines;
     int32_t line_count = 0;   // number of lines
@@ -157,6 +177,7 @@ struct DocStore {
     KeptTable kept;
     History history;
     DocChange change; // widened by every operation that completes
+    DiskWatch disk;
     // Set by the view: called before an operation changes the text of a
     // line, it gives the line the codes it shows as codes of its own when
     // they must outlast the change (store/kept_codes.h), and leaves it alone

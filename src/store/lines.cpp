@@ -1,4 +1,5 @@
 #include "store/lines.h"
+#include "store/file_stamp.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -592,6 +593,8 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     d.bom_file = 0;
     d.load_error = 0;
     d.loaded.split = Split{};
+    // Taken before the read: a change made while it reads shows as one.
+    d.disk.stamp = stamp_file(name);
     FileBytes fb;
     // A file the document cannot hold is refused before anything of it is read.
     std::size_t breaks = 0;

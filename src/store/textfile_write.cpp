@@ -1,6 +1,7 @@
 // The writing half of the text-file format: lines written back with their
 // line ends, backup names, and the save that never leaves a half-written
 // file behind.
+#include "store/file_stamp.h"
 #include "store/lines.h"
 #include "store/save.h"
 
@@ -413,7 +414,9 @@ int save_with_reason(const std::string& name, SaveWay& way, const std::string* b
 } // namespace
 
 int save_document(const std::string& name, SaveWay& way) {
-    return save_with_reason(name, way, nullptr);
+    const int result = save_with_reason(name, way, nullptr);
+    if (result == 0) cur_store().disk.stamp = stamp_file(name);
+    return result;
 }
 
 int save_document(const std::string& name) {
