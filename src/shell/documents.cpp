@@ -193,6 +193,9 @@ void show_in_view(Editor& ed, Document& doc) {
         show_at(p);
         return;
     }
+    // A file of the command line is offered its recovery file when it is
+    // first shown, so the question stands over the document it is about.
+    offer_recovery();
     show_document();
     open_at(p.open_line, p.open_column);
 }
@@ -222,6 +225,7 @@ bool open_command() {
     ed.shell.drag_anchor = {};
     doc.store.hold_codes = hold_shown_codes;
     load_into_document(name);
+    offer_recovery();
     // --syntax is for the files of the command line only.
     doc.analysis.syntax = syntax_for_document(-1);
     mark_all_dirty();
@@ -271,6 +275,8 @@ void list_documents() {
 void close_document() {
     Editor& ed = cur_editor();
     if (!settle_changes()) return;
+    // Changes given up are given up in the recovery file too.
+    drop_recovery(ed.doc());
     if (ed.docs.size() == 1) shutdown_editor();
     Document& doc = ed.doc();
     const int i = document_index(ed, doc);

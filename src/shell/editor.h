@@ -10,6 +10,7 @@
 #include "shell/view_place.h"
 #include "store/block.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct ShellState {
     // throws ProgramExit, and write_stdout writes into stdout_capture.
     int exit_throws = 0;
     std::string stdout_capture;
+    // The clock of what is done while no key waits, in ms: the steady
+    // clock, or frozen_ms while clock_frozen (tests move it by hand).
+    bool clock_frozen = false;
+    int64_t frozen_ms = 0;
 };
 
 struct Editor {

@@ -12,6 +12,7 @@
 #include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/message.h"
+#include "shell/on_disk.h"
 #include "shell/startup.h"
 #include "store/history.h"
 #include "store/lines.h"
@@ -136,6 +137,8 @@ bool save_file() {
             if (answer == Overwrite::cancel) return false;
             ask = answer == Overwrite::rename;
             if (ask) continue;
+        } else if (!may_overwrite(name)) {
+            return false;
         }
         const Answer written = written_asking(
             name, cur_analysis().syntax != syntax_classic,
@@ -148,6 +151,7 @@ bool save_file() {
             }
             cur_store().saved = 1;
             history_mark_saved();
+            saved_to_disk(cur_editor().doc());
             cur_view().dirty_modified = 1;
             update_status();
             return true;
@@ -188,5 +192,6 @@ void exit_editor() {
         show_in_view(ed, doc);
         if (!settle_changes()) return;
     }
+    drop_recoveries(cur_editor());
     shutdown_editor();
 }

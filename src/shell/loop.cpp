@@ -18,11 +18,13 @@
 #include "shell/blocks.h"
 #include "shell/documents.h"
 #include "shell/edit.h"
+#include "shell/editor.h"
 #include "shell/files.h"
 #include "shell/find.h"
 #include "shell/indent_keys.h"
 #include "shell/mouse.h"
 #include "shell/nesting.h"
+#include "shell/on_disk.h"
 #include "shell/paste.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
@@ -337,6 +339,7 @@ void dispatch_key(int k) {
     }
     if (!typing) history_close_step();
     after_key();
+    note_changes(cur_editor());
 }
 
 void command_loop() {
@@ -346,6 +349,7 @@ void command_loop() {
         if (analysis_waits()) console::show_if_idle();
         while (analysis_waits() && !console::key_waiting())
             analyse_some();
+        wait_watching_disk(cur_editor());
         dispatch_key(console::getch());
     }
 }

@@ -21,6 +21,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
+#include "shell/on_disk.h"
 #include "store/alloc.h"
 #include "store/block.h"
 #include "store/chars.h"
@@ -97,6 +98,7 @@ static void load_document(const char* name) {
     // (which a save will not write over).
     report_load(d.file_name, d.load_error);
     if (!name_given) d.file_name = "noname.lsp";
+    offer_recovery();
 }
 
 void start_editor(const char* name) {

@@ -10,6 +10,7 @@
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "store/alloc.h"
+#include "store/file_stamp.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
@@ -53,6 +54,18 @@ std::string put(const std::string& leaf, const std::string& content) {
     return leaf;
 }
 
+// The file under the document holds content, as though the document had
+// been read from this version of it (so F2 writes over it without asking).
+void as_read(const std::string& leaf, const std::string& content) {
+    put(leaf, content);
+    cur_store().disk.stamp = stamp_file(leaf);
+}
+// The document is named name, as though it had been read from it.
+void read_from(const std::string& name) {
+    cur_store().file_name = name;
+    cur_store().disk.stamp = stamp_file(name);
+}
+
 bool exists(const std::string& p) {
     return access(p.c_str(), F_OK) == 0;
 }
@@ -67,7 +80,7 @@ void expect_shown(const Stopped& s, const std::string& text) {
 
 TEST_F(Files, NamedDocumentIsWrittenAtOnceOldVersionBecomingTheBackup) {
     std::string p = open_changed("(old)\n");
-    put("doc.lsp", "(on disk)\n");
+    as_read("doc.lsp", "(on disk)\n");
     save_file();
     EXPECT_EQ(console::keys_pending(), 0);
     EXPECT_EQ(console::con.bells_rung, 0);
@@ -173,7 +186,7 @@ TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
     ASSERT_EQ(mkdir("lib.el~", 0700), 0);
     const std::string question = " No backup possible (Is a directory). Save anyway (Y/N)? ";
     std::string p = open_changed("(new)\n", "lib.el");
-    put(p, "(old)\n");
+    as_read(p, "(old)\n");
     expect_shown(stop_when_keys_run_out({'x'}, [] { save_file(); }), question);
     expect_shown(stop_when_keys_run_out({'n'}, [] { save_file(); }), " Output file name? ");
     EXPECT_EQ(read_file(p), "(old)\n");
@@ -197,7 +210,7 @@ TEST_F(Files, ASaveThatCannotMakeItsBackupAsks) {
     for (const char* leaf : {"mylib.lisp", "mylib.asd"}) {
         reset();
         p = open_changed("(new)\n", leaf);
-        put(p, std::string("(disk ") + leaf + ")\n");
+        as_read(p, std::string("(disk ") + leaf + ")\n");
         save_file();
     }
     EXPECT_EQ(read_file("mylib.lisp~"), "(disk mylib.lisp)\n");
@@ -225,19 +238,19 @@ TEST_F(Files, FailedWriteShowsTheNoticeThenTheNamePrompt) {
         reset();
         ::unlink("good.lsp");
         open_changed("(text)\n");
-        cur_store().file_name = c.name;
+        read_from(c.name);
         expect_shown(stop_when_keys_run_out({}, [] { save_file(); }),
                      " Unable to write " + c.name + " (" + c.why + ").  Press any key...");
         reset();
         open_changed("(text)\n");
-        cur_store().file_name = c.name;
+        read_from(c.name);
         expect_shown(stop_when_keys_run_out({'k'}, [] { save_file(); }), " Output file name? ");
         EXPECT_EQ(cur_store().saved, 0);
 
         // The same name may be given again (and fails again), then a good one.
         reset();
         open_changed("(text)\n");
-        cur_store().file_name = c.name;
+        read_from(c.name);
         console::push_keys({'k'});
         answer(c.name);
         if (c.exists) console::push_keys({'o'});

@@ -8,6 +8,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "shell/edit.h"
+#include "shell/editor.h"
 #include "shell/loop.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
@@ -68,6 +69,8 @@ void reset(int width, int height) {
     console::use_memory(width, height);
     reset_editor();
     cur_shell().exit_throws = 1;
+    // Time stands still unless a test moves it.
+    cur_shell().clock_frozen = true;
 }
 
 std::string temp_path(const std::string& leaf) {

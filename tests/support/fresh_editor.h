@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "shell/editor.h"
+#include "shell/on_disk.h"
 #include "shell/startup.h"
 #include "store/alloc.h"
 #include "store/chars.h"
@@ -14,6 +15,7 @@ inline void reset_editor() {
     // The editor the run works on now; the one before goes first, so that
     // its document's memory is back before the next is made.
     static std::unique_ptr<Editor> fresh;
+    if (fresh) drop_recoveries(*fresh); // a run's documents are left unsaved
     fresh.reset();
     fresh = std::make_unique<Editor>();
     use_editor(*fresh);

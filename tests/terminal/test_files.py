@@ -50,11 +50,16 @@ def test_f2_saves_and_the_old_file_becomes_the_backup(ctx):
     path = write(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
     os.chmod(path, 0o750)
     e = Editor(ctx, "prog.lsp", cwd=ctx.workdir)
-    # What is on disk changes behind the editor: F2 writes the document
-    # over it and keeps the disk's version as the backup.
+    # What is on disk changes behind the editor: F2 asks; N writes nothing,
+    # Y writes the document over it and keeps the disk's version as the backup.
     write(ctx, "prog.lsp", "(on disk)\n")
     os.chmod(path, 0o750)
-    e.keys("F2")
+    question = " File changed on disk since it was read. Overwrite (Y/N)?"
+    e.keys("F2", wait_for=question)
+    e.keys("n", wait_for="Editing: FULL ")
+    check(read(ctx, "prog.lsp") == "(on disk)\n", "N wrote: %r" % read(ctx, "prog.lsp"))
+    e.keys("F2", wait_for=question)
+    e.keys("y")
     wait_for_file(ctx, "prog.lsp", "(defun f (x)\n  (* x 2))\n")
     check(read(ctx, "prog.bak") == "(on disk)\n", "backup: %r" % read(ctx, "prog.bak"))
     check(stat.S_IMODE(os.stat(path).st_mode) == 0o750, "mode not kept")
