@@ -357,8 +357,11 @@ def all_tests():
 
 
 def run_one(argv, tmux, workdir, fn):
-    """Runs one test; returns None when it passed, else what went wrong."""
-    ctx = Context(argv[1], argv[2], tmux, workdir)
+    """Runs one test; returns None when it passed, else what went wrong. Each
+    test has a folder of its own: what one leaves there (a recovery file,
+    an emergency copy) meets no other."""
+    ctx = Context(argv[1], argv[2], tmux, tempfile.mkdtemp(prefix=fn.__name__[:40] + "-",
+                                                            dir=workdir))
     try:
         check(os.access(ctx.key_echo, os.X_OK), "key_echo not built next to tessaly")
         fn(ctx)

@@ -4,7 +4,9 @@ toggles, leaving, hostile bytes and resizing."""
 import os
 import re
 import shlex
+import shutil
 import time
+import uuid
 
 from run_terminal_tests import Session, check, check_terminal_restored
 
@@ -52,7 +54,15 @@ class Editor:
 
 
 def sample(ctx):
-    return os.path.join(ctx.source_dir, "examples", "sample.lsp")
+    """The sample, copied into a folder of the test's own, so that no
+    recovery file or emergency copy of an edit lands beside the source or
+    meets another test's."""
+    if not hasattr(ctx, "sample_path"):
+        folder = os.path.join(ctx.workdir, "sample-" + uuid.uuid4().hex[:8])
+        os.mkdir(folder)
+        ctx.sample_path = os.path.join(folder, "sample.lsp")
+        shutil.copyfile(os.path.join(ctx.source_dir, "examples", "sample.lsp"), ctx.sample_path)
+    return ctx.sample_path
 
 
 def test_sample_first_screen(ctx):

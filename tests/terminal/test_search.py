@@ -37,7 +37,7 @@ def text_row(e, prefix):
 
 
 def copy_of_sample(ctx):
-    path = os.path.join(ctx.workdir, "shop.lsp")
+    path = os.path.join(os.path.dirname(sample(ctx)), "shop.lsp")
     shutil.copyfile(sample(ctx), path)
     return path
 
