@@ -1,13 +1,21 @@
 // The soak: a long seeded stream of mixed keys (typing, motion, line
 // surgery, undo and redo, blocks, filters, search, mark all, re-analysis) over the
-// sample program, with the line list checked after every command. TESSALY_SOAK_KEYS sets
-// the number of key codes (make soak runs more); TESSALY_SOAK_SEED the seed.
+// sample program, with the line list checked after every command. Between
+// chunks of keys a pause writes the recovery file, which must hold the text
+// as it was, or is killed while it writes, which must leave the previous
+// file whole. TESSALY_SOAK_KEYS sets the number of key codes (make soak runs
+// more); TESSALY_SOAK_SEED the seed.
+#include "shell/editor.h"
 #include "shell/loop.h"
+#include "shell/on_disk.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "store/recovery.h"
+#include "store/save.h"
 #include "support/editor.h"
 #include "support/list_check.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -152,6 +160,44 @@ class KeyMix {
 // Enough Enters to end a prompt a notice left open at the end of a chunk.
 constexpr int prompt_tail = 70;
 
+// What a save of the document writes.
+std::string saved_bytes() {
+    std::string out;
+    put_document_bytes(
+        [](void* to, const char* c, std::size_t n) {
+            static_cast<std::string*>(to)->append(c, n);
+            return true;
+        },
+        &out);
+    return out;
+}
+
+// The recovery file's text, or "" when there is none whole.
+std::string recovery_text() {
+    Recovered r;
+    return read_recovery(recovery_path(cur_store().file_name), r) == RecoveryRead::ok ? r.text : "";
+}
+
+// A pause after a chunk of keys: the recovery file is written, or the
+// write is killed. Empty, or what is wrong.
+std::string pause_for_recovery(bool kill) {
+    Editor& ed = cur_editor();
+    RecoveryWriter& w = cur_store().disk.writer;
+    if (w.child > 0) wait_recovery_write(w); // one the keys started
+    const std::string before = recovery_text();
+    const std::string text = saved_bytes();
+    ed.shell.frozen_ms += recovery_delay_ms;
+    disk_work(ed, ed.shell.frozen_ms);
+    if (w.child <= 0) return ""; // nothing unsaved
+    if (kill) ::kill(w.child, SIGKILL);
+    const RecoveryState state = wait_recovery_write(w);
+    const std::string after = recovery_text();
+    if (state == RecoveryState::written && after != text) return "the recovery file lost text";
+    if (state != RecoveryState::written && after != before)
+        return "a killed write did not leave the previous recovery file";
+    return "";
+}
+
 void open_sample() {
     reset();
     std::string sample = read_file(TESSALY_SOURCE_DIR "/examples/sample.lsp");
@@ -166,6 +212,7 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
     open_sample();
     long done = 0;
     int restarts = 0;
+    int chunks = 0, pauses = 0, kills = 0;
     while (done < total) {
         std::string keys;
         while (keys.size() < 400)
@@ -186,9 +233,16 @@ TEST(Soak, MixedKeysKeepTheListWhole) {
         while (console::keys_pending() > 0)
             console::getch();
         done += static_cast<long>(keys.size());
+        if (++chunks % 4 == 0) {
+            const bool kill = chunks % 16 == 0;
+            ASSERT_EQ(pause_for_recovery(kill), "") << "after about " << done << " keys";
+            pauses++;
+            kills += kill;
+        }
     }
-    std::printf("soak: %ld keys, %d restarts, %d lines, saved %d\n", done, restarts,
-                cur_store().line_count, cur_store().saved);
+    std::printf("soak: %ld keys, %d restarts, %d lines, saved %d, %d pauses for a recovery "
+                "write (%d of them killed)\n",
+                done, restarts, cur_store().line_count, cur_store().saved, pauses, kills);
     RecordProperty("keys", std::to_string(done));
     RecordProperty("restarts", std::to_string(restarts));
 }
