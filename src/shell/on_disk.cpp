@@ -88,14 +88,16 @@ void start_write(DocStore& d, int64_t now) {
 }
 
 // The file on disk changed since it was read or written: a document with
-// no unsaved change offers to load it again, once for each change.
-void look_at_file(DocStore& d) {
+// no unsaved change offers to load it again, once for each change. F3's
+// prompt then offers its name.
+void look_at_file(Editor& ed, DocStore& d) {
     DiskWatch& w = d.disk;
     const std::string& name = d.file_name;
     const FileStamp now = stamp_file(name);
     if (now == w.stamp || now == w.offered || !d.saved || !now.exists) return;
     w.offered = now;
-    show_mode_notice(with_name(" ", name, " changed on disk.  To reload it: F3, then its name. "));
+    ed.shell.message_line.histories[Prompt::open_name].add(name);
+    show_mode_notice(with_name(" ", name, " changed on disk.  F3, Enter reloads it. "));
 }
 
 // A document read from a file, or saved as one, is watched.
@@ -137,7 +139,7 @@ int disk_work(Editor& ed, int64_t now) {
         if (w.writer.child > 0) sooner(now + writer_poll_ms);
         if (watched(d)) {
             if (now >= w.look_at_ms) {
-                look_at_file(d);
+                look_at_file(ed, d);
                 w.look_at_ms = now + look_every_ms;
             }
             sooner(w.look_at_ms);

@@ -250,7 +250,7 @@ TEST_F(OnDisk, F2AsksBeforeWritingOverAnotherProgramsVersion) {
 }
 
 TEST_F(OnDisk, TheIdleLookOffersToReloadAFileChangedOnDisk) {
-    const std::string offer = " doc.lsp changed on disk.  To reload it: F3, then its name. ";
+    const std::string offer = " doc.lsp changed on disk.  F3, Enter reloads it. ";
     const auto offered = [&] { return row(25).substr(0, offer.size()) == offer; };
     const fs::path home = fs::current_path();
     fs::current_path(temp_path(""));
@@ -271,9 +271,8 @@ TEST_F(OnDisk, TheIdleLookOffersToReloadAFileChangedOnDisk) {
     at(3 * look_every_ms);
     idle();
     EXPECT_FALSE(offered());
-    // F3 on the same name loads what is on disk now.
-    console::push_keys({0, F3});
-    run_text("doc.lsp\r");
+    // F3 offers the name, and loads what is on disk now.
+    run_keys({0, F3, ENTER});
     EXPECT_EQ(document_text(), "(b)");
 
     // A document with unsaved changes is offered no reload: F2 asks instead.
