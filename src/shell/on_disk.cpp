@@ -134,7 +134,8 @@ int disk_work(Editor& ed, int64_t now) {
         note_change(d, now);
         if (w.due && !d.saved) {
             if (now >= w.write_at_ms) start_write(d, now);
-            if (w.due) sooner(w.write_at_ms);
+            // While a write runs, the next waits for the look at its end.
+            if (w.due && w.writer.child <= 0) sooner(w.write_at_ms);
         }
         if (w.writer.child > 0) sooner(now + writer_poll_ms);
         if (watched(d)) {
@@ -275,8 +276,8 @@ void offer_recovery() {
         return;
     }
     if (recovery_owner_running(r))
-        show_message(" Warning: the editor that wrote it (process " +
-                     std::to_string(static_cast<int>(r.pid)) + ") still runs!  Press any key... ");
+        show_message(" Warning: its editor still runs (process " +
+                     std::to_string(static_cast<int>(r.pid)) + ")!  Press any key... ");
     const int answer = ask_recover(r);
     if (answer == 'D') delete_recovery(w.writer, name);
     if (answer != 'Y' || !take_recovered(d, r.text)) return;

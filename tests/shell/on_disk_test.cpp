@@ -11,6 +11,7 @@
 #include "support/editor.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,24 @@ TEST_F(OnDisk, TheRecoveryFileIsWrittenAfterAPauseOrEnoughKeys) {
     at(10 * recovery_delay_ms);
     idle();
     EXPECT_EQ(writer().child, -1);
+}
+
+TEST_F(OnDisk, AWriteDueWhileOneRunsFollowsItsEnd) {
+    open_text("(a)\n");
+    const std::string doc = cur_store().file_name;
+    at(0);
+    run_text(std::string(recovery_keys, 'y'));
+    ASSERT_GT(writer().child, 0);
+    ASSERT_EQ(kill(writer().child, SIGSTOP), 0); // a write that takes long
+    run_text("x");
+    at(recovery_delay_ms);
+    // The editor waits for the running write to end, without spinning.
+    EXPECT_EQ(disk_work(cur_editor(), recovery_delay_ms), writer_poll_ms);
+    ASSERT_EQ(kill(writer().child, SIGCONT), 0);
+    written();
+    idle();
+    written();
+    EXPECT_EQ(recovered(doc), std::string(recovery_keys, 'y') + "x(a)\n");
 }
 
 TEST_F(OnDisk, SavingOrLeavingTheChangesDeletesTheRecoveryFile) {
