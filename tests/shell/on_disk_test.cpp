@@ -5,6 +5,7 @@
 #include "shell/editor.h"
 #include "shell/files.h"
 #include "shell/on_disk.h"
+#include "store/document.h"
 #include "store/file_stamp.h"
 #include "store/recovery.h"
 #include "store/save.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +118,36 @@ TEST_F(OnDisk, AWriteDueWhileOneRunsFollowsItsEnd) {
     idle();
     written();
     EXPECT_EQ(recovered(doc), std::string(recovery_keys, 'y') + "x(a)\n");
+}
+
+TEST_F(OnDisk, EachOpenDocumentHasARecoveryFileOfItsOwn) {
+    open_text("(a)\n");
+    const std::string first = cur_store().file_name;
+    // A second document, not shown, with a change of its own.
+    Editor& ed = cur_editor();
+    ed.docs.push_back(std::make_unique<Document>());
+    DocStore& other = ed.docs.back()->store;
+    const std::string second = write_temp("second.lsp", "(b)\n");
+    DocStore* const shown = current_store;
+    current_store = &other;
+    ASSERT_GT(load_file(second), 0);
+    other.file_name = second;
+    ASSERT_EQ(doc_insert(DocPos{1, 0}, "z", 1), DOC_DONE);
+    other.saved = 0;
+    current_store = shown;
+    at(0);
+    run_text("x");
+    at(recovery_delay_ms);
+    idle();
+    written();
+    ASSERT_GT(other.disk.writer.child, 0);
+    ASSERT_EQ(wait_recovery_write(other.disk.writer), RecoveryState::written);
+    EXPECT_EQ(recovered(first), "x(a)\n");
+    EXPECT_EQ(recovered(second), "z(b)\n");
+    // Leaving deletes every one.
+    run_to_exit({ESC, 'e'});
+    EXPECT_EQ(recovered(first), "<none>");
+    EXPECT_EQ(recovered(second), "<none>");
 }
 
 TEST_F(OnDisk, SavingOrLeavingTheChangesDeletesTheRecoveryFile) {
