@@ -71,6 +71,21 @@ def test_f2_saves_and_the_old_file_becomes_the_backup(ctx):
           "a temporary file stayed behind")
 
 
+def test_a_file_changed_on_disk_is_offered_for_reloading(ctx):
+    write(ctx, "prog.lsp", "(mine)\n")
+    e = Editor(ctx, "prog.lsp", cwd=ctx.workdir)
+    write(ctx, "prog.lsp", "(theirs)\n")
+    # Within a second or so, with no key pressed; F3 then offers the name.
+    e.session.wait_screen(" prog.lsp changed on disk.  F3, Enter reloads it.")
+    e.keys("F3", wait_for=" New file name? prog.lsp")
+    e.keys("Enter", wait_for="   1: (theirs)")
+    # With unsaved changes no reload is offered.
+    e.keys("x", wait_for="   1: x(theirs)")
+    write(ctx, "prog.lsp", "(third)\n")
+    time.sleep(1.5)
+    check("changed on disk" not in e.rows()[24], "offered over unsaved changes: %r" % e.rows()[24])
+
+
 def test_f2_asks_a_name_and_about_an_existing_file(ctx):
     write(ctx, "taken.lsp", "(theirs)\n")
     e = Editor(ctx, cwd=ctx.workdir)
