@@ -14,8 +14,10 @@
 #include "shell/files.h"
 #include "shell/message.h"
 #include "shell/nesting.h"
+#include "shell/on_disk.h"
 #include "shell/startup.h"
 #include "store/block.h"
+#include "store/file_stamp.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -137,6 +139,23 @@ void load_into_document(std::string name) {
     d.saved = 1;
 }
 
+// Loads the shown document's file again, from the top.
+void reload_shown(Editor& ed) {
+    Document& doc = ed.doc();
+    const std::string name = doc.store.file_name;
+    clear_document();
+    // The row table names lines that are gone; nothing may draw from it
+    // until the document is set up again.
+    ed.view().rows_shown = 0;
+    whole_window();
+    console::clrscr();
+    load_into_document(name);
+    offer_recovery();
+    doc.analysis.syntax = syntax_for_document(-1);
+    mark_all_dirty();
+    show_document();
+}
+
 } // namespace
 
 Document* document_of_file(Editor& ed, const std::string& name) {
@@ -160,6 +179,7 @@ Document& add_document(Editor& ed, const std::string& name, const Filters& filte
     p.filters = filters;
     p.open_line = line;
     p.open_column = column;
+    p.offer_recovery = true;
     // The notices wait until the bridges are back on the document shown.
     bool no_memory = false;
     with_document(ed, doc, [&] {
@@ -193,9 +213,7 @@ void show_in_view(Editor& ed, Document& doc) {
         show_at(p);
         return;
     }
-    // A file of the command line is offered its recovery file when it is
-    // first shown, so the question stands over the document it is about.
-    offer_recovery();
+    if (p.offer_recovery) offer_recovery();
     show_document();
     open_at(p.open_line, p.open_column);
 }
@@ -205,6 +223,13 @@ bool open_command() {
     std::string name;
     if (!prompt_line(" New file name? ", name, Prompt::open_name) || name.empty()) return false;
     if (Document* open = document_of_file(ed, name)) {
+        // The name of the document shown, whose file another program
+        // changed while it has no unsaved change, loads it again.
+        if (open == &ed.doc() && open->store.saved &&
+            file_changed(open->store.disk.stamp, open->store.file_name)) {
+            reload_shown(ed);
+            return true;
+        }
         show_in_view(ed, *open);
         return false;
     }

@@ -20,6 +20,9 @@ struct ViewPlace {
     bool shown = false;
     int32_t open_line = 0;
     int32_t open_column = 0;
+    // A file of the command line is offered its recovery file when it is
+    // first shown, so the question stands over the document it is about.
+    bool offer_recovery = false;
 };
 
 // The place kept for one document.

@@ -2,6 +2,7 @@
 // recovery file is written and when it goes, what opening a file that has
 // one offers, and what F2 and the idle look tell of another program's writes.
 // Time is the editor's frozen clock, moved by hand.
+#include "shell/documents.h"
 #include "shell/editor.h"
 #include "shell/files.h"
 #include "shell/on_disk.h"
@@ -144,27 +145,54 @@ TEST_F(OnDisk, EachOpenDocumentHasARecoveryFileOfItsOwn) {
     ASSERT_EQ(wait_recovery_write(other.disk.writer), RecoveryState::written);
     EXPECT_EQ(recovered(first), "x(a)\n");
     EXPECT_EQ(recovered(second), "z(b)\n");
-    // Leaving deletes every one.
-    run_to_exit({ESC, 'e'});
+    // Leaving deletes every one: it asks for each document in turn.
+    run_to_exit({ESC, 'e', 'e'});
     EXPECT_EQ(recovered(first), "<none>");
     EXPECT_EQ(recovered(second), "<none>");
+}
+
+TEST_F(OnDisk, AFurtherFileIsOfferedItsRecoveryFileWhenFirstShownAndF3ReloadsTheShownOne) {
+    const std::string second = write_temp("second.lsp", "(b)\n");
+    leave_recovery(second, "(b2)\n");
+    open_text("(a)\n");
+    add_document(cur_editor(), second, cur_view().filters, 0, 0);
+    EXPECT_EQ(document_text(), "(a)") << "asked before it was shown";
+    // Alt-N shows it, and the question stands over it.
+    run_keys({0, 49, 'y'});
+    EXPECT_EQ(cur_store().file_name, second);
+    EXPECT_EQ(document_text(), "(b2)");
+    EXPECT_EQ(cur_store().saved, 0);
+
+    // F3 on the name of the document shown goes to it, unless its file
+    // changed on disk while it has no unsaved change: then it loads it again.
+    run_keys({0, F2});
+    EXPECT_EQ(read_file(second), "(b2)\n");
+    write_temp("second.lsp", "(b3)\n");
+    // (A short name: a reply holds at most prompt_max characters.)
+    const fs::path home = fs::current_path();
+    fs::current_path(temp_path(""));
+    console::push_keys({0, F3});
+    console::push_text("second.lsp\r");
+    run_keys({});
+    fs::current_path(home);
+    EXPECT_EQ(cur_editor().docs.size(), 2u);
+    EXPECT_EQ(document_text(), "(b3)");
 }
 
 TEST_F(OnDisk, SavingOrLeavingTheChangesDeletesTheRecoveryFile) {
     struct Case {
         const char* what;
-        std::vector<int> keys; // F3's are followed by the other file's name
-        const char* disk;      // the file afterwards
+        std::vector<int> keys;
+        const char* disk; // the file afterwards
     };
     const Case cases[] = {
         {"F2", {0, F2}, "x(a)\n"},
         {"Esc, E", {ESC, 'e'}, "(a)\n"},
-        {"F3, C and another file", {0, F3, 'c'}, "(a)\n"},
+        {"Ctrl-K Q, E", {ctrl('k'), 'q', 'e'}, "(a)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        const std::string other = write_temp("other.lsp", "(b)\n");
         open_text("(a)\n");
         const std::string doc = cur_store().file_name;
         at(0);
@@ -175,7 +203,6 @@ TEST_F(OnDisk, SavingOrLeavingTheChangesDeletesTheRecoveryFile) {
         ASSERT_EQ(recovered(doc), "x(a)\n");
         for (int k : c.keys)
             console::push_keys({k});
-        if (c.keys[1] == F3) console::push_text(other + "\r");
         run_to_exit({});
         EXPECT_EQ(recovered(doc), "<none>");
         EXPECT_EQ(read_file(doc), c.disk);
