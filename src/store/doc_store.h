@@ -1,10 +1,11 @@
 // The store's part of a document: its lines, its name and file format, and
-// its undo history. Every document has one; the store's functions work on
-// the one the editor shows now (cur_store) until they are handed theirs.
+// its undo history. Every document has one, which the store's functions are
+// handed.
 #pragma once
 
 #include "store/file_stamp.h"
 #include "store/recovery.h"
+#include "store/store_bridge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -191,11 +192,3 @@ struct DocStore {
     DocStore& operator=(const DocStore&) = delete;
     ~DocStore(); // releases every line and block it holds
 };
-
-// The document the commands work on now: set by the shell whenever it
-// shows another document or view (a bridge while the store's functions are
-// not yet handed their document).
-extern DocStore* current_store;
-inline DocStore& cur_store() {
-    return *current_store;
-}

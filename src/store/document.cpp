@@ -18,8 +18,7 @@ namespace {
 
 constexpr unsigned char plain_code = 0; // the lexer's code for plain text
 
-void note_change(int32_t number, int32_t added) {
-    DocStore& d = cur_store();
+void note_change(DocStore& d, int32_t number, int32_t added) {
     if (d.change.number == 0 || number <= d.change.number) d.change.number = number;
     d.change.added += added;
     if (added != 0) d.change.structure = 1;
@@ -99,22 +98,21 @@ std::size_t last_piece(const char* text, std::size_t n, std::size_t breaks) {
                                     (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
 }
 
-void follow_marks(const DocPos& at, const DocPos& end, std::size_t breaks, std::size_t last) {
+void follow_marks(const DocStore& d, Block& block, const DocPos& at, const DocPos& end,
+                  std::size_t breaks, std::size_t last) {
     // The marks of a block in another document stay where they are.
-    if (!block_here()) return;
-    Block& b = cur_block();
-    follow_mark(b.start, at, end, breaks, last);
-    follow_mark(b.end, at, end, breaks, last);
+    if (!block_here(block, d)) return;
+    follow_mark(block.start, at, end, breaks, last);
+    follow_mark(block.end, at, end, breaks, last);
 }
 
 } // namespace
 
-void doc_change_clear() {
-    cur_store().change = DocChange{};
+void doc_change_clear(DocStore& d) {
+    d.change = DocChange{};
 }
 
-DocPos doc_advance(DocPos at, std::size_t n) {
-    const DocStore& d = cur_store();
+DocPos doc_advance(const DocStore& d, DocPos at, std::size_t n) {
     const Line* l = line_at(d, at.number);
     int32_t number = at.number;
     std::size_t index = static_cast<std::size_t>(at.index);
@@ -128,33 +126,33 @@ DocPos doc_advance(DocPos at, std::size_t n) {
     return DocPos{number, static_cast<int32_t>(index + n)};
 }
 
-std::size_t doc_distance(DocPos from, DocPos to) {
-    std::size_t d = 0;
-    const Line* l = line_at(from.number);
+std::size_t doc_distance(const DocStore& d, DocPos from, DocPos to) {
+    std::size_t k = 0;
+    const Line* l = line_at(d, from.number);
     int32_t index = from.index;
-    for (int32_t n = from.number; n < to.number && l != nullptr; n++, l = next_line(l)) {
-        d += static_cast<std::size_t>(line_len(l) - index) + 1;
+    for (int32_t n = from.number; n < to.number && l != nullptr; n++, l = next_line(d, l)) {
+        k += static_cast<std::size_t>(line_len(d, l) - index) + 1;
         index = 0;
     }
-    return d + static_cast<std::size_t>(to.index - index);
+    return k + static_cast<std::size_t>(to.index - index);
 }
 
-bool doc_read(DocPos at, std::size_t n, char* out) {
-    if (line_at(at.number) == nullptr || doc_advance(at, n).number == 0) return false;
-    const Line* l = line_at(at.number);
+bool doc_read(const DocStore& d, DocPos at, std::size_t n, char* out) {
+    if (line_at(d, at.number) == nullptr || doc_advance(d, at, n).number == 0) return false;
+    const Line* l = line_at(d, at.number);
     std::size_t index = static_cast<std::size_t>(at.index);
     while (n > 0) {
         if (l == nullptr) return false;
-        std::size_t take = static_cast<std::size_t>(line_len(l)) - index;
+        std::size_t take = static_cast<std::size_t>(line_len(d, l)) - index;
         if (take > n) take = n;
-        std::memcpy(out, line_text(l) + index, take);
+        std::memcpy(out, line_text(d, l) + index, take);
         out += take;
         n -= take;
         if (n == 0) break;
-        if (next_line(l) == nullptr) return false;
+        if (next_line(d, l) == nullptr) return false;
         *out++ = '\n';
         n--;
-        l = next_line(l);
+        l = next_line(d, l);
         index = 0;
     }
     return true;
@@ -174,11 +172,11 @@ struct Made {
     std::size_t count = 0;
 };
 
-void release_made(Made& m) {
-    drop_blocks(m.head);
+void release_made(DocStore& d, Made& m) {
+    drop_blocks(d, m.head);
     mem_free(m.head_codes);
     for (std::size_t i = 0; i < m.count; i++) {
-        if (m.lines != nullptr) drop_blocks(m.lines[i]);
+        if (m.lines != nullptr) drop_blocks(d, m.lines[i]);
         if (m.codes != nullptr) mem_free(m.codes[i]);
     }
     mem_free(m.lines);
@@ -205,30 +203,30 @@ int32_t room_for(std::size_t n) {
 // An edit within one line (the text holds no '\n'): the bytes after the
 // range move, in the line's own block while it has room, else into a new
 // one with room to spare; so do its own codes.
-int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, std::size_t n,
-                 Codes codes, int32_t longest) {
-    const std::size_t len = static_cast<std::size_t>(line_len(line));
+int edit_in_line(DocStore& d, Line* line, DocPos at, std::size_t remove, const char* text,
+                 std::size_t n, Codes codes, int32_t longest) {
+    const std::size_t len = static_cast<std::size_t>(line_len(d, line));
     const std::size_t prefix = static_cast<std::size_t>(at.index);
     const std::size_t suffix = len - prefix - remove;
     const std::size_t new_len = prefix + n + suffix;
     if (!fits_line(new_len, longest)) return DOC_TOO_LONG;
-    unsigned char* own = kept_codes(line);
-    const char* old_text = line_text(line);
+    unsigned char* own = kept_codes(d, line);
+    const char* old_text = line_text(d, line);
     // Bytes that come from the line itself are taken before it changes.
     const bool from_line = text != nullptr && text + n > old_text && text < old_text + len + 1;
     const bool text_fits =
-        line->own && !from_line && static_cast<std::size_t>(line_room(line)) >= new_len;
-    const bool codes_fit = own == nullptr || kept_room(line) >= new_len;
-    const uint64_t serial = cur_store().line_serial;
+        line->own && !from_line && static_cast<std::size_t>(line_room(d, line)) >= new_len;
+    const bool codes_fit = own == nullptr || kept_room(d, line) >= new_len;
+    const uint64_t serial = d.line_serial;
 
     LineBlocks fresh;
     unsigned char* fresh_codes = nullptr;
-    if (!text_fits && !alloc_blocks(fresh, static_cast<int32_t>(new_len), room_for(new_len)))
+    if (!text_fits && !alloc_blocks(d, fresh, static_cast<int32_t>(new_len), room_for(new_len)))
         return DOC_NO_MEMORY;
     if (!codes_fit) {
         fresh_codes = codes_block(static_cast<std::size_t>(room_for(new_len)), new_len);
         if (fresh_codes == nullptr) {
-            drop_blocks(fresh);
+            drop_blocks(d, fresh);
             return DOC_NO_MEMORY;
         }
     }
@@ -241,48 +239,49 @@ int edit_in_line(Line* line, DocPos at, std::size_t remove, const char* text, st
         for (std::size_t j = 0; j < n; j++)
             out[prefix + j] = inserted_code(at, static_cast<int32_t>(len), own, remove, j, codes);
         out[new_len] = 0;
-        if (!codes_fit) kept_give(line, fresh_codes, static_cast<std::size_t>(room_for(new_len)));
+        if (!codes_fit)
+            kept_give(d, line, fresh_codes, static_cast<std::size_t>(room_for(new_len)));
     }
     if (text_fits) {
-        char* t = line_text(line);
+        char* t = line_text(d, line);
         std::memmove(t + prefix + n, t + prefix + remove, suffix);
         if (n > 0) std::memcpy(t + prefix, text, n);
-        set_own_len(line, static_cast<int32_t>(new_len));
+        set_own_len(d, line, static_cast<int32_t>(new_len));
     } else {
         std::memcpy(fresh.text, old_text, prefix);
         if (n > 0) std::memcpy(fresh.text + prefix, text, n);
         std::memcpy(fresh.text + prefix + n, old_text + prefix + remove, suffix);
-        install_blocks(line, fresh);
+        install_blocks(d, line, fresh);
     }
-    if (cur_store().change.changes == 0) {
-        cur_store().change.line_index = at.index;
-        cur_store().change.line_removed = static_cast<int32_t>(remove);
-        cur_store().change.line_inserted = static_cast<int32_t>(n);
-        cur_store().change.serial_before = serial;
-        cur_store().change.serial_after = cur_store().line_serial;
+    if (d.change.changes == 0) {
+        d.change.line_index = at.index;
+        d.change.line_removed = static_cast<int32_t>(remove);
+        d.change.line_inserted = static_cast<int32_t>(n);
+        d.change.serial_before = serial;
+        d.change.serial_after = d.line_serial;
     }
-    note_change(at.number, 0);
+    note_change(d, at.number, 0);
     return DOC_DONE;
 }
 
 // doc_edit once the range is known to lie in the document (it ends at `end`).
-int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, std::size_t n,
-                 std::size_t breaks, Codes codes, int32_t longest) {
+int change_lines(DocStore& d, DocPos at, DocPos end, std::size_t remove, const char* text,
+                 std::size_t n, std::size_t breaks, Codes codes, int32_t longest) {
     const int32_t gone = end.number - at.number;
     // Room for the lines added first: it may move the table, and with it
     // every handle.
     if (static_cast<int64_t>(breaks) > gone &&
-        !reserve_lines(static_cast<int32_t>(static_cast<int64_t>(breaks) - gone)))
+        !reserve_lines(d, static_cast<int32_t>(static_cast<int64_t>(breaks) - gone)))
         return DOC_NO_MEMORY;
-    Line* first = line_at(at.number);
-    Line* end_line = line_at(end.number);
+    Line* first = line_at(d, at.number);
+    Line* end_line = line_at(d, end.number);
 
     // The first line keeps its place: its text up to the position, the
     // first piece of the text and, when the text holds no '\n', the rest of
     // the end line. Further pieces become new lines, the last one with the
     // rest of the end line.
     const std::size_t prefix = static_cast<std::size_t>(at.index);
-    const std::size_t suffix = static_cast<std::size_t>(line_len(end_line) - end.index);
+    const std::size_t suffix = static_cast<std::size_t>(line_len(d, end_line) - end.index);
     const std::size_t piece0 = piece_length(text, text + n);
     const char* last_nl = breaks > 0 ? static_cast<const char*>(memrchr(text, '\n', n)) : nullptr;
     const std::size_t tail_piece =
@@ -302,24 +301,24 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     }
 
     // Lines that show codes of their own pass them on to what replaces them.
-    if (cur_store().hold_codes != nullptr &&
-        (!cur_store().hold_codes(first, false) || !cur_store().hold_codes(end_line, false)))
+    if (d.hold_codes != nullptr && (!d.hold_codes(first, false) || !d.hold_codes(end_line, false)))
         return DOC_NO_MEMORY;
-    if (cur_store().hold_codes != nullptr && next_line(end_line) != nullptr &&
-        !cur_store().hold_codes(next_line(end_line), true))
+    if (d.hold_codes != nullptr && next_line(d, end_line) != nullptr &&
+        !d.hold_codes(next_line(d, end_line), true))
         return DOC_NO_MEMORY;
-    if (breaks == 0 && gone == 0) return edit_in_line(first, at, remove, text, n, codes, longest);
-    const unsigned char* first_codes = kept_codes(first);
-    const unsigned char* end_codes = kept_codes(end_line);
+    if (breaks == 0 && gone == 0)
+        return edit_in_line(d, first, at, remove, text, n, codes, longest);
+    const unsigned char* first_codes = kept_codes(d, first);
+    const unsigned char* end_codes = kept_codes(d, end_line);
     const bool keep = first->own_codes || end_line->own_codes;
-    const char* first_text = line_text(first);
-    const char* end_text = line_text(end_line);
+    const char* first_text = line_text(d, first);
+    const char* end_text = line_text(d, end_line);
 
     Made m;
-    bool ok = alloc_blocks(m.head, static_cast<int32_t>(head_len));
+    bool ok = alloc_blocks(d, m.head, static_cast<int32_t>(head_len));
     if (ok && keep)
-        ok =
-            kept_reserve(breaks + 1) && (m.head_codes = codes_block(head_len, head_len)) != nullptr;
+        ok = kept_reserve(d, breaks + 1) &&
+             (m.head_codes = codes_block(head_len, head_len)) != nullptr;
     if (ok && breaks > 0) {
         m.count = breaks;
         ok = (m.lines = zeroed<LineBlocks>(breaks)) != nullptr &&
@@ -329,7 +328,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
         for (std::size_t i = 0; ok && i < breaks; i++) {
             const bool last = i + 1 == breaks;
             const std::size_t len = last ? tail_piece + suffix : piece_length(p, text + n);
-            ok = alloc_blocks(m.lines[i], static_cast<int32_t>(len)) &&
+            ok = alloc_blocks(d, m.lines[i], static_cast<int32_t>(len)) &&
                  (!keep || (m.codes[i] = codes_block(len, 0)) != nullptr);
             if (!ok) break;
             if (last) {
@@ -345,7 +344,7 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
         }
     }
     if (!ok) {
-        release_made(m);
+        release_made(d, m);
         return DOC_NO_MEMORY;
     }
 
@@ -354,12 +353,13 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
     if (breaks == 0) std::memcpy(m.head.text + prefix + piece0, end_text + end.index, suffix);
     if (keep) {
         copy_codes(m.head_codes, first_codes, 0, prefix);
-        const std::size_t in_line = static_cast<std::size_t>(line_len(first)) - prefix;
+        const std::size_t in_line = static_cast<std::size_t>(line_len(d, first)) - prefix;
         const std::size_t removed_here = remove < in_line ? remove : in_line;
         for (std::size_t j = 0; j < piece0; j++)
-            m.head_codes[prefix + j] = breaks == 0 ? inserted_code(at, line_len(first), first_codes,
-                                                                   removed_here, j, codes)
-                                                   : plain_code;
+            m.head_codes[prefix + j] =
+                breaks == 0
+                    ? inserted_code(at, line_len(d, first), first_codes, removed_here, j, codes)
+                    : plain_code;
         if (breaks == 0)
             copy_codes(m.head_codes + prefix + piece0, end_codes,
                        static_cast<std::size_t>(end.index), suffix);
@@ -367,59 +367,61 @@ int change_lines(DocPos at, DocPos end, std::size_t remove, const char* text, st
 
     // Lines made anew in the place of as many old ones keep their analysis
     // flags until the next analysis, as edited lines do.
-    const Line* old = next_line(first);
-    for (std::size_t i = 0; i < breaks && static_cast<int32_t>(i) < gone; i++, old = next_line(old))
+    const Line* old = next_line(d, first);
+    for (std::size_t i = 0; i < breaks && static_cast<int32_t>(i) < gone;
+         i++, old = next_line(d, old))
         m.flags[i] = static_cast<uint8_t>(old->no_code | (old->moves << 1));
 
-    install_blocks(first, m.head);
-    if (keep) kept_give(first, m.head_codes);
+    install_blocks(d, first, m.head);
+    if (keep) kept_give(d, first, m.head_codes);
     m.head_codes = nullptr;
-    replace_lines(at.number + 1, gone, m.lines, static_cast<int32_t>(breaks));
-    Line* l = line_at(at.number + 1);
-    for (std::size_t i = 0; i < breaks; i++, l = next_line(l)) {
+    replace_lines(d, at.number + 1, gone, m.lines, static_cast<int32_t>(breaks));
+    Line* l = line_at(d, at.number + 1);
+    for (std::size_t i = 0; i < breaks; i++, l = next_line(d, l)) {
         if (static_cast<int32_t>(i) < gone) {
             l->no_code = m.flags[i] & 1;
             l->moves = (m.flags[i] >> 1) & 1;
         }
         if (keep) {
-            kept_give(l, m.codes[i]);
+            kept_give(d, l, m.codes[i]);
             m.codes[i] = nullptr;
         }
     }
-    release_made(m);
+    release_made(d, m);
     const int32_t added = static_cast<int32_t>(breaks) - gone;
-    cur_store().line_count += added;
-    note_change(at.number, added);
+    d.line_count += added;
+    note_change(d, at.number, added);
     return DOC_DONE;
 }
 
 } // namespace
 
-int doc_edit(DocPos at, std::size_t remove, const char* text, std::size_t n, Codes codes,
-             int32_t longest) {
-    const Line* first = line_at(at.number);
-    if (first == nullptr || at.index < 0 || at.index > line_len(first)) return DOC_REFUSED;
+int doc_edit(DocStore& d, Block& block, DocPos at, std::size_t remove, const char* text,
+             std::size_t n, Codes codes, int32_t longest) {
+    const Line* first = line_at(d, at.number);
+    if (first == nullptr || at.index < 0 || at.index > line_len(d, first)) return DOC_REFUSED;
     if (remove == 0 && n == 0) return DOC_DONE;
-    const DocPos end = doc_advance(at, remove);
+    const DocPos end = doc_advance(d, at, remove);
     if (end.number == 0) return DOC_REFUSED;
     const std::size_t breaks = count_breaks(text, n);
-    if (static_cast<int64_t>(cur_store().line_count) - (end.number - at.number) +
+    if (static_cast<int64_t>(d.line_count) - (end.number - at.number) +
             static_cast<int64_t>(breaks) >
         INT32_MAX)
         return DOC_REFUSED;
-    int result = history_prepare(at, remove, text, n);
+    int result = history_prepare(d, block, at, remove, text, n);
     if (result != DOC_DONE) return result;
-    result = change_lines(at, end, remove, text, n, breaks, codes, longest);
-    if (result == DOC_DONE) follow_marks(at, end, breaks, last_piece(text, n, breaks));
+    result = change_lines(d, at, end, remove, text, n, breaks, codes, longest);
+    if (result == DOC_DONE) follow_marks(d, block, at, end, breaks, last_piece(text, n, breaks));
     if (result == DOC_DONE)
-        history_commit();
+        history_commit(d, block);
     else
-        history_cancel();
+        history_cancel(d);
     return result;
 }
 
-int doc_insert(DocPos at, const char* bytes, std::size_t n, Codes codes) {
-    return doc_edit(at, 0, bytes, n, codes);
+int doc_insert(DocStore& d, Block& block, DocPos at, const char* bytes, std::size_t n,
+               Codes codes) {
+    return doc_edit(d, block, at, 0, bytes, n, codes);
 }
 
 namespace {
@@ -428,18 +430,17 @@ namespace {
 // text to hold at least two line ends: the first piece joins the text
 // before the position, the last one the text after it, each in a block of
 // its own, and the pieces between them stay in file_block.
-int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t breaks,
+int insert_read_lines(DocStore& d, DocPos at, const char* text, std::size_t n, std::size_t breaks,
                       int32_t longest) {
     const auto middle = static_cast<int32_t>(breaks - 1);
-    if (!reserve_lines(static_cast<int32_t>(breaks))) return DOC_NO_MEMORY;
-    Line* first = line_at(at.number);
-    if (cur_store().hold_codes != nullptr && !cur_store().hold_codes(first, false))
-        return DOC_NO_MEMORY;
-    if (cur_store().hold_codes != nullptr && next_line(first) != nullptr &&
-        !cur_store().hold_codes(next_line(first), true))
+    if (!reserve_lines(d, static_cast<int32_t>(breaks))) return DOC_NO_MEMORY;
+    Line* first = line_at(d, at.number);
+    if (d.hold_codes != nullptr && !d.hold_codes(first, false)) return DOC_NO_MEMORY;
+    if (d.hold_codes != nullptr && next_line(d, first) != nullptr &&
+        !d.hold_codes(next_line(d, first), true))
         return DOC_NO_MEMORY;
     const std::size_t prefix = static_cast<std::size_t>(at.index);
-    const std::size_t suffix = static_cast<std::size_t>(line_len(first)) - prefix;
+    const std::size_t suffix = static_cast<std::size_t>(line_len(d, first)) - prefix;
     const std::size_t piece0 = piece_length(text, text + n);
     const std::size_t tail_piece = last_piece(text, n, breaks);
     const std::size_t middle_from = piece0 + 1, middle_to = n - tail_piece;
@@ -452,26 +453,26 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
         longs += len >= static_cast<std::size_t>(long_line) ? 1 : 0;
         p += len + 1;
     }
-    const unsigned char* first_codes = kept_codes(first);
+    const unsigned char* first_codes = kept_codes(d, first);
     const bool keep = first->own_codes;
     LineBlocks head, last;
     unsigned char* head_codes = nullptr;
     unsigned char* last_codes = nullptr;
-    bool ok = reserve_block_lines(middle, longs) &&
-              alloc_blocks(head, static_cast<int32_t>(prefix + piece0)) &&
-              alloc_blocks(last, static_cast<int32_t>(tail_piece + suffix));
+    bool ok = reserve_block_lines(d, middle, longs) &&
+              alloc_blocks(d, head, static_cast<int32_t>(prefix + piece0)) &&
+              alloc_blocks(d, last, static_cast<int32_t>(tail_piece + suffix));
     if (ok && keep)
-        ok = kept_reserve(2) &&
+        ok = kept_reserve(d, 2) &&
              (head_codes = codes_block(prefix + piece0, prefix + piece0)) != nullptr &&
              (last_codes = codes_block(tail_piece + suffix, 0)) != nullptr;
     if (!ok) {
-        drop_blocks(head);
-        drop_blocks(last);
+        drop_blocks(d, head);
+        drop_blocks(d, last);
         mem_free(head_codes);
         mem_free(last_codes);
         return DOC_NO_MEMORY;
     }
-    const char* first_text = line_text(first);
+    const char* first_text = line_text(d, first);
     std::memcpy(head.text, first_text, prefix);
     std::memcpy(head.text + prefix, text, piece0);
     std::memcpy(last.text, text + middle_to, tail_piece);
@@ -482,95 +483,95 @@ int insert_read_lines(DocPos at, const char* text, std::size_t n, std::size_t br
     }
     // The lines in file_block come first: while the first line lets go of
     // its text there, the block is still in use.
-    const std::size_t from = static_cast<std::size_t>(text - cur_store().file_block.data);
-    replace_lines(at.number + 1, 0, &last, 1);
-    if (keep) kept_give(line_at(at.number + 1), last_codes);
-    insert_block_lines(at.number + 1, from + middle_from, from + middle_to, middle);
-    first = line_at(at.number);
-    install_blocks(first, head);
-    if (keep) kept_give(first, head_codes);
+    const std::size_t from = static_cast<std::size_t>(text - d.file_block.data);
+    replace_lines(d, at.number + 1, 0, &last, 1);
+    if (keep) kept_give(d, line_at(d, at.number + 1), last_codes);
+    insert_block_lines(d, at.number + 1, from + middle_from, from + middle_to, middle);
+    first = line_at(d, at.number);
+    install_blocks(d, first, head);
+    if (keep) kept_give(d, first, head_codes);
     // The lines between keep plain codes of their own until the next whole
     // analysis, as lines put in by any edit of such a line do.
     if (keep) {
-        Line* l = line_at(at.number + 1);
-        for (int32_t i = 0; i < middle; i++, l = next_line(l))
-            kept_plain(l);
+        Line* l = line_at(d, at.number + 1);
+        for (int32_t i = 0; i < middle; i++, l = next_line(d, l))
+            kept_plain(d, l);
     }
-    cur_store().line_count += static_cast<int32_t>(breaks);
-    note_change(at.number, static_cast<int32_t>(breaks));
+    d.line_count += static_cast<int32_t>(breaks);
+    note_change(d, at.number, static_cast<int32_t>(breaks));
     return DOC_DONE;
 }
 
 } // namespace
 
-int doc_insert_read(DocPos at, std::size_t from, std::size_t n, int32_t longest) {
-    DocStore& d = cur_store();
+int doc_insert_read(DocStore& d, Block& block, DocPos at, std::size_t from, std::size_t n,
+                    int32_t longest) {
     const char* text = d.file_block.data + from;
     const std::size_t breaks = count_breaks(text, n);
-    const Line* first = line_at(at.number);
+    const Line* first = line_at(d, at.number);
     int result = DOC_REFUSED;
-    if (breaks < 2 || first == nullptr || at.index < 0 || at.index > line_len(first) ||
+    if (breaks < 2 || first == nullptr || at.index < 0 || at.index > line_len(d, first) ||
         static_cast<int64_t>(d.line_count) + static_cast<int64_t>(breaks) > INT32_MAX) {
         // No line could keep its text where it lies.
-        if (first != nullptr && at.index >= 0 && at.index <= line_len(first))
-            result = doc_edit(at, 0, text, n, Codes::plain, longest);
-        drop_block_end(from);
+        if (first != nullptr && at.index >= 0 && at.index <= line_len(d, first))
+            result = doc_edit(d, block, at, 0, text, n, Codes::plain, longest);
+        drop_block_end(d, from);
         return result;
     }
-    result = history_prepare(at, 0, text, n);
+    result = history_prepare(d, block, at, 0, text, n);
     const std::size_t last = last_piece(text, n, breaks);
-    if (result == DOC_DONE) result = insert_read_lines(at, text, n, breaks, longest);
+    if (result == DOC_DONE) result = insert_read_lines(d, at, text, n, breaks, longest);
     if (result != DOC_DONE) {
-        history_cancel();
-        drop_block_end(from);
+        history_cancel(d);
+        drop_block_end(d, from);
         return result;
     }
-    follow_marks(at, at, breaks, last);
-    history_commit();
-    keep_block_end();
+    follow_marks(d, block, at, at, breaks, last);
+    history_commit(d, block);
+    keep_block_end(d);
     return DOC_DONE;
 }
 
-int doc_delete(DocPos at, std::size_t n) {
-    return doc_edit(at, n, nullptr, 0);
+int doc_delete(DocStore& d, Block& block, DocPos at, std::size_t n) {
+    return doc_edit(d, block, at, n, nullptr, 0);
 }
 
-int doc_split(DocPos at) {
-    return doc_edit(at, 0, "\n", 1);
+int doc_split(DocStore& d, Block& block, DocPos at) {
+    return doc_edit(d, block, at, 0, "\n", 1);
 }
 
-int doc_join(int32_t number, int32_t longest) {
-    const Line* line = line_at(number);
-    if (line == nullptr || next_line(line) == nullptr) return DOC_REFUSED;
-    return doc_edit(DocPos{number, line_len(line)}, 1, nullptr, 0, Codes::plain, longest);
+int doc_join(DocStore& d, Block& block, int32_t number, int32_t longest) {
+    const Line* line = line_at(d, number);
+    if (line == nullptr || next_line(d, line) == nullptr) return DOC_REFUSED;
+    return doc_edit(d, block, DocPos{number, line_len(d, line)}, 1, nullptr, 0, Codes::plain,
+                    longest);
 }
 
-int doc_delete_line(int32_t number) {
-    DocStore& d = cur_store();
-    const Line* line = line_at(number);
+int doc_delete_line(DocStore& d, Block& block, int32_t number) {
+    const Line* line = line_at(d, number);
     if (line == nullptr || d.line_count <= 1) return DOC_REFUSED;
-    if (next_line(line) != nullptr) {
+    if (next_line(d, line) != nullptr) {
         // The line goes and the next one keeps its own text, so nothing is
         // copied. That one is lexed again from the end of the line before;
         // the re-analysis compares states from the line after it on.
         if (d.hold_codes != nullptr) {
-            Line* next = next_line(line);
+            Line* next = next_line(d, line);
             if (!d.hold_codes(next, false)) return DOC_NO_MEMORY;
-            if (next_line(next) != nullptr && !d.hold_codes(next_line(next), true))
+            if (next_line(d, next) != nullptr && !d.hold_codes(next_line(d, next), true))
                 return DOC_NO_MEMORY;
         }
-        int recorded = history_prepare(DocPos{number, 0},
-                                       static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
+        int recorded = history_prepare(d, block, DocPos{number, 0},
+                                       static_cast<std::size_t>(line_len(d, line)) + 1, nullptr, 0);
         if (recorded != DOC_DONE) return recorded;
-        history_commit();
-        follow_marks(DocPos{number, 0}, DocPos{number + 1, 0}, 0, 0);
-        replace_lines(number, 1, nullptr, 0);
+        history_commit(d, block);
+        follow_marks(d, block, DocPos{number, 0}, DocPos{number + 1, 0}, 0, 0);
+        replace_lines(d, number, 1, nullptr, 0);
         d.line_count--;
-        note_change(number, -1);
+        note_change(d, number, -1);
         return DOC_DONE;
     }
     // The last line goes with the line end before it.
-    const Line* above = prev_line(line);
-    return doc_edit(DocPos{number - 1, line_len(above)},
-                    static_cast<std::size_t>(line_len(line)) + 1, nullptr, 0);
+    const Line* above = prev_line(d, line);
+    return doc_edit(d, block, DocPos{number - 1, line_len(d, above)},
+                    static_cast<std::size_t>(line_len(d, line)) + 1, nullptr, 0);
 }

@@ -26,13 +26,12 @@ struct Marks {
 };
 
 // The block's marks in this document; none when it lies in another.
-Marks marks_now() {
-    Block& b = cur_block();
-    return block_here() ? Marks{b.start, b.end} : Marks{};
+Marks marks_now(const Block& block, const DocStore& d) {
+    return block_here(block, d) ? Marks{block.start, block.end} : Marks{};
 }
 
-bool marked_elsewhere() {
-    return cur_block().store != nullptr && !block_here();
+bool marked_elsewhere(const Block& block, const DocStore& d) {
+    return block.store != nullptr && !block_here(block, d);
 }
 
 bool same(const BlockMark& a, const BlockMark& b) {
@@ -175,22 +174,23 @@ std::size_t doubled(std::size_t room, std::size_t need) {
 }
 
 // Applies one record backward (undo) or forward (redo) at its place.
-int apply(History& h, Record* r, bool backward) {
-    if (line_at(r->number) == nullptr) return DOC_REFUSED;
+int apply(DocStore& d, Block& block, Record* r, bool backward) {
+    History& h = d.history;
+    if (line_at(d, r->number) == nullptr) return DOC_REFUSED;
     const DocPos at{r->number, r->index};
-    if (!backward) return doc_edit(at, r->removed, r->inserted_bytes(), r->inserted);
+    if (!backward) return doc_edit(d, block, at, r->removed, r->inserted_bytes(), r->inserted);
     const bool read_now = r->inserted_later && r->later() == nullptr;
     if (read_now) {
         // The inserted bytes are taken from the text before it gives them up.
         auto* bytes = static_cast<char*>(mem_alloc(r->inserted));
         if (bytes == nullptr) return DOC_NO_MEMORY;
-        if (!doc_read(at, r->inserted, bytes)) {
+        if (!doc_read(d, at, r->inserted, bytes)) {
             mem_free(bytes);
             return DOC_REFUSED;
         }
         r->set_later(bytes);
     }
-    const int result = doc_edit(at, r->inserted, r->removed_bytes(), r->removed);
+    const int result = doc_edit(d, block, at, r->inserted, r->removed_bytes(), r->removed);
     if (read_now && result != DOC_DONE) {
         mem_free(r->later());
         r->set_later(nullptr);
@@ -203,10 +203,11 @@ int apply(History& h, Record* r, bool backward) {
 // already applied the other way again, back to `begun`. When even that
 // fails the step is split where the text then stands, so the history still
 // describes the text.
-void take_back(History& h, Record* failed, Record* begun, bool backward) {
+void take_back(DocStore& d, Block& block, Record* failed, Record* begun, bool backward) {
+    History& h = d.history;
     if (failed == begun) return;
     for (Record* q = backward ? failed->next : failed->prev;; q = backward ? q->next : q->prev) {
-        if (apply(h, q, !backward) != DOC_DONE) {
+        if (apply(d, block, q, !backward) != DOC_DONE) {
             if (backward) {
                 h.steps += q->step_start ? 0 : 1;
                 q->step_start = 1; // q and what follows stay undone
@@ -224,17 +225,18 @@ void take_back(History& h, Record* failed, Record* begun, bool backward) {
 
 // Applies the step from `first` to `last`: in list order forward, from
 // `last` back to `first` backward. On a failure nothing of it stays applied.
-int apply_step(History& h, Record* first, Record* last, bool backward) {
+int apply_step(DocStore& d, Block& block, Record* first, Record* last, bool backward) {
+    History& h = d.history;
     h.applying = 1;
     Record* r = backward ? last : first;
     const Record* end = backward ? first : last;
     int result;
     for (;;) {
-        result = apply(h, r, backward);
+        result = apply(d, block, r, backward);
         if (result != DOC_DONE || r == end) break;
         r = backward ? r->prev : r->next;
     }
-    if (result != DOC_DONE) take_back(h, r, backward ? last : first, backward);
+    if (result != DOC_DONE) take_back(d, block, r, backward ? last : first, backward);
     h.applying = 0;
     return result;
 }
@@ -265,15 +267,15 @@ History::~History() {
     cancel_pending(*this);
 }
 
-void history_close_step() {
-    History& h = cur_store().history;
+void history_close_step(DocStore& d, const Block& block) {
+    History& h = d.history;
     // The command that made the step may have set the marks after its edits.
-    if (h.step_open && h.current != nullptr) h.current->marks_after = marks_now();
+    if (h.step_open && h.current != nullptr) h.current->marks_after = marks_now(block, d);
     h.step_open = 0;
 }
 
-void history_clear() {
-    History& h = cur_store().history;
+void history_clear(DocStore& d) {
+    History& h = d.history;
     drop_records(h);
     h.current = nullptr;
     h.step_open = 0;
@@ -282,34 +284,34 @@ void history_clear() {
     h.dropped = 0;
 }
 
-int history_take_dropped() {
-    History& h = cur_store().history;
+int history_take_dropped(DocStore& d) {
+    History& h = d.history;
     if (h.dropped != 1) return 0;
     h.dropped = 2;
     return 1;
 }
 
-void history_mark_saved() {
-    History& h = cur_store().history;
+void history_mark_saved(DocStore& d) {
+    History& h = d.history;
     h.saved_serial = current_serial(h);
 }
 
-int history_at_saved() {
-    const History& h = cur_store().history;
+int history_at_saved(const DocStore& d) {
+    const History& h = d.history;
     return h.saved_serial >= 0 && h.saved_serial == current_serial(h) ? 1 : 0;
 }
 
-int history_can_undo() {
-    return cur_store().history.current != nullptr ? 1 : 0;
+int history_can_undo(const DocStore& d) {
+    return d.history.current != nullptr ? 1 : 0;
 }
 
-int history_can_redo() {
-    const History& h = cur_store().history;
+int history_can_redo(const DocStore& d) {
+    const History& h = d.history;
     return (h.current != nullptr ? h.current->next : h.head) != nullptr ? 1 : 0;
 }
 
-int history_undo_changes_structure() {
-    History& h = cur_store().history;
+int history_undo_changes_structure(const DocStore& d) {
+    const History& h = d.history;
     for (Record* r = h.current; r != nullptr; r = r->prev) {
         if (r->changes_structure()) return 1;
         if (r->step_start) break;
@@ -317,8 +319,8 @@ int history_undo_changes_structure() {
     return 0;
 }
 
-int history_redo_changes_structure() {
-    History& h = cur_store().history;
+int history_redo_changes_structure(const DocStore& d) {
+    const History& h = d.history;
     Record* r = h.current != nullptr ? h.current->next : h.head;
     for (; r != nullptr; r = r->next) {
         if (r->changes_structure()) return 1;
@@ -327,45 +329,48 @@ int history_redo_changes_structure() {
     return 0;
 }
 
-int history_undo(DocPos& where) {
-    History& h = cur_store().history;
+int history_undo(DocStore& d, Block& block, DocPos& where) {
+    History& h = d.history;
     if (h.current == nullptr) return DOC_REFUSED;
     Record* first = h.current;
     while (!first->step_start && first->prev != nullptr)
         first = first->prev;
     Record* last = h.current;
-    if (h.step_open) last->marks_after = marks_now();
+    if (h.step_open) last->marks_after = marks_now(block, d);
     // Marks set anew since the step follow its undoing as they follow any
     // edit; so does a block marked in another document since.
-    const bool restore = !marked_elsewhere() && same(marks_now(), last->marks_after);
-    int result = apply_step(h, first, last, true);
+    const bool restore =
+        !marked_elsewhere(block, d) && same(marks_now(block, d), last->marks_after);
+    int result = apply_step(d, block, first, last, true);
     h.step_open = 0;
     if (result != DOC_DONE) return result;
     h.current = first->prev;
     where = DocPos{first->number, first->index};
-    if (restore) block_put(first->marks_before.start, first->marks_before.end);
+    if (restore) block_put(block, d, first->marks_before.start, first->marks_before.end);
     return DOC_DONE;
 }
 
-int history_redo(DocPos& where) {
-    History& h = cur_store().history;
+int history_redo(DocStore& d, Block& block, DocPos& where) {
+    History& h = d.history;
     Record* first = h.current != nullptr ? h.current->next : h.head;
     if (first == nullptr) return DOC_REFUSED;
     Record* last = first;
     while (last->next != nullptr && !last->next->step_start)
         last = last->next;
-    const bool restore = !marked_elsewhere() && same(marks_now(), first->marks_before);
-    int result = apply_step(h, first, last, false);
+    const bool restore =
+        !marked_elsewhere(block, d) && same(marks_now(block, d), first->marks_before);
+    int result = apply_step(d, block, first, last, false);
     h.step_open = 0;
     if (result != DOC_DONE) return result;
     h.current = last;
-    where = doc_advance(DocPos{last->number, last->index}, last->inserted);
-    if (restore) block_put(last->marks_after.start, last->marks_after.end);
+    where = doc_advance(d, DocPos{last->number, last->index}, last->inserted);
+    if (restore) block_put(block, d, last->marks_after.start, last->marks_after.end);
     return DOC_DONE;
 }
 
-int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t n) {
-    History& h = cur_store().history;
+int history_prepare(DocStore& d, Block& block, DocPos at, std::size_t remove, const char* text,
+                    std::size_t n) {
+    History& h = d.history;
     h.pending = nullptr;
     h.grows = h.in_place = false;
     if (h.applying) return DOC_DONE;
@@ -377,7 +382,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         if (c->inserted + n <= c->inserted_room && c->removed + remove <= c->removed_room) {
             // Written past the lengths: nothing counts until the commit.
             if (n > 0) std::memcpy(c->inserted_bytes() + c->inserted, text, n);
-            doc_read(at, remove, c->removed_bytes() + c->removed);
+            doc_read(d, at, remove, c->removed_bytes() + c->removed);
             h.add_removed_breaks = breaks_in(c->removed_bytes() + c->removed, remove);
             h.in_place = true;
             return DOC_DONE;
@@ -388,7 +393,7 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         std::memcpy(r->inserted_bytes(), c->inserted_bytes(), c->inserted);
         std::memcpy(r->removed_bytes(), c->removed_bytes(), c->removed);
         if (n > 0) std::memcpy(r->inserted_bytes() + c->inserted, text, n);
-        doc_read(at, remove, r->removed_bytes() + c->removed);
+        doc_read(d, at, remove, r->removed_bytes() + c->removed);
         h.add_removed_breaks = breaks_in(r->removed_bytes() + c->removed, remove);
         r->number = c->number;
         r->index = c->index;
@@ -409,17 +414,17 @@ int history_prepare(DocPos at, std::size_t remove, const char* text, std::size_t
         r->set_later(nullptr);
     else if (n > 0)
         std::memcpy(r->inserted_bytes(), text, n);
-    doc_read(at, remove, r->removed_bytes());
+    doc_read(d, at, remove, r->removed_bytes());
     h.add_removed_breaks = breaks_in(r->removed_bytes(), remove);
     r->number = at.number;
     r->index = at.index;
-    r->marks_before = marks_now();
+    r->marks_before = marks_now(block, d);
     h.pending = r;
     return DOC_DONE;
 }
 
-void history_commit() {
-    History& h = cur_store().history;
+void history_commit(DocStore& d, Block& block) {
+    History& h = d.history;
     if (h.applying) return;
     Record* r = nullptr;
     if (h.in_place) {
@@ -455,13 +460,13 @@ void history_commit() {
     r->removed_breaks += h.add_removed_breaks;
     r->inserted_breaks += h.add_inserted_breaks;
     r->serial = h.next_serial++;
-    r->marks_after = marks_now();
+    r->marks_after = marks_now(block, d);
     h.step_open = 1;
     h.pending = nullptr;
     h.grows = h.in_place = false;
     trim_to_limit(h);
 }
 
-void history_cancel() {
-    cancel_pending(cur_store().history);
+void history_cancel(DocStore& d) {
+    cancel_pending(d.history);
 }

@@ -82,29 +82,29 @@ KeptTable::~KeptTable() {
     kept_release(*this);
 }
 
-unsigned char* kept_codes(const Line* line) {
-    const KeptTable& k = cur_store().kept;
+unsigned char* kept_codes(const DocStore& d, const Line* line) {
+    const KeptTable& k = d.kept;
     if (!line->own_codes || k.capacity == 0) return nullptr;
     return k.slots[find(k, line_key(line))].codes;
 }
 
-std::size_t kept_room(const Line* line) {
-    const KeptTable& k = cur_store().kept;
+std::size_t kept_room(const DocStore& d, const Line* line) {
+    const KeptTable& k = d.kept;
     if (!line->own_codes || k.capacity == 0) return 0;
     return k.slots[find(k, line_key(line))].room;
 }
 
-bool kept_reserve(std::size_t more) {
-    KeptTable& k = cur_store().kept;
+bool kept_reserve(DocStore& d, std::size_t more) {
+    KeptTable& k = d.kept;
     std::size_t cap = k.capacity == 0 ? 64 : k.capacity;
     while ((k.used + more) * 2 > cap)
         cap *= 2;
     return cap == k.capacity || grow_to(k, cap);
 }
 
-bool kept_give(Line* line, unsigned char* block, std::size_t room) {
-    KeptTable& k = cur_store().kept;
-    room = std::max(room, static_cast<std::size_t>(line_len(line)));
+bool kept_give(DocStore& d, Line* line, unsigned char* block, std::size_t room) {
+    KeptTable& k = d.kept;
+    room = std::max(room, static_cast<std::size_t>(line_len(d, line)));
     if (line->own_codes && k.capacity > 0) {
         Slot& s = k.slots[find(k, line_key(line))];
         if (s.codes != nullptr) {
@@ -114,7 +114,7 @@ bool kept_give(Line* line, unsigned char* block, std::size_t room) {
             return true;
         }
     }
-    if (!kept_reserve(1)) {
+    if (!kept_reserve(d, 1)) {
         mem_free(block);
         return false;
     }
@@ -124,10 +124,10 @@ bool kept_give(Line* line, unsigned char* block, std::size_t room) {
     return true;
 }
 
-void kept_drop(Line* line) {
+void kept_drop(DocStore& d, Line* line) {
     if (!line->own_codes) return;
     line->own_codes = 0;
-    KeptTable& k = cur_store().kept;
+    KeptTable& k = d.kept;
     if (k.capacity == 0) return;
     const std::size_t i = find(k, line_key(line));
     if (k.slots[i].codes == nullptr) return;
@@ -135,8 +135,8 @@ void kept_drop(Line* line) {
     remove_at(k, i);
 }
 
-void kept_move(uint64_t old_key, const Line* line) {
-    KeptTable& k = cur_store().kept;
+void kept_move(DocStore& d, uint64_t old_key, const Line* line) {
+    KeptTable& k = d.kept;
     if (k.capacity == 0) return;
     const std::size_t i = find(k, old_key);
     if (k.slots[i].codes == nullptr) return;
@@ -147,20 +147,19 @@ void kept_move(uint64_t old_key, const Line* line) {
     k.used++;
 }
 
-void kept_plain(Line* line) {
-    kept_drop(line);
+void kept_plain(DocStore& d, Line* line) {
+    kept_drop(d, line);
     line->own_codes = 1;
 }
 
-void kept_drop_all() {
+void kept_drop_all(DocStore& d) {
     // Lines that show plain codes of their own hold no block: every line is
     // looked at.
-    DocStore& d = cur_store();
     for (Line* l = line_at(d, 1); l != nullptr; l = next_line(d, l))
         l->own_codes = 0;
     kept_release(d.kept);
 }
 
-std::size_t kept_count() {
-    return cur_store().kept.used;
+std::size_t kept_count(const DocStore& d) {
+    return d.kept.used;
 }

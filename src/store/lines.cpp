@@ -169,39 +169,36 @@ uint64_t line_key(const Line* line) {
 
 // ---- The lexer's state at line starts ----
 
-const LexCarry* held_state(const Line* line) {
+const LexCarry* held_state(const DocStore& d, const Line* line) {
     if (!line->held) return nullptr;
-    const DocStore& d = cur_store();
     if (line->own) return &d.lines.owns[line->at].state;
     return &find_at(d.loaded.file_states, d.loaded.file_state_count, line->at)->state;
 }
 
-void set_held_state(Line* line, const LexCarry& state) {
+void set_held_state(DocStore& d, Line* line, const LexCarry& state) {
     if (!line->held) return;
-    DocStore& d = cur_store();
     if (line->own)
         d.lines.owns[line->at].state = state;
     else
         find_at(d.loaded.file_states, d.loaded.file_state_count, line->at)->state = state;
 }
 
-bool hold_state(Line* line, const LexCarry& state) {
+bool hold_state(DocStore& d, Line* line, const LexCarry& state) {
     if (!line->held) {
         // A loaded line takes a copy of its text into a block of its own.
-        const int32_t n = line_len(line);
+        const int32_t n = line_len(d, line);
         LineBlocks b;
-        if (!alloc_blocks(b, n)) return false;
-        if (n > 0) std::memcpy(b.text, line_text(line), static_cast<std::size_t>(n));
-        install_blocks(line, b);
+        if (!alloc_blocks(d, b, n)) return false;
+        if (n > 0) std::memcpy(b.text, line_text(d, line), static_cast<std::size_t>(n));
+        install_blocks(d, line, b);
     }
-    set_held_state(line, state);
+    set_held_state(d, line, state);
     return true;
 }
 
 // ---- Making the document ----
 
-void clear_document() {
-    DocStore& d = cur_store();
+void clear_document(DocStore& d) {
     d.line_serial++;
     release_table(d.lines);
     release_file_block(d);
@@ -209,25 +206,24 @@ void clear_document() {
     d.line_count = 0;
 }
 
-bool reserve_lines(int32_t more) {
-    LineTable& t = cur_store().lines;
+bool reserve_lines(DocStore& d, int32_t more) {
+    LineTable& t = d.lines;
     if (t.gap_len >= more) return true;
     const int64_t grown = static_cast<int64_t>(t.cap) + more + std::max<int64_t>(t.cap / 8, 1024);
     return regrow(t, grown);
 }
 
-bool append_line(const char* text, int32_t n) {
-    DocStore& d = cur_store();
+bool append_line(DocStore& d, const char* text, int32_t n) {
     LineBlocks b;
-    if (!reserve_lines(1) || !alloc_blocks(b, n)) return false;
+    if (!reserve_lines(d, 1) || !alloc_blocks(d, b, n)) return false;
     if (n > 0) std::memcpy(b.text, text, static_cast<std::size_t>(n));
-    replace_lines(made(d) + 1, 0, &b, 1);
+    replace_lines(d, made(d) + 1, 0, &b, 1);
     d.line_count++;
     return true;
 }
 
-bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room) {
-    LineTable& t = cur_store().lines;
+bool alloc_blocks(DocStore& d, LineBlocks& b, int32_t n, int32_t room) {
+    LineTable& t = d.lines;
     if (!reserve_entries(t, 1)) return false;
     room = std::max(room, n);
     const std::size_t size = static_cast<std::size_t>(room) + 1;
@@ -239,20 +235,19 @@ bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room) {
     return true;
 }
 
-int32_t line_room(const Line* line) {
-    return line->own ? cur_store().lines.owns[line->at].room : 0;
+int32_t line_room(const DocStore& d, const Line* line) {
+    return line->own ? d.lines.owns[line->at].room : 0;
 }
 
-void set_own_len(Line* line, int32_t n) {
-    DocStore& d = cur_store();
+void set_own_len(DocStore& d, Line* line, int32_t n) {
     d.line_serial++;
     Own& o = d.lines.owns[line->at];
     o.len = n;
     o.text[n] = '\0';
 }
 
-void drop_blocks(LineBlocks& b) {
-    LineTable& t = cur_store().lines;
+void drop_blocks(DocStore& d, LineBlocks& b) {
+    LineTable& t = d.lines;
     if (b.entry >= 0) {
         t.owns[b.entry].text = nullptr;
         give_back_entry(t, b.entry);
@@ -277,8 +272,7 @@ int32_t fill_entry(LineTable& t, LineBlocks& b) {
 
 } // namespace
 
-void install_blocks(Line* line, LineBlocks& b) {
-    DocStore& d = cur_store();
+void install_blocks(DocStore& d, Line* line, LineBlocks& b) {
     LineTable& t = d.lines;
     d.line_serial++;
     if (line->own) {
@@ -293,7 +287,7 @@ void install_blocks(Line* line, LineBlocks& b) {
         return;
     }
     const uint64_t old_key = line_key(line);
-    const LexCarry* kept = held_state(line);
+    const LexCarry* kept = held_state(d, line);
     const LexCarry state = kept != nullptr ? *kept : LexCarry{};
     const int32_t e = fill_entry(t, b);
     t.owns[e].state = state;
@@ -302,11 +296,10 @@ void install_blocks(Line* line, LineBlocks& b) {
     line->held = 1;
     line->long_len = 0;
     line->at = static_cast<uint32_t>(e);
-    if (line->own_codes) kept_move(old_key, line);
+    if (line->own_codes) kept_move(d, old_key, line);
 }
 
-Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
-    DocStore& d = cur_store();
+Line* replace_lines(DocStore& d, int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
     LineTable& t = d.lines;
     d.line_serial++;
 #ifdef TESSALY_MOVING_TABLE
@@ -324,7 +317,7 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) 
     move_gap(t, n - 1);
     for (int32_t i = 0; i < gone; i++) {
         Line* p = t.slots + t.gap_at + t.gap_len;
-        kept_drop(p);
+        kept_drop(d, p);
         release_text(d, p);
         t.gap_len++;
     }
@@ -584,11 +577,10 @@ bool reserve_load(DocStore& d, std::size_t lines, std::size_t size) {
 
 } // namespace
 
-int32_t load_file(const std::string& name, int32_t first_lines) {
-    DocStore& d = cur_store();
+int32_t load_file(DocStore& d, Block& block, const std::string& name, int32_t first_lines) {
     if (made(d) > 0) return 0; // the document must be empty
-    history_clear();           // a loaded document starts a new history, without a block
-    if (block_here()) block_clear();
+    history_clear(d);          // a loaded document starts a new history, without a block
+    if (block_here(block, d)) block_clear(block);
     d.crlf_file = 0;
     d.bom_file = 0;
     d.load_error = 0;
@@ -623,12 +615,12 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     mem_free(fb.data);
     if (d.loaded.file_lines == 0) release_file_block(d);
     if (memory_ok && count == 0) {
-        memory_ok = append_line("", 0);
+        memory_ok = append_line(d, "", 0);
         d.line_count = 0;
         count = 1;
     }
     if (!memory_ok) {
-        clear_document();
+        clear_document(d);
         d.crlf_file = 0;
         d.bom_file = 0;
         d.loaded.split = Split{};
@@ -643,14 +635,13 @@ int32_t load_file(const std::string& name, int32_t first_lines) {
     return count;
 }
 
-int finish_load() {
-    DocStore& d = cur_store();
+int finish_load(DocStore& d) {
     if (!d.loaded.split.waits) return 0;
     return split_lines(d, 0);
 }
 
-bool load_waits() {
-    return cur_store().loaded.split.waits;
+bool load_waits(const DocStore& d) {
+    return d.loaded.split.waits;
 }
 
 namespace {
@@ -696,9 +687,9 @@ ReadResult read_text(const std::string& name, FileBytes& fb) {
     return read;
 }
 
-ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n) {
+ReadResult read_text_to_block(DocStore& d, const std::string& name, std::size_t& at,
+                              std::size_t& n) {
     if (name.empty()) return ReadResult::missing;
-    DocStore& d = cur_store();
     if (d.loaded.split.waits) return ReadResult::no_memory;
     // After the last byte and the one past it that ends a last line.
     at = d.file_block.data != nullptr ? d.file_block.size + 1 : 0;
@@ -708,7 +699,7 @@ ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::siz
     d.file_block.data = fb.data;
     if (read != ReadResult::ok || fb.size > largest_file) {
         const int read_errno = errno; // says why, as after read_text
-        drop_block_end(at);
+        drop_block_end(d, at);
         errno = read_errno;
         return read == ReadResult::ok ? ReadResult::too_big : read;
     }
@@ -719,15 +710,14 @@ ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::siz
     return read;
 }
 
-void drop_block_end(std::size_t at) {
-    DocStore& d = cur_store();
+void drop_block_end(DocStore& d, std::size_t at) {
     d.loaded.split.end_waits = false;
     d.file_block.size = at > 0 ? at - 1 : 0;
     if (d.loaded.file_lines == 0) release_file_block(d);
 }
 
-void keep_block_end() {
-    cur_store().loaded.split.end_waits = false;
+void keep_block_end(DocStore& d) {
+    d.loaded.split.end_waits = false;
 }
 
 namespace {
@@ -745,16 +735,14 @@ template <typename T> bool room_for_entries(T*& table, int32_t& room, int64_t wa
 
 } // namespace
 
-bool reserve_block_lines(int32_t count, int32_t long_count_more) {
-    DocStore& d = cur_store();
+bool reserve_block_lines(DocStore& d, int32_t count, int32_t long_count_more) {
     return room_for_entries(d.loaded.file_states, d.loaded.split.state_room,
                             int64_t{d.loaded.file_state_count} + count / state_spacing + 1) &&
            room_for_entries(d.loaded.longs, d.loaded.split.long_room,
                             int64_t{d.loaded.long_count} + long_count_more);
 }
 
-void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count) {
-    DocStore& d = cur_store();
+void insert_block_lines(DocStore& d, int32_t n, std::size_t from, std::size_t to, int32_t count) {
     d.line_serial++;
     move_gap(d.lines, n - 1);
     char* p = d.file_block.data + from;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/block_state.h"
 #include "store/doc_store.h"
 
 // The nesting lexer's state where a line begins (written by the analysis,
@@ -76,20 +77,20 @@ uint64_t line_key(const Line* line);
 // one). Lines as loaded keep it every state_spacing lines; an edited line
 // always keeps one.
 constexpr int32_t state_spacing = 64;
-const LexCarry* held_state(const Line* line);
+const LexCarry* held_state(const DocStore& d, const Line* line);
 // Writes the state kept at the line's start; nothing when it keeps none.
-void set_held_state(Line* line, const LexCarry& state);
+void set_held_state(DocStore& d, Line* line, const LexCarry& state);
 // Makes the line keep `state` (a line as loaded gets its text copied into a
 // block of its own for it). False when memory ran out; nothing changed then.
-bool hold_state(Line* line, const LexCarry& state);
+bool hold_state(DocStore& d, Line* line, const LexCarry& state);
 
 // ---- Making the document ----
 
 // Releases every line: the document is empty (line_count 0).
-void clear_document();
+void clear_document(DocStore& d);
 // Appends a line holding n bytes of text at the end. False when memory ran
 // out (nothing changed then).
-bool append_line(const char* text, int32_t n);
+bool append_line(DocStore& d, const char* text, int32_t n);
 // A fresh text block for a line of n characters, n + 1 bytes: filled by the
 // caller, then installed in place of the line's old one.
 struct LineBlocks {
@@ -100,27 +101,27 @@ struct LineBlocks {
 };
 // Allocates the text block and its entry, with room for `room` characters
 // (at least n). False when memory ran out; nothing is left allocated then.
-bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room = 0);
+bool alloc_blocks(DocStore& d, LineBlocks& b, int32_t n, int32_t room = 0);
 // The characters an own line's block has room for (0 for a line as loaded):
 // it may have spare room after the text, so an edit of the line changes it
 // in place.
-int32_t line_room(const Line* line);
+int32_t line_room(const DocStore& d, const Line* line);
 // The line's own text changed in place to n characters (within its room):
 // it is terminated there.
-void set_own_len(Line* line, int32_t n);
+void set_own_len(DocStore& d, Line* line, int32_t n);
 // Frees a block that was never installed.
-void drop_blocks(LineBlocks& b);
+void drop_blocks(DocStore& d, LineBlocks& b);
 // Terminates the block at its length, lets go of the line's old text (an
 // own block is freed) and installs this one; the line's own codes follow it.
 // The line keeps a state (the one it kept, else a never-analysed one).
-void install_blocks(Line* line, LineBlocks& b);
+void install_blocks(DocStore& d, Line* line, LineBlocks& b);
 // Makes room for `more` lines more without allocating; false when memory ran out.
-bool reserve_lines(int32_t more);
+bool reserve_lines(DocStore& d, int32_t more);
 // Removes `gone` lines from line n on (their blocks released) and puts
 // `count` lines there, holding the filled blocks (each terminated at its
 // len), with a never-analysed state. The room must have been reserved;
 // returns line n (null when none stands there).
-Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
+Line* replace_lines(DocStore& d, int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
 
 // Reads the file into the document, which must be empty (else nothing is
 // read and 0 returned), and starts a new undo history with no block marked.
@@ -131,13 +132,13 @@ Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count);
 // lines are made yet (the slots for all of them are already had, so the
 // rest cannot fail): finish_load makes the others, and line_count is the
 // whole count meanwhile.
-int32_t load_file(const std::string& name, int32_t first_lines = 0);
+int32_t load_file(DocStore& d, Block& block, const std::string& name, int32_t first_lines = 0);
 // Makes the lines a load left for later; returns 1 when lines made before
 // changed (a bare line feed showed the file is not CR LF after all, so their
 // CRs came back), else 0. Nothing happens when no load waits.
-int finish_load();
+int finish_load(DocStore& d);
 // True while a load has lines still to make.
-bool load_waits();
+bool load_waits(const DocStore& d);
 enum class ReadResult { ok, missing, unreadable, no_memory, line_too_long, too_big };
 // Whether the document can hold the named file: too_big past largest_file,
 // line_too_long when a line is longer than longest_line, else ok (also for
@@ -155,23 +156,24 @@ ReadResult read_text(const std::string& name, FileBytes& fb);
 // was. no_memory as well while a load has lines still to make; too_big when
 // the block would pass the 32-bit offsets; line_too_long as for read_text. After a failed read
 // errno says why, as after read_text.
-ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n);
+ReadResult read_text_to_block(DocStore& d, const std::string& name, std::size_t& at,
+                              std::size_t& n);
 // Until one of these two is called the block stays, even when the last line
 // whose text lies there lets go of it. drop_block_end gives back the end of
 // file_block from offset `at` on (what was read there went into no line);
 // keep_block_end keeps it (lines hold their text there).
-void drop_block_end(std::size_t at);
-void keep_block_end();
+void drop_block_end(DocStore& d, std::size_t at);
+void keep_block_end(DocStore& d);
 // Makes room for `count` lines more in file_block, `long_count_more` of
 // them of long_line bytes or more; false when memory ran out.
-bool reserve_block_lines(int32_t count, int32_t long_count_more);
+bool reserve_block_lines(DocStore& d, int32_t count, int32_t long_count_more);
 // Puts `count` lines in from line n on whose text lies in file_block from
 // offset `from` up to `to`, each piece ended by a '\n' (which becomes its
 // '\0'). The room must have been reserved, and the slots.
-void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count);
+void insert_block_lines(DocStore& d, int32_t n, std::size_t from, std::size_t to, int32_t count);
 // Writes every line, each with its line end but the last. 0 on
 // success, -1 when anything failed (open, write, flush, sync or close).
-int write_file(const std::string& name);
+int write_file(const DocStore& d, const std::string& name);
 // Non-zero when a file of that name can be opened for reading.
 int file_exists(const std::string& name);
 // The backup name of a file: its directory, its base name up to the first
@@ -193,8 +195,7 @@ struct Own {
 // A loaded line's length of long_line or more.
 int32_t long_len_of(const DocStore& d, const Line* line);
 
-// The accessors on a document handed in, for loops that take it once; those
-// above work on the current one.
+// The accessors on the document handed in.
 inline Line* line_at(const DocStore& d, int32_t n) {
     const LineTable& t = d.lines;
     if (n < 1 || n > t.cap - t.gap_len) return nullptr;
@@ -232,6 +233,7 @@ inline int32_t line_len(const DocStore& d, const Line* line) {
     return line->long_len ? long_len_of(d, line) : line->len16;
 }
 
+// For callers not yet handed the document: the accessors on the current one.
 inline Line* line_at(int32_t n) {
     return line_at(cur_store(), n);
 }
@@ -254,4 +256,69 @@ inline char* line_text(const Line* line) {
 
 inline int32_t line_len(const Line* line) {
     return line_len(cur_store(), line);
+}
+
+// For callers not yet handed the document: the same on the current one.
+inline const LexCarry* held_state(const Line* line) {
+    return held_state(cur_store(), line);
+}
+inline void set_held_state(Line* line, const LexCarry& state) {
+    set_held_state(cur_store(), line, state);
+}
+inline bool hold_state(Line* line, const LexCarry& state) {
+    return hold_state(cur_store(), line, state);
+}
+inline void clear_document() {
+    clear_document(cur_store());
+}
+inline bool append_line(const char* text, int32_t n) {
+    return append_line(cur_store(), text, n);
+}
+inline bool alloc_blocks(LineBlocks& b, int32_t n, int32_t room = 0) {
+    return alloc_blocks(cur_store(), b, n, room);
+}
+inline int32_t line_room(const Line* line) {
+    return line_room(cur_store(), line);
+}
+inline void set_own_len(Line* line, int32_t n) {
+    set_own_len(cur_store(), line, n);
+}
+inline void drop_blocks(LineBlocks& b) {
+    drop_blocks(cur_store(), b);
+}
+inline void install_blocks(Line* line, LineBlocks& b) {
+    install_blocks(cur_store(), line, b);
+}
+inline bool reserve_lines(int32_t more) {
+    return reserve_lines(cur_store(), more);
+}
+inline Line* replace_lines(int32_t n, int32_t gone, LineBlocks* blocks, int32_t count) {
+    return replace_lines(cur_store(), n, gone, blocks, count);
+}
+inline int32_t load_file(const std::string& name, int32_t first_lines = 0) {
+    return load_file(cur_store(), cur_block(), name, first_lines);
+}
+inline int finish_load() {
+    return finish_load(cur_store());
+}
+inline bool load_waits() {
+    return load_waits(cur_store());
+}
+inline ReadResult read_text_to_block(const std::string& name, std::size_t& at, std::size_t& n) {
+    return read_text_to_block(cur_store(), name, at, n);
+}
+inline void drop_block_end(std::size_t at) {
+    drop_block_end(cur_store(), at);
+}
+inline void keep_block_end() {
+    keep_block_end(cur_store());
+}
+inline bool reserve_block_lines(int32_t count, int32_t long_count_more) {
+    return reserve_block_lines(cur_store(), count, long_count_more);
+}
+inline void insert_block_lines(int32_t n, std::size_t from, std::size_t to, int32_t count) {
+    insert_block_lines(cur_store(), n, from, to, count);
+}
+inline int write_file(const std::string& name) {
+    return write_file(cur_store(), name);
 }

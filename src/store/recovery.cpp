@@ -311,7 +311,7 @@ bool put_summed(void* to, const char* s, std::size_t n) {
 
 // Writes the header and the document's text into fd, then the header again
 // with the count and sum, synced. 0, or the errno of the first failure.
-int write_recovery_to(int fd, const Recovered& head) {
+int write_recovery_to(const DocStore& d, int fd, const Recovered& head) {
     std::vector<char> buffer(1 << 20);
     std::FILE* f = ::fdopen(fd, "wb");
     if (f == nullptr) {
@@ -323,7 +323,7 @@ int write_recovery_to(int fd, const Recovered& head) {
     const std::string before = header(head, 0, 0);
     errno = 0;
     bool ok = std::fwrite(before.data(), 1, before.size(), f) == before.size() &&
-              put_document_bytes(put_summed, &out) && std::fflush(f) == 0;
+              put_document_bytes(d, put_summed, &out) && std::fflush(f) == 0;
     const std::string after = header(head, out.sum.count, out.sum.value());
     ok = ok && ::pwrite(fd, after.data(), after.size(), 0) == static_cast<ssize_t>(after.size());
     ok = ok && ::fsync(fd) == 0;
@@ -332,7 +332,7 @@ int write_recovery_to(int fd, const Recovered& head) {
     return error;
 }
 
-[[noreturn]] void write_in_child(const std::string& path, Recovered& head) {
+[[noreturn]] void write_in_child(const DocStore& d, const std::string& path, Recovered& head) {
     child_settings();
     const auto [dir, leaf] = split_name(path);
     remove_dead_temps(dir, leaf + "-");
@@ -343,7 +343,7 @@ int write_recovery_to(int fd, const Recovered& head) {
     std::string temp = path + "-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) ::_exit(exit_code(errno));
-    int error = write_recovery_to(fd, head);
+    int error = write_recovery_to(d, fd, head);
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
@@ -386,7 +386,7 @@ RecoveryState reap(RecoveryWriter& w, int options) {
 
 } // namespace
 
-bool start_recovery_write(RecoveryWriter& w, const std::string& doc_name) {
+bool start_recovery_write(const DocStore& d, RecoveryWriter& w, const std::string& doc_name) {
     if (reap(w, WNOHANG) == RecoveryState::writing) return false;
     const std::string path = recovery_path(doc_name);
     Recovered head;
@@ -398,7 +398,7 @@ bool start_recovery_write(RecoveryWriter& w, const std::string& doc_name) {
         w.why = std::strerror(errno);
         return false;
     }
-    if (pid == 0) write_in_child(path, head);
+    if (pid == 0) write_in_child(d, path, head);
     w.child = pid;
     w.path = path;
     return true;

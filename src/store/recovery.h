@@ -8,6 +8,8 @@
 // at any moment leaves the previous recovery file or the new one whole.
 #pragma once
 
+#include "store/store_bridge.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -82,7 +84,7 @@ enum class RecoveryState {
 // Starts writing the document's recovery file for the document named
 // doc_name, without waiting. False when a write still runs (nothing is
 // started) or no process could be made (w.failed and w.why say so).
-bool start_recovery_write(RecoveryWriter& w, const std::string& doc_name);
+bool start_recovery_write(const DocStore& d, RecoveryWriter& w, const std::string& doc_name);
 // Looks, without waiting, whether the write that runs has ended.
 RecoveryState poll_recovery_write(RecoveryWriter& w);
 // Waits until the write that runs has ended.
@@ -91,3 +93,8 @@ RecoveryState wait_recovery_write(RecoveryWriter& w);
 // is left without saving), beside it and in the home directory, and the one
 // the writer wrote last; a write that runs is stopped first.
 void delete_recovery(RecoveryWriter& w, const std::string& doc_name);
+
+// For callers not yet handed the document: the same on the current one.
+inline bool start_recovery_write(RecoveryWriter& w, const std::string& doc_name) {
+    return start_recovery_write(cur_store(), w, doc_name);
+}

@@ -2,6 +2,8 @@
 // file back when the write fails.
 #pragma once
 
+#include "store/doc_store.h"
+
 #include <cstddef>
 #include <string>
 
@@ -25,8 +27,8 @@ constexpr int save_no_backup = -2;
 // the data is synced to the disk; save_no_backup when the backup cannot be
 // made; -1 when the name is no regular file, may not be written, or the
 // write failed. On a failure the disk holds what it held before.
-int save_document(const std::string& name, SaveWay& way);
-int save_document(const std::string& name);
+int save_document(DocStore& d, const std::string& name, SaveWay& way);
+int save_document(DocStore& d, const std::string& name);
 // Saves the bytes under name exactly as save_document saves the document
 // (backup, kept mode, nothing changed on disk when it fails).
 int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way);
@@ -37,8 +39,19 @@ using PutBytes = bool (*)(void* to, const char* s, std::size_t n);
 // Hands the document's bytes, exactly as a save writes them (the byte order
 // mark, then each line and its line end), to put piece by piece. False as
 // soon as put refuses a piece; nothing more is handed then.
-bool put_document_bytes(PutBytes put, void* to);
+bool put_document_bytes(const DocStore& d, PutBytes put, void* to);
 
 // Removes the regular files in dir named STEM, a process id, "-" and six
 // more characters, whose process runs no more: what a killed writer left.
 void remove_dead_temps(const std::string& dir, const std::string& stem);
+
+// For callers not yet handed the document: the same on the current one.
+inline int save_document(const std::string& name, SaveWay& way) {
+    return save_document(cur_store(), name, way);
+}
+inline int save_document(const std::string& name) {
+    return save_document(cur_store(), name);
+}
+inline bool put_document_bytes(PutBytes put, void* to) {
+    return put_document_bytes(cur_store(), put, to);
+}

@@ -45,8 +45,7 @@ template <class Body> static int write_through(const std::string& name, Body bod
     return -1;
 }
 
-bool put_document_bytes(PutBytes put, void* to) {
-    const DocStore& d = cur_store();
+bool put_document_bytes(const DocStore& d, PutBytes put, void* to) {
     const char* eol = d.crlf_file ? "\r\n" : "\n";
     const std::size_t eol_len = d.crlf_file ? 2 : 1;
     bool ok = !d.bom_file || put(to, utf8_bom, utf8_bom_len);
@@ -56,10 +55,11 @@ bool put_document_bytes(PutBytes put, void* to) {
     return ok;
 }
 
-int write_file(const std::string& name) {
-    if (name.empty() || line_at(1) == nullptr) return -1;
-    return write_through(name, [](std::FILE* f) {
+int write_file(const DocStore& d, const std::string& name) {
+    if (name.empty() || line_at(d, 1) == nullptr) return -1;
+    return write_through(name, [&d](std::FILE* f) {
         return put_document_bytes(
+            d,
             [](void* to, const char* s, std::size_t n) {
                 return put_bytes(static_cast<std::FILE*>(to), s, n);
             },
@@ -67,9 +67,9 @@ int write_file(const std::string& name) {
     });
 }
 
-// What a save writes: the block's bytes while save_bytes runs, else the lines.
-static int write_content(const std::string& name, const std::string* bytes) {
-    if (bytes == nullptr) return write_file(name);
+// What a save writes: the block's bytes while save_bytes runs, else the lines of d.
+static int write_content(const DocStore* d, const std::string& name, const std::string* bytes) {
+    if (bytes == nullptr) return write_file(*d, name);
     return write_through(
         name, [bytes](std::FILE* f) { return put_bytes(f, bytes->data(), bytes->size()); });
 }
@@ -277,11 +277,11 @@ enum class Replaced { done, failed, no_temp, no_backup };
 // Writes the document into a new file beside target and renames it into
 // place, the old target becoming the backup (when backup is not empty).
 // On failure target and backup are as they were, and errno says why.
-Replaced replace_by_rename(const std::string& target, const std::string& backup, const Keep& keep,
-                           const std::string* bytes) {
+Replaced replace_by_rename(const DocStore* d, const std::string& target, const std::string& backup,
+                           const Keep& keep, const std::string* bytes) {
     std::string temp = temp_beside(target, keep);
     if (temp.empty()) return Replaced::no_temp;
-    if (write_content(temp, bytes) != 0) {
+    if (write_content(d, temp, bytes) != 0) {
         remove_quietly(temp);
         return Replaced::failed;
     }
@@ -316,8 +316,8 @@ bool may_write(const std::string& path, const struct stat& st) {
 // there; the backup they replace is held under a second name until the
 // write has succeeded, and comes back when the file could be put back as it
 // was.
-int save_in_place(const std::string& target, const std::string& backup, const Keep& keep,
-                  const std::string* bytes) {
+int save_in_place(const DocStore* d, const std::string& target, const std::string& backup,
+                  const Keep& keep, const std::string* bytes) {
     std::string old;
     if (!read_all(target, old)) return -1;
     std::string held;
@@ -340,7 +340,7 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
         sync_dir(dir_of(backup));
         made_backup = true;
     }
-    if (write_content(target, bytes) == 0) {
+    if (write_content(d, target, bytes) == 0) {
         remove_quietly(held);
         return 0;
     }
@@ -358,26 +358,26 @@ int save_in_place(const std::string& target, const std::string& backup, const Ke
 }
 
 // Saves over an existing regular file.
-int save_over(const std::string& target, const struct stat& st, const SaveWay& way,
-              const std::string* bytes) {
+int save_over(const DocStore* d, const std::string& target, const struct stat& st,
+              const SaveWay& way, const std::string* bytes) {
     if (!may_write(target, st)) return -1;
     std::string backup = way.without_backup ? "" : backup_name(target, way.tilde_backup);
     if (backup == target) backup.clear(); // x.bak: no backup of itself
     const Keep keep{st.st_mode, st.st_uid, st.st_gid, true};
     if (st.st_nlink == 1) {
-        Replaced r = replace_by_rename(target, backup, keep, bytes);
+        Replaced r = replace_by_rename(d, target, backup, keep, bytes);
         if (r == Replaced::done) return 0;
         if (r == Replaced::failed) return -1;
         if (r == Replaced::no_backup) return save_no_backup;
     }
-    return save_in_place(target, backup, keep, bytes);
+    return save_in_place(d, target, backup, keep, bytes);
 }
 
 // Saves `bytes` when not null, else the document's lines.
-int save_target(const std::string& name, const SaveWay& way, std::string& why,
+int save_target(const DocStore* d, const std::string& name, const SaveWay& way, std::string& why,
                 const std::string* bytes) {
     // Bytes given to save_bytes need no document.
-    if (name.empty() || (bytes == nullptr && line_at(1) == nullptr)) {
+    if (name.empty() || (bytes == nullptr && line_at(*d, 1) == nullptr)) {
         why = std::strerror(ENOENT);
         return -1;
     }
@@ -393,39 +393,40 @@ int save_target(const std::string& name, const SaveWay& way, std::string& why,
             return -1;
         }
         remove_stale_temps(target);
-        return save_over(target, st, way, bytes);
+        return save_over(d, target, st, way, bytes);
     }
     if (errno != ENOENT) return -1;
     remove_stale_temps(target);
     mode_t mask = ::umask(0);
     ::umask(mask);
     const Keep fresh{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
-    return replace_by_rename(target, "", fresh, bytes) == Replaced::done ? 0 : -1;
+    return replace_by_rename(d, target, "", fresh, bytes) == Replaced::done ? 0 : -1;
 }
 
 // save_target, with the reason of a failure in way.why.
-int save_with_reason(const std::string& name, SaveWay& way, const std::string* bytes) {
+int save_with_reason(const DocStore* d, const std::string& name, SaveWay& way,
+                     const std::string* bytes) {
     way.why.clear();
-    int result = save_target(name, way, way.why, bytes);
+    int result = save_target(d, name, way, way.why, bytes);
     if (result != 0 && way.why.empty()) way.why = std::strerror(errno != 0 ? errno : EIO);
     return result;
 }
 
 } // namespace
 
-int save_document(const std::string& name, SaveWay& way) {
-    const int result = save_with_reason(name, way, nullptr);
-    if (result == 0) cur_store().disk.stamp = stamp_file(name);
+int save_document(DocStore& d, const std::string& name, SaveWay& way) {
+    const int result = save_with_reason(&d, name, way, nullptr);
+    if (result == 0) d.disk.stamp = stamp_file(name);
     return result;
 }
 
-int save_document(const std::string& name) {
+int save_document(DocStore& d, const std::string& name) {
     SaveWay way;
-    return save_document(name, way);
+    return save_document(d, name, way);
 }
 
 int save_bytes(const std::string& name, const std::string& bytes, SaveWay& way) {
-    return save_with_reason(name, way, &bytes);
+    return save_with_reason(nullptr, name, way, &bytes);
 }
 
 int save_bytes(const std::string& name, const std::string& bytes) {

@@ -23,46 +23,47 @@ class Document : public StoreFixture {
         for (;;) {
             std::size_t nl = text.find('\n', from);
             std::string piece = text.substr(from, nl == std::string::npos ? nl : nl - from);
-            ASSERT_TRUE(append_line(piece.data(), static_cast<int32_t>(piece.size())));
+            ASSERT_TRUE(append_line(own_store, piece.data(), static_cast<int32_t>(piece.size())));
             if (nl == std::string::npos) break;
             from = nl + 1;
         }
     }
-    static std::string text() {
+    std::string text() {
         std::string s;
-        for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
-            if (l != line_at(1)) s += '\n';
-            s.append(line_text(l), static_cast<std::size_t>(line_len(l)));
+        for (const Line* l = line_at(own_store, 1); l != nullptr; l = next_line(own_store, l)) {
+            if (l != line_at(own_store, 1)) s += '\n';
+            s.append(line_text(own_store, l), static_cast<std::size_t>(line_len(own_store, l)));
         }
         return s;
     }
     // The lines walked from the last one back to line 1.
-    static int32_t lines_walked() {
+    int32_t lines_walked() {
         int32_t n = 0;
-        for (const Line* l = line_at(cur_store().line_count); l != nullptr; l = prev_line(l))
+        for (const Line* l = line_at(own_store, own_store.line_count); l != nullptr;
+             l = prev_line(own_store, l))
             n++;
         return n;
     }
     // Gives every line codes of its own: each byte of line n holds n.
-    static void give_codes() {
+    void give_codes() {
         unsigned char n = 1;
-        for (Line* l = line_at(1); l != nullptr; l = next_line(l), n++) {
-            const auto size = static_cast<std::size_t>(line_len(l)) + 1;
+        for (Line* l = line_at(own_store, 1); l != nullptr; l = next_line(own_store, l), n++) {
+            const auto size = static_cast<std::size_t>(line_len(own_store, l)) + 1;
             auto* block = static_cast<unsigned char*>(mem_alloc(size));
             ASSERT_NE(block, nullptr);
             std::memset(block, n, size - 1);
             block[size - 1] = 0;
-            ASSERT_TRUE(kept_give(l, block));
+            ASSERT_TRUE(kept_give(own_store, l, block));
         }
     }
     // The lines' own codes, '-' for a line that holds none, '|' between lines.
-    static std::string codes() {
+    std::string codes() {
         std::string s;
-        for (const Line* l = line_at(1); l != nullptr; l = next_line(l)) {
-            const unsigned char* c = kept_codes(l);
+        for (const Line* l = line_at(own_store, 1); l != nullptr; l = next_line(own_store, l)) {
+            const unsigned char* c = kept_codes(own_store, l);
             s += c == nullptr ? "-"
                               : std::string(reinterpret_cast<const char*>(c),
-                                            static_cast<std::size_t>(line_len(l)) + 1);
+                                            static_cast<std::size_t>(line_len(own_store, l)) + 1);
             s += '|';
         }
         return s;
@@ -99,19 +100,20 @@ const std::vector<EditCase> edit_cases = {
 TEST_F(Document, EditTable) {
     for (const EditCase& c : edit_cases) {
         SCOPED_TRACE(c.name);
-        clear_document();
+        clear_document(own_store);
         fill(c.doc);
-        const int32_t before = cur_store().line_count;
-        doc_change_clear();
-        ASSERT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size()),
+        const int32_t before = own_store.line_count;
+        doc_change_clear(own_store);
+        ASSERT_EQ(doc_edit(own_store, own_block, at(c.number, c.index), c.remove, c.insert.data(),
+                           c.insert.size()),
                   DOC_DONE);
         EXPECT_EQ(text(), c.result);
-        EXPECT_EQ(cur_store().line_count, lines_walked());
-        EXPECT_EQ(next_line(line_at(cur_store().line_count)), nullptr);
-        EXPECT_EQ(line_at(cur_store().line_count + 1), nullptr);
-        EXPECT_EQ(cur_store().change.number, c.change_number);
-        EXPECT_EQ(cur_store().change.added, cur_store().line_count - before);
-        EXPECT_EQ(cur_store().change.structure, cur_store().line_count != before ? 1 : 0);
+        EXPECT_EQ(own_store.line_count, lines_walked());
+        EXPECT_EQ(next_line(own_store, line_at(own_store, own_store.line_count)), nullptr);
+        EXPECT_EQ(line_at(own_store, own_store.line_count + 1), nullptr);
+        EXPECT_EQ(own_store.change.number, c.change_number);
+        EXPECT_EQ(own_store.change.added, own_store.line_count - before);
+        EXPECT_EQ(own_store.change.structure, own_store.line_count != before ? 1 : 0);
     }
 }
 
@@ -124,26 +126,27 @@ TEST_F(Document, EveryFailedAllocationChangesNothing) {
         for (const EditCase& c : edit_cases) {
             SCOPED_TRACE(std::string(c.name) + (own ? ", with codes of their own" : ""));
             for (long n = 1; n < 50; n++) {
-                clear_document();
+                clear_document(own_store);
                 fill(c.doc);
                 if (own) give_codes();
                 const std::string before = text();
                 const std::string codes_before = codes();
                 alloc_reset();
                 alloc_seam.fail_at = n;
-                int r = doc_edit(at(c.number, c.index), c.remove, c.insert.data(), c.insert.size());
+                int r = doc_edit(own_store, own_block, at(c.number, c.index), c.remove,
+                                 c.insert.data(), c.insert.size());
                 const bool reached = alloc_seam.calls >= n;
                 alloc_reset();
                 if (!reached) {
                     EXPECT_EQ(r, DOC_DONE);
-                    EXPECT_EQ(kept_count(),
-                              own ? static_cast<std::size_t>(cur_store().line_count) : 0u);
+                    EXPECT_EQ(kept_count(own_store),
+                              own ? static_cast<std::size_t>(own_store.line_count) : 0u);
                     break;
                 }
                 EXPECT_EQ(r, DOC_NO_MEMORY) << "allocation " << n;
                 EXPECT_EQ(text(), before) << "allocation " << n;
                 EXPECT_EQ(codes(), codes_before) << "allocation " << n;
-                EXPECT_EQ(cur_store().line_count, lines_walked());
+                EXPECT_EQ(own_store.line_count, lines_walked());
             }
         }
 }
@@ -153,11 +156,11 @@ TEST_F(Document, EveryFailedAllocationChangesNothing) {
 TEST_F(Document, OwnCodesFollowTheEdit) {
     fill("abc\nde");
     give_codes();
-    ASSERT_EQ(doc_edit(at(1, 1), 4, "X\nY\nZ", 5), DOC_DONE);
+    ASSERT_EQ(doc_edit(own_store, own_block, at(1, 1), 4, "X\nY\nZ", 5), DOC_DONE);
     ASSERT_EQ(text(), "aX\nY\nZe");
     EXPECT_EQ(codes(), std::string("\1\0\0|\0\0|\0\2\0|", 11));
-    clear_document();
-    EXPECT_EQ(kept_count(), 0u);
+    clear_document(own_store);
+    EXPECT_EQ(kept_count(own_store), 0u);
 }
 
 // After its first edit a line has room to spare: the edits that follow
@@ -167,15 +170,15 @@ TEST_F(Document, OwnCodesFollowTheEdit) {
 TEST_F(Document, EditsWithinALineUseItsRoom) {
     fill("abc\nde");
     give_codes();
-    ASSERT_EQ(doc_insert(at(1, 1), "X", 1, Codes::neighbour), DOC_DONE);
-    const char* block = line_text(line_at(1));
-    const unsigned char* code_block = kept_codes(line_at(1));
-    ASSERT_EQ(doc_insert(at(1, 0), "YZ", 2, Codes::neighbour), DOC_DONE);
-    ASSERT_EQ(doc_delete(at(1, 3), 2), DOC_DONE);
-    ASSERT_EQ(doc_edit(at(1, 1), 1, "Q", 1, Codes::kept), DOC_DONE);
-    ASSERT_EQ(doc_insert(at(1, 4), "W", 1, Codes::neighbour), DOC_DONE);
-    EXPECT_EQ(line_text(line_at(1)), block);
-    EXPECT_EQ(kept_codes(line_at(1)), code_block);
+    ASSERT_EQ(doc_insert(own_store, own_block, at(1, 1), "X", 1, Codes::neighbour), DOC_DONE);
+    const char* block = line_text(own_store, line_at(own_store, 1));
+    const unsigned char* code_block = kept_codes(own_store, line_at(own_store, 1));
+    ASSERT_EQ(doc_insert(own_store, own_block, at(1, 0), "YZ", 2, Codes::neighbour), DOC_DONE);
+    ASSERT_EQ(doc_delete(own_store, own_block, at(1, 3), 2), DOC_DONE);
+    ASSERT_EQ(doc_edit(own_store, own_block, at(1, 1), 1, "Q", 1, Codes::kept), DOC_DONE);
+    ASSERT_EQ(doc_insert(own_store, own_block, at(1, 4), "W", 1, Codes::neighbour), DOC_DONE);
+    EXPECT_EQ(line_text(own_store, line_at(own_store, 1)), block);
+    EXPECT_EQ(kept_codes(own_store, line_at(own_store, 1)), code_block);
     EXPECT_EQ(text(), "YQacW\nde");
     EXPECT_EQ(codes(), std::string("\1\1\1\1\0\0|\2\2\0|", 11));
     EXPECT_EQ(testing_support::list_fault(), "");
@@ -184,7 +187,7 @@ TEST_F(Document, EditsWithinALineUseItsRoom) {
     for (long n = 1; n < 10; n++) {
         alloc_reset();
         alloc_seam.fail_at = n;
-        const int r = doc_insert(at(1, 2), longer.data(), longer.size());
+        const int r = doc_insert(own_store, own_block, at(1, 2), longer.data(), longer.size());
         const bool reached = alloc_seam.calls >= n;
         alloc_reset();
         if (!reached) {
@@ -214,36 +217,37 @@ TEST_F(Document, AFileReadInKeepsItsLinesInTheFilesBlock) {
         for (long n = 1; n < 30; n++) {
             SCOPED_TRACE(std::string(own ? "with codes of their own, " : "") + "allocation " +
                          std::to_string(n));
-            clear_document();
-            ASSERT_EQ(load_file(path("doc.lsp")), 2);
+            clear_document(own_store);
+            ASSERT_EQ(load_file(own_store, own_block, path("doc.lsp")), 2);
             if (own) give_codes();
-            const std::size_t loaded_size = cur_store().file_block.size;
+            const std::size_t loaded_size = own_store.file_block.size;
             alloc_reset();
             alloc_seam.fail_at = n;
             std::size_t from = 0, size = 0;
-            ReadResult read = read_text_to_block(path("in.lsp"), from, size);
-            const int r =
-                read == ReadResult::ok ? doc_insert_read(at(1, 2), from, size) : DOC_NO_MEMORY;
+            ReadResult read = read_text_to_block(own_store, path("in.lsp"), from, size);
+            const int r = read == ReadResult::ok
+                              ? doc_insert_read(own_store, own_block, at(1, 2), from, size)
+                              : DOC_NO_MEMORY;
             const bool reached = alloc_seam.calls >= n;
             alloc_reset();
             EXPECT_EQ(testing_support::list_fault(), "");
             if (reached) {
                 EXPECT_EQ(r, DOC_NO_MEMORY);
                 EXPECT_EQ(text(), "(a\nz)");
-                EXPECT_EQ(cur_store().file_block.size, loaded_size);
+                EXPECT_EQ(own_store.file_block.size, loaded_size);
                 continue;
             }
             ASSERT_EQ(r, DOC_DONE);
             EXPECT_EQ(text(), after);
             for (int32_t k = 2; k <= 4; k++)
-                EXPECT_FALSE(line_at(k)->own) << "line " << k;
-            EXPECT_EQ(line_len(line_at(3)), 70000);
-            EXPECT_EQ(kept_codes(line_at(3)), nullptr);
-            EXPECT_EQ(line_at(3)->own_codes, own ? 1 : 0);
+                EXPECT_FALSE(line_at(own_store, k)->own) << "line " << k;
+            EXPECT_EQ(line_len(own_store, line_at(own_store, 3)), 70000);
+            EXPECT_EQ(kept_codes(own_store, line_at(own_store, 3)), nullptr);
+            EXPECT_EQ(line_at(own_store, 3)->own_codes, own ? 1 : 0);
             DocPos where;
-            ASSERT_EQ(history_undo(where), DOC_DONE);
+            ASSERT_EQ(history_undo(own_store, own_block, where), DOC_DONE);
             EXPECT_EQ(text(), "(a\nz)");
-            ASSERT_EQ(history_redo(where), DOC_DONE);
+            ASSERT_EQ(history_redo(own_store, own_block, where), DOC_DONE);
             EXPECT_EQ(text(), after);
             EXPECT_EQ(testing_support::list_fault(), "");
             break;
@@ -257,12 +261,12 @@ TEST_F(Document, AFileOfALineOrTwoReadInIsCopied) {
     put(path("doc.lsp"), "(x)");
     for (const std::string in : {"abc", "a\nb", "a\nb\nc"}) {
         SCOPED_TRACE(in);
-        clear_document();
-        ASSERT_EQ(load_file(path("doc.lsp")), 1);
+        clear_document(own_store);
+        ASSERT_EQ(load_file(own_store, own_block, path("doc.lsp")), 1);
         put(path("in.lsp"), in);
         std::size_t from = 0, size = 0;
-        ASSERT_EQ(read_text_to_block(path("in.lsp"), from, size), ReadResult::ok);
-        ASSERT_EQ(doc_insert_read(at(1, 1), from, size), DOC_DONE);
+        ASSERT_EQ(read_text_to_block(own_store, path("in.lsp"), from, size), ReadResult::ok);
+        ASSERT_EQ(doc_insert_read(own_store, own_block, at(1, 1), from, size), DOC_DONE);
         EXPECT_EQ(text(), "(" + in + "x)");
         EXPECT_EQ(testing_support::list_fault(), "");
     }
@@ -271,30 +275,30 @@ TEST_F(Document, AFileOfALineOrTwoReadInIsCopied) {
 TEST_F(Document, ReadAdvanceAndDistanceAgree) {
     fill("ab\n\ncde");
     const DocPos from = at(1, 1);
-    const DocPos end = doc_advance(from, 5);
+    const DocPos end = doc_advance(own_store, from, 5);
     EXPECT_EQ(end.number, 3);
     EXPECT_EQ(end.index, 2);
-    EXPECT_EQ(doc_distance(from, end), 5u);
+    EXPECT_EQ(doc_distance(own_store, from, end), 5u);
     char out[5];
-    ASSERT_TRUE(doc_read(from, 5, out));
+    ASSERT_TRUE(doc_read(own_store, from, 5, out));
     EXPECT_EQ(std::string(out, 5), "b\n\ncd");
-    EXPECT_EQ(doc_advance(from, 8).number, 0);
-    EXPECT_FALSE(doc_read(from, 8, out));
+    EXPECT_EQ(doc_advance(own_store, from, 8).number, 0);
+    EXPECT_FALSE(doc_read(own_store, from, 8, out));
 }
 
 // The other lines move up with their text and their own codes.
 TEST_F(Document, DeletingALineKeepsTheOthers) {
     fill("a\nb\nc");
     give_codes();
-    EXPECT_EQ(doc_delete_line(1), DOC_DONE);
+    EXPECT_EQ(doc_delete_line(own_store, own_block, 1), DOC_DONE);
     EXPECT_EQ(text(), "b\nc");
     EXPECT_EQ(codes(), std::string("\2\0|\3\0|", 6));
-    EXPECT_EQ(doc_delete_line(2), DOC_DONE); // the last line
+    EXPECT_EQ(doc_delete_line(own_store, own_block, 2), DOC_DONE); // the last line
     EXPECT_EQ(text(), "b");
-    EXPECT_EQ(cur_store().line_count, 1);
+    EXPECT_EQ(own_store.line_count, 1);
     EXPECT_EQ(codes(), std::string("\2\0|", 3));
-    EXPECT_EQ(doc_delete_line(1), DOC_REFUSED);
-    EXPECT_EQ(doc_delete_line(2), DOC_REFUSED);
+    EXPECT_EQ(doc_delete_line(own_store, own_block, 1), DOC_REFUSED);
+    EXPECT_EQ(doc_delete_line(own_store, own_block, 2), DOC_REFUSED);
 }
 
 } // namespace
@@ -329,26 +333,27 @@ TEST_F(Document, AnEditThatMakesALineTooLongIsRefused) {
     };
     for (const TooLongCase& c : cases) {
         SCOPED_TRACE(c.name);
-        clear_document();
-        history_clear();
+        clear_document(own_store);
+        history_clear(own_store);
         fill(c.doc);
-        cur_block().start = BlockMark{1, 1};
-        cur_block().end = BlockMark{cur_store().line_count, 1};
+        own_block.start = BlockMark{1, 1};
+        own_block.end = BlockMark{own_store.line_count, 1};
         const std::size_t n = std::strlen(c.insert);
-        EXPECT_EQ(doc_edit(at(c.number, c.index), c.remove, c.insert, n, Codes::plain, 8),
+        EXPECT_EQ(doc_edit(own_store, own_block, at(c.number, c.index), c.remove, c.insert, n,
+                           Codes::plain, 8),
                   c.result);
         if (c.result == DOC_DONE) continue;
         EXPECT_EQ(text(), c.doc);
-        EXPECT_EQ(cur_block().start.number, 1);
-        EXPECT_EQ(cur_block().end.number, cur_store().line_count);
+        EXPECT_EQ(own_block.start.number, 1);
+        EXPECT_EQ(own_block.end.number, own_store.line_count);
         DocPos where;
-        EXPECT_EQ(history_undo(where), DOC_REFUSED) << "nothing to undo";
+        EXPECT_EQ(history_undo(own_store, own_block, where), DOC_REFUSED) << "nothing to undo";
         EXPECT_EQ(testing_support::list_fault(), "");
     }
-    clear_document();
+    clear_document(own_store);
     fill("abcde\nfghi");
-    EXPECT_EQ(doc_join(1, 8), DOC_TOO_LONG);
-    EXPECT_EQ(doc_join(1, 9), DOC_DONE);
+    EXPECT_EQ(doc_join(own_store, own_block, 1, 8), DOC_TOO_LONG);
+    EXPECT_EQ(doc_join(own_store, own_block, 1, 9), DOC_DONE);
     EXPECT_EQ(text(), "abcdefghi");
 }
 
@@ -359,15 +364,15 @@ TEST_F(Document, AFileReadInThatMakesALineTooLongIsRefused) {
     for (const std::string in :
          {"a\nb\nxyzxyz", "abcdef\nb\nc", "a\n123456789\nb", "xyzxyz\nq", "xyz"}) {
         SCOPED_TRACE(in);
-        clear_document();
-        ASSERT_EQ(load_file(path("doc.lsp")), 1);
-        const std::size_t loaded_size = cur_store().file_block.size;
+        clear_document(own_store);
+        ASSERT_EQ(load_file(own_store, own_block, path("doc.lsp")), 1);
+        const std::size_t loaded_size = own_store.file_block.size;
         put(path("in.lsp"), in);
         std::size_t from = 0, size = 0;
-        ASSERT_EQ(read_text_to_block(path("in.lsp"), from, size), ReadResult::ok);
-        EXPECT_EQ(doc_insert_read(at(1, 3), from, size, 8), DOC_TOO_LONG);
+        ASSERT_EQ(read_text_to_block(own_store, path("in.lsp"), from, size), ReadResult::ok);
+        EXPECT_EQ(doc_insert_read(own_store, own_block, at(1, 3), from, size, 8), DOC_TOO_LONG);
         EXPECT_EQ(text(), "abcdef");
-        EXPECT_EQ(cur_store().file_block.size, loaded_size);
+        EXPECT_EQ(own_store.file_block.size, loaded_size);
         EXPECT_EQ(testing_support::list_fault(), "");
     }
 }

@@ -31,36 +31,38 @@ class LinesTest : public StoreFixture {
     // The lines of the document as byte strings, walked from line 1; also
     // checks that the walk, the numbers and line_at agree both ways and that
     // each text ends in a NUL.
-    static std::vector<std::string> doc_lines() {
+    std::vector<std::string> doc_lines() {
         std::vector<std::string> out;
         const Line* before = nullptr;
         int32_t n = 0;
-        for (const Line* p = line_at(1); p != nullptr; before = p, p = next_line(p)) {
+        for (const Line* p = line_at(own_store, 1); p != nullptr;
+             before = p, p = next_line(own_store, p)) {
             n++;
-            EXPECT_EQ(line_number(p), n);
-            EXPECT_EQ(line_at(n), p);
-            EXPECT_EQ(prev_line(p), before);
-            EXPECT_EQ(line_text(p)[line_len(p)], '\0');
-            out.emplace_back(line_text(p), static_cast<std::size_t>(line_len(p)));
+            EXPECT_EQ(line_number(own_store, p), n);
+            EXPECT_EQ(line_at(own_store, n), p);
+            EXPECT_EQ(prev_line(own_store, p), before);
+            EXPECT_EQ(line_text(own_store, p)[line_len(own_store, p)], '\0');
+            out.emplace_back(line_text(own_store, p),
+                             static_cast<std::size_t>(line_len(own_store, p)));
         }
-        EXPECT_EQ(line_at(n + 1), nullptr);
+        EXPECT_EQ(line_at(own_store, n + 1), nullptr);
         return out;
     }
 
     // Appends lines "1", "2", ... n to the document.
-    static void make_numbered(int n) {
+    void make_numbered(int n) {
         for (int i = 1; i <= n; i++) {
             std::string s = std::to_string(i);
-            ASSERT_TRUE(append_line(s.c_str(), static_cast<int32_t>(s.size())));
+            ASSERT_TRUE(append_line(own_store, s.c_str(), static_cast<int32_t>(s.size())));
         }
-        ASSERT_EQ(cur_store().line_count, n);
+        ASSERT_EQ(own_store.line_count, n);
     }
 
     // Loads the bytes as file f.lsp into the emptied document.
     int32_t load_bytes(const std::string& bytes, int32_t first_lines = 0) {
-        clear_document();
+        clear_document(own_store);
         put(path("f.lsp"), bytes);
-        return load_file(path("f.lsp"), first_lines);
+        return load_file(own_store, own_block, path("f.lsp"), first_lines);
     }
 };
 
@@ -96,11 +98,11 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
             SCOPED_TRACE(c.what + " first "s + std::to_string(first));
             const int32_t n = load_bytes(c.bytes, first);
             EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
-            EXPECT_EQ(cur_store().line_count, n);
+            EXPECT_EQ(own_store.line_count, n);
             const std::size_t linked = doc_lines().size();
             EXPECT_EQ(linked,
                       first == 0 ? c.lines.size() : std::min(c.lines.size(), std::size_t(first)));
-            EXPECT_EQ(load_waits(), linked < c.lines.size());
+            EXPECT_EQ(load_waits(own_store), linked < c.lines.size());
             // Only a bare line feed after CR LF ones changes lines already
             // made: when it ends a line after them.
             int32_t bare = 0; // the line the first bare line feed ends (0: none)
@@ -110,29 +112,29 @@ TEST_F(LinesTest, LoadKeepsEveryByteAndCutsOnlyAtLineFeeds) {
                     line++;
                 }
             const bool cr_back = first > 0 && bare > first;
-            EXPECT_EQ(finish_load(), cr_back ? 1 : 0);
-            EXPECT_FALSE(load_waits());
-            EXPECT_EQ(finish_load(), 0) << "nothing waits any more";
+            EXPECT_EQ(finish_load(own_store), cr_back ? 1 : 0);
+            EXPECT_FALSE(load_waits(own_store));
+            EXPECT_EQ(finish_load(own_store), 0) << "nothing waits any more";
             EXPECT_EQ(doc_lines(), c.lines);
-            EXPECT_EQ(cur_store().line_count, n);
-            EXPECT_EQ(cur_store().crlf_file, c.crlf);
-            EXPECT_EQ(cur_store().load_error, 0);
+            EXPECT_EQ(own_store.line_count, n);
+            EXPECT_EQ(own_store.crlf_file, c.crlf);
+            EXPECT_EQ(own_store.load_error, 0);
         }
 }
 
 TEST_F(LinesTest, LoadWantsAnEmptyDocument) {
     make_numbered(2);
     put(path("f.lsp"), "(a)\n");
-    EXPECT_EQ(load_file(path("f.lsp")), 0);
+    EXPECT_EQ(load_file(own_store, own_block, path("f.lsp")), 0);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(cur_store().line_count, 2);
+    EXPECT_EQ(own_store.line_count, 2);
 }
 
 TEST_F(LinesTest, MissingFileIsOneEmptyLine) {
-    EXPECT_EQ(load_file(path("nothing-here.lsp")), 1);
+    EXPECT_EQ(load_file(own_store, own_block, path("nothing-here.lsp")), 1);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
-    EXPECT_EQ(cur_store().line_count, 1);
-    EXPECT_EQ(cur_store().load_error, 0);
+    EXPECT_EQ(own_store.line_count, 1);
+    EXPECT_EQ(own_store.load_error, 0);
 }
 
 // Lengths of 65535 bytes and more are kept apart from the line's slot: each
@@ -157,23 +159,23 @@ TEST_F(LinesTest, LongLinesLoadWhole) {
                 // A last line with a bare line feed: under CR LF every CR comes back.
                 bytes += bare_end ? "end\n" : "end" + eol;
                 ASSERT_EQ(load_bytes(bytes, first), static_cast<int32_t>(lines.size() + 1));
-                finish_load();
+                finish_load(own_store);
                 const bool cr_kept = eol == "\r\n" && bare_end;
-                EXPECT_EQ(cur_store().crlf_file, eol == "\r\n" && !bare_end ? 1 : 0);
+                EXPECT_EQ(own_store.crlf_file, eol == "\r\n" && !bare_end ? 1 : 0);
                 std::vector<std::string> want;
                 for (const std::string& l : lines)
                     want.push_back(cr_kept ? l + "\r" : l);
                 want.push_back("end");
                 ASSERT_EQ(doc_lines(), want);
-                ASSERT_EQ(write_file(path("out.lsp")), 0);
+                ASSERT_EQ(write_file(own_store, path("out.lsp")), 0);
                 EXPECT_EQ(get(path("out.lsp")), bytes);
 
                 // An edit of one long line leaves the others as they were.
-                ASSERT_EQ(doc_insert(DocPos{3, 65536}, "yz", 2), DOC_DONE);
+                ASSERT_EQ(doc_insert(own_store, own_block, DocPos{3, 65536}, "yz", 2), DOC_DONE);
                 want[2].insert(65536, "yz");
                 EXPECT_EQ(doc_lines(), want);
-                EXPECT_EQ(line_len(line_at(3)), 65538 + (cr_kept ? 1 : 0));
-                history_clear();
+                EXPECT_EQ(line_len(own_store, line_at(own_store, 3)), 65538 + (cr_kept ? 1 : 0));
+                history_clear(own_store);
             }
 }
 
@@ -185,9 +187,9 @@ TEST_F(LinesTest, SpecialFilesAreReadErrors) {
         {dir, EISDIR}, {path("pipe"), -1}, {"/dev/null", -1}};
     for (const auto& [name, error] : cases) {
         SCOPED_TRACE(name);
-        clear_document();
-        EXPECT_EQ(load_file(name), 1);
-        EXPECT_EQ(cur_store().load_error, error);
+        clear_document(own_store);
+        EXPECT_EQ(load_file(own_store, own_block, name), 1);
+        EXPECT_EQ(own_store.load_error, error);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
     }
 }
@@ -200,8 +202,8 @@ TEST_F(LinesTest, UnreadableFileIsAReadError) {
         close(fd);
         GTEST_SKIP() << "running with rights that read a file of mode 000 (root)";
     }
-    EXPECT_EQ(load_file(path("secret.lsp")), 1);
-    EXPECT_EQ(cur_store().load_error, EACCES);
+    EXPECT_EQ(load_file(own_store, own_block, path("secret.lsp")), 1);
+    EXPECT_EQ(own_store.load_error, EACCES);
     EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
 }
 
@@ -226,23 +228,23 @@ TEST_F(LinesTest, LoadThenWriteGivesBackTheBytes) {
         SCOPED_TRACE("row " + std::to_string(i));
         for (int32_t first : {0, 1}) {
             ASSERT_GT(load_bytes(trips[i].in, first), 0);
-            finish_load();
-            ASSERT_EQ(write_file(path("out.lsp")), 0);
+            finish_load(own_store);
+            ASSERT_EQ(write_file(own_store, path("out.lsp")), 0);
             EXPECT_EQ(get(path("out.lsp")), trips[i].out);
         }
     }
 }
 
 TEST_F(LinesTest, WriteFailuresAreReported) {
-    EXPECT_EQ(write_file(path("x.lsp")), -1) << "a document without lines";
+    EXPECT_EQ(write_file(own_store, path("x.lsp")), -1) << "a document without lines";
     make_numbered(3);
-    EXPECT_EQ(write_file(""), -1);
-    EXPECT_EQ(write_file(path("no-such-dir/x.lsp")), -1);
+    EXPECT_EQ(write_file(own_store, ""), -1);
+    EXPECT_EQ(write_file(own_store, path("no-such-dir/x.lsp")), -1);
     // /dev/full takes the open and the buffered writes; the flush fails.
     if (access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(write_file("/dev/full"), -1);
+        EXPECT_EQ(write_file(own_store, "/dev/full"), -1);
     }
-    EXPECT_EQ(write_file(path("ok.lsp")), 0);
+    EXPECT_EQ(write_file(own_store, path("ok.lsp")), 0);
     EXPECT_EQ(get(path("ok.lsp")), "1\n2\n3\n");
 }
 
@@ -255,29 +257,29 @@ TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
     put(path("many.lsp"), many);
     for (const std::string& name : {path("small.lsp"), path("missing.lsp"), path("many.lsp")}) {
         SCOPED_TRACE(name);
-        clear_document();
+        clear_document(own_store);
         const long live = alloc_seam.live;
         alloc_reset();
-        ASSERT_GT(load_file(name), 0);
+        ASSERT_GT(load_file(own_store, own_block, name), 0);
         const long needed = alloc_seam.calls;
         ASSERT_GT(needed, 0);
         // Releasing the document releases every block its load took.
-        clear_document();
+        clear_document(own_store);
         EXPECT_EQ(alloc_seam.live, live);
         for (long k = 1; k <= needed; k++) {
             SCOPED_TRACE("failing allocation " + std::to_string(k));
-            clear_document();
+            clear_document(own_store);
             alloc_reset();
             alloc_seam.fail_at = k;
-            EXPECT_EQ(load_file(name), 0);
-            EXPECT_EQ(line_at(1), nullptr);
-            EXPECT_EQ(cur_store().line_count, 0);
-            EXPECT_FALSE(load_waits());
+            EXPECT_EQ(load_file(own_store, own_block, name), 0);
+            EXPECT_EQ(line_at(own_store, 1), nullptr);
+            EXPECT_EQ(own_store.line_count, 0);
+            EXPECT_FALSE(load_waits(own_store));
             EXPECT_EQ(alloc_seam.live, live);
         }
         alloc_reset();
         // The document is empty: the next load works.
-        EXPECT_GT(load_file(name), 0);
+        EXPECT_GT(load_file(own_store, own_block, name), 0);
     }
 }
 
@@ -286,19 +288,19 @@ TEST_F(LinesTest, MemoryFailureAtAnyAllocationReleasesEverything) {
 // gives back every block.
 TEST_F(LinesTest, AppendAndClear) {
     const long live = alloc_seam.live;
-    ASSERT_TRUE(append_line("a\0b", 3));
-    ASSERT_TRUE(append_line("", 0));
-    EXPECT_EQ(cur_store().line_count, 2);
-    EXPECT_EQ(std::string(line_text(line_at(1)), 4), "a\0b\0"s);
+    ASSERT_TRUE(append_line(own_store, "a\0b", 3));
+    ASSERT_TRUE(append_line(own_store, "", 0));
+    EXPECT_EQ(own_store.line_count, 2);
+    EXPECT_EQ(std::string(line_text(own_store, line_at(own_store, 1)), 4), "a\0b\0"s);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"a\0b"s, ""}));
-    const Line* p = line_at(1);
+    const Line* p = line_at(own_store, 1);
     const std::vector<unsigned char> codes = testing_support::codes_of(p);
     EXPECT_EQ(codes[0] + codes[1] + codes[2] + codes[3], 0);
     EXPECT_EQ(p->no_code, 0);
     EXPECT_EQ(p->moves, 0);
     EXPECT_EQ(p->marked, 0);
-    ASSERT_NE(held_state(p), nullptr) << "a line of its own keeps a state";
-    EXPECT_EQ(held_state(p)->kinds, 0u) << "never analysed";
+    ASSERT_NE(held_state(own_store, p), nullptr) << "a line of its own keeps a state";
+    EXPECT_EQ(held_state(own_store, p)->kinds, 0u) << "never analysed";
 
     // Enough lines that the tables grow on the way; each allocation of each
     // append fails in turn before it is let through.
@@ -309,7 +311,8 @@ TEST_F(LinesTest, AppendAndClear) {
             const long blocks = alloc_seam.live;
             alloc_reset();
             alloc_seam.fail_at = k;
-            const bool appended = append_line(text.data(), static_cast<int32_t>(text.size()));
+            const bool appended =
+                append_line(own_store, text.data(), static_cast<int32_t>(text.size()));
             const bool reached = alloc_seam.calls >= k;
             alloc_reset();
             if (!reached) {
@@ -318,7 +321,7 @@ TEST_F(LinesTest, AppendAndClear) {
                 break;
             }
             ASSERT_FALSE(appended) << "line " << i << " allocation " << k;
-            ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(want.size()));
+            ASSERT_EQ(own_store.line_count, static_cast<int32_t>(want.size()));
             ASSERT_EQ(alloc_seam.live, blocks) << "line " << i << " allocation " << k;
             if (k > 1) {
                 ASSERT_EQ(doc_lines(), want) << "line " << i << " allocation " << k;
@@ -328,27 +331,27 @@ TEST_F(LinesTest, AppendAndClear) {
     }
     EXPECT_EQ(doc_lines(), want);
 
-    clear_document();
-    EXPECT_EQ(cur_store().line_count, 0);
-    EXPECT_EQ(line_at(1), nullptr);
+    clear_document(own_store);
+    EXPECT_EQ(own_store.line_count, 0);
+    EXPECT_EQ(line_at(own_store, 1), nullptr);
     EXPECT_EQ(alloc_seam.live, live);
     put(path("f.lsp"), "(a)\n(b)\n");
-    ASSERT_EQ(load_file(path("f.lsp")), 2);
-    ASSERT_TRUE(append_line("(c)", 3));
+    ASSERT_EQ(load_file(own_store, own_block, path("f.lsp")), 2);
+    ASSERT_TRUE(append_line(own_store, "(c)", 3));
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)", "(c)"}));
-    clear_document();
-    EXPECT_EQ(cur_store().file_block.data, nullptr);
+    clear_document(own_store);
+    EXPECT_EQ(own_store.file_block.data, nullptr);
     EXPECT_EQ(alloc_seam.live, live);
 }
 
 TEST_F(LinesTest, LineAtTakesOnlyNumbersOfLines) {
     make_numbered(4);
-    EXPECT_EQ(line_at(0), nullptr);
-    EXPECT_EQ(line_at(-1), nullptr);
-    EXPECT_EQ(line_at(5), nullptr);
-    EXPECT_EQ(prev_line(line_at(1)), nullptr);
-    EXPECT_EQ(next_line(line_at(4)), nullptr);
-    EXPECT_EQ(std::string(line_text(line_at(4))), "4");
+    EXPECT_EQ(line_at(own_store, 0), nullptr);
+    EXPECT_EQ(line_at(own_store, -1), nullptr);
+    EXPECT_EQ(line_at(own_store, 5), nullptr);
+    EXPECT_EQ(prev_line(own_store, line_at(own_store, 1)), nullptr);
+    EXPECT_EQ(next_line(own_store, line_at(own_store, 4)), nullptr);
+    EXPECT_EQ(std::string(line_text(own_store, line_at(own_store, 4))), "4");
 }
 
 // Edits far apart move the gap of the line table back and forth, and an
@@ -379,52 +382,53 @@ TEST_F(LinesTest, TheLinesStayInOrderAcrossTheGap) {
         int r = DOC_DONE;
         switch (step % 5) {
         case 0: // new lines in the middle of a line
-            r = doc_insert(DocPos{n, at}, "x\ny\n", 4);
+            r = doc_insert(own_store, own_block, DocPos{n, at}, "x\ny\n", 4);
             *place = head + "x";
             model.insert(model.begin() + n, {"y", rest});
             break;
         case 1:
-            r = doc_delete_line(n);
+            r = doc_delete_line(own_store, own_block, n);
             model.erase(place);
             break;
         case 2:
-            r = doc_join(n);
+            r = doc_join(own_store, own_block, n);
             *place += model[static_cast<std::size_t>(n)];
             model.erase(model.begin() + n);
             break;
         case 3:
-            r = doc_split(DocPos{n, at});
+            r = doc_split(own_store, own_block, DocPos{n, at});
             *place = head;
             model.insert(model.begin() + n, rest);
             break;
         default: // text within the line
-            r = doc_insert(DocPos{n, at}, "zz", 2);
+            r = doc_insert(own_store, own_block, DocPos{n, at}, "zz", 2);
             *place = head + "zz" + rest;
             break;
         }
         ASSERT_EQ(r, DOC_DONE);
-        ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(model.size()));
+        ASSERT_EQ(own_store.line_count, static_cast<int32_t>(model.size()));
         ASSERT_EQ(doc_lines(), model);
-        history_close_step();
+        history_close_step(own_store, own_block);
         before.push_back(prior);
     }
     // More lines at once than the table has spare slots, in the middle.
     before.push_back(model);
     const std::string lots(5000, '\n');
-    ASSERT_EQ(doc_insert(DocPos{1500, 0}, lots.data(), lots.size()), DOC_DONE);
+    ASSERT_EQ(doc_insert(own_store, own_block, DocPos{1500, 0}, lots.data(), lots.size()),
+              DOC_DONE);
     model.insert(model.begin() + 1499, 5000, "");
     ASSERT_EQ(doc_lines(), model);
-    history_close_step();
+    history_close_step(own_store, own_block);
     // Back step by step to the file as loaded.
     while (!before.empty()) {
         SCOPED_TRACE("undo to step " + std::to_string(before.size() - 1));
         DocPos where;
-        ASSERT_EQ(history_undo(where), DOC_DONE);
+        ASSERT_EQ(history_undo(own_store, own_block, where), DOC_DONE);
         ASSERT_EQ(doc_lines(), before.back());
-        ASSERT_EQ(cur_store().line_count, static_cast<int32_t>(before.back().size()));
+        ASSERT_EQ(own_store.line_count, static_cast<int32_t>(before.back().size()));
         before.pop_back();
     }
-    history_clear();
+    history_clear(own_store);
 }
 
 // A loaded line keeps the lexer's state every state_spacing lines, however
@@ -438,29 +442,32 @@ TEST_F(LinesTest, LoadedLinesKeepAStateEveryFewLines) {
     for (int32_t first : {0, 10, state_spacing, state_spacing + 1}) {
         SCOPED_TRACE("first " + std::to_string(first));
         ASSERT_EQ(load_bytes(bytes, first), count);
-        finish_load();
+        finish_load(own_store);
         for (int32_t n = 1; n <= count; n++) {
             const bool held = (n - 1) % state_spacing == 0;
-            ASSERT_EQ(held_state(line_at(n)) != nullptr, held) << "line " << n;
+            ASSERT_EQ(held_state(own_store, line_at(own_store, n)) != nullptr, held)
+                << "line " << n;
             if (held) {
-                EXPECT_EQ(held_state(line_at(n))->kinds, 0u) << "never analysed";
+                EXPECT_EQ(held_state(own_store, line_at(own_store, n))->kinds, 0u)
+                    << "never analysed";
             }
         }
     }
     LexCarry state;
     state.depth = 3;
     state.kinds = 1;
-    set_held_state(line_at(2), state);
-    EXPECT_EQ(held_state(line_at(2)), nullptr);
-    set_held_state(line_at(state_spacing + 1), state);
-    EXPECT_EQ(*held_state(line_at(state_spacing + 1)), state);
+    set_held_state(own_store, line_at(own_store, 2), state);
+    EXPECT_EQ(held_state(own_store, line_at(own_store, 2)), nullptr);
+    set_held_state(own_store, line_at(own_store, state_spacing + 1), state);
+    EXPECT_EQ(*held_state(own_store, line_at(own_store, state_spacing + 1)), state);
 
-    ASSERT_EQ(doc_insert(DocPos{5, 0}, "x", 1), DOC_DONE);
-    ASSERT_NE(held_state(line_at(5)), nullptr);
-    EXPECT_EQ(held_state(line_at(4)), nullptr);
-    EXPECT_EQ(held_state(line_at(6)), nullptr);
-    EXPECT_EQ(*held_state(line_at(state_spacing + 1)), state) << "untouched by the edit";
-    history_clear();
+    ASSERT_EQ(doc_insert(own_store, own_block, DocPos{5, 0}, "x", 1), DOC_DONE);
+    ASSERT_NE(held_state(own_store, line_at(own_store, 5)), nullptr);
+    EXPECT_EQ(held_state(own_store, line_at(own_store, 4)), nullptr);
+    EXPECT_EQ(held_state(own_store, line_at(own_store, 6)), nullptr);
+    EXPECT_EQ(*held_state(own_store, line_at(own_store, state_spacing + 1)), state)
+        << "untouched by the edit";
+    history_clear(own_store);
 }
 
 // A loaded line made to keep a state takes a copy of its text (its
@@ -473,18 +480,18 @@ TEST_F(LinesTest, HoldStateOnALoadedLine) {
     state.depth = 2;
     state.kinds = 5;
     state.mode = 1;
-    ASSERT_EQ(held_state(line_at(2)), nullptr);
+    ASSERT_EQ(held_state(own_store, line_at(own_store, 2)), nullptr);
     auto* block = static_cast<unsigned char*>(mem_alloc(6));
     ASSERT_NE(block, nullptr);
     std::memcpy(block, "\1\2\3\4\5\0", 6);
-    ASSERT_TRUE(kept_give(line_at(2), block));
-    const uint64_t key = line_key(line_at(2));
+    ASSERT_TRUE(kept_give(own_store, line_at(own_store, 2), block));
+    const uint64_t key = line_key(line_at(own_store, 2));
 
     alloc_reset();
     for (long k = 1;; k++) {
         SCOPED_TRACE("failing allocation " + std::to_string(k));
         alloc_seam.fail_at = k;
-        const bool held = hold_state(line_at(2), state);
+        const bool held = hold_state(own_store, line_at(own_store, 2), state);
         const bool reached = alloc_seam.calls >= k;
         alloc_reset();
         if (!reached) {
@@ -492,28 +499,30 @@ TEST_F(LinesTest, HoldStateOnALoadedLine) {
             break;
         }
         ASSERT_FALSE(held);
-        EXPECT_EQ(held_state(line_at(2)), nullptr);
-        EXPECT_EQ(line_key(line_at(2)), key);
-        EXPECT_EQ(line_at(2)->own, 0);
+        EXPECT_EQ(held_state(own_store, line_at(own_store, 2)), nullptr);
+        EXPECT_EQ(line_key(line_at(own_store, 2)), key);
+        EXPECT_EQ(line_at(own_store, 2)->own, 0);
         EXPECT_EQ(doc_lines(), loaded);
-        ASSERT_NE(kept_codes(line_at(2)), nullptr);
+        ASSERT_NE(kept_codes(own_store, line_at(own_store, 2)), nullptr);
         ASSERT_LT(k, 10) << "hold_state never succeeded";
     }
-    ASSERT_NE(held_state(line_at(2)), nullptr);
-    EXPECT_EQ(*held_state(line_at(2)), state);
-    EXPECT_EQ(line_at(2)->own, 1);
-    EXPECT_EQ(line_at(1)->own + line_at(3)->own, 0);
+    ASSERT_NE(held_state(own_store, line_at(own_store, 2)), nullptr);
+    EXPECT_EQ(*held_state(own_store, line_at(own_store, 2)), state);
+    EXPECT_EQ(line_at(own_store, 2)->own, 1);
+    EXPECT_EQ(line_at(own_store, 1)->own + line_at(own_store, 3)->own, 0);
     EXPECT_EQ(doc_lines(), loaded);
-    ASSERT_NE(kept_codes(line_at(2)), nullptr) << "the codes follow the line to its own block";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept_codes(line_at(2))), 6),
-              "\1\2\3\4\5\0"s);
+    ASSERT_NE(kept_codes(own_store, line_at(own_store, 2)), nullptr)
+        << "the codes follow the line to its own block";
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(kept_codes(own_store, line_at(own_store, 2))), 6),
+        "\1\2\3\4\5\0"s);
     // Held again: the state is replaced, nothing else changes.
     state.depth = 7;
     const long live = alloc_seam.live;
-    ASSERT_TRUE(hold_state(line_at(2), state));
-    EXPECT_EQ(held_state(line_at(2))->depth, 7);
+    ASSERT_TRUE(hold_state(own_store, line_at(own_store, 2), state));
+    EXPECT_EQ(held_state(own_store, line_at(own_store, 2))->depth, 7);
     EXPECT_EQ(alloc_seam.live, live);
-    ASSERT_EQ(write_file(path("out.lsp")), 0);
+    ASSERT_EQ(write_file(own_store, path("out.lsp")), 0);
     EXPECT_EQ(get(path("out.lsp")), "(a)\r\n(b c)\r\n(d)\r\n");
 }
 
@@ -534,24 +543,27 @@ TEST_F(LinesTest, AnEditedLineGetsItsOwnBlocksWhileItsNeighboursStayInTheFile) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(load_bytes(c.bytes), 3);
         const std::vector<std::string> loaded = doc_lines();
-        ASSERT_EQ(line_at(1)->own + line_at(2)->own + line_at(3)->own, 0);
-        ASSERT_EQ(doc_insert(DocPos{2, 1}, "x", 1), DOC_DONE);
-        EXPECT_EQ(line_at(2)->own, 1);
-        EXPECT_EQ(line_at(1)->own + line_at(3)->own, 0);
-        ASSERT_EQ(write_file(path("out.lsp")), 0);
+        ASSERT_EQ(line_at(own_store, 1)->own + line_at(own_store, 2)->own +
+                      line_at(own_store, 3)->own,
+                  0);
+        ASSERT_EQ(doc_insert(own_store, own_block, DocPos{2, 1}, "x", 1), DOC_DONE);
+        EXPECT_EQ(line_at(own_store, 2)->own, 1);
+        EXPECT_EQ(line_at(own_store, 1)->own + line_at(own_store, 3)->own, 0);
+        ASSERT_EQ(write_file(own_store, path("out.lsp")), 0);
         EXPECT_EQ(get(path("out.lsp")), c.edited);
 
         DocPos where;
-        ASSERT_EQ(history_undo(where), DOC_DONE);
+        ASSERT_EQ(history_undo(own_store, own_block, where), DOC_DONE);
         EXPECT_EQ(doc_lines(), loaded);
         // Everything removed: the file's block goes with its last line, and
         // undo brings every line back.
-        const std::size_t all = doc_distance(DocPos{1, 0}, DocPos{3, line_len(line_at(3))});
-        ASSERT_EQ(doc_delete(DocPos{1, 0}, all), DOC_DONE);
-        EXPECT_EQ(cur_store().file_block.data, nullptr);
-        ASSERT_EQ(history_undo(where), DOC_DONE);
+        const std::size_t all = doc_distance(own_store, DocPos{1, 0},
+                                             DocPos{3, line_len(own_store, line_at(own_store, 3))});
+        ASSERT_EQ(doc_delete(own_store, own_block, DocPos{1, 0}, all), DOC_DONE);
+        EXPECT_EQ(own_store.file_block.data, nullptr);
+        ASSERT_EQ(history_undo(own_store, own_block, where), DOC_DONE);
         EXPECT_EQ(doc_lines(), loaded);
-        history_clear();
+        history_clear(own_store);
     }
 }
 
@@ -588,11 +600,11 @@ TEST_F(LinesTest, FilesPastTheLimitsAreRefusedUnread) {
         }
         EXPECT_EQ(fits_document(name), c.fits);
         if (c.fits == ReadResult::ok) continue; // loading it would take its bytes into memory
-        clear_document();
+        clear_document(own_store);
         const long calls = alloc_seam.calls;
-        EXPECT_EQ(load_file(name), 1);
+        EXPECT_EQ(load_file(own_store, own_block, name), 1);
         EXPECT_LE(alloc_seam.calls - calls, 3) << "only the empty line is allocated";
-        EXPECT_EQ(cur_store().load_error, c.load_error);
+        EXPECT_EQ(own_store.load_error, c.load_error);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
         FileBytes fb;
         if (c.fits == ReadResult::line_too_long) {
@@ -600,7 +612,7 @@ TEST_F(LinesTest, FilesPastTheLimitsAreRefusedUnread) {
             EXPECT_EQ(fb.data, nullptr);
         }
         std::size_t from = 0, n = 0;
-        EXPECT_EQ(read_text_to_block(name, from, n), c.fits);
+        EXPECT_EQ(read_text_to_block(own_store, name, from, n), c.fits);
         EXPECT_EQ(doc_lines(), std::vector<std::string>{""});
         std::remove(name.c_str());
     }
@@ -608,12 +620,12 @@ TEST_F(LinesTest, FilesPastTheLimitsAreRefusedUnread) {
 
 TEST_F(LinesTest, TheFileChangedOnDiskAfterTheLoadChangesNothing) {
     put(path("f.lsp"), "(a)\n(b)\n");
-    ASSERT_EQ(load_file(path("f.lsp")), 2);
+    ASSERT_EQ(load_file(own_store, own_block, path("f.lsp")), 2);
     ASSERT_EQ(truncate(path("f.lsp").c_str(), 0), 0);
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
     put(path("f.lsp"), "(something else entirely)\n");
     EXPECT_EQ(doc_lines(), (std::vector<std::string>{"(a)", "(b)"}));
-    ASSERT_EQ(write_file(path("f.lsp")), 0);
+    ASSERT_EQ(write_file(own_store, path("f.lsp")), 0);
     EXPECT_EQ(get(path("f.lsp")), "(a)\n(b)\n");
 }
 

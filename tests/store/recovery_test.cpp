@@ -42,13 +42,13 @@ class Recovery : public StoreFixture {
     // loads it.
     void load(const std::string& name, const std::string& bytes) {
         put(name, bytes);
-        clear_document();
-        ASSERT_GT(load_file(name), 0);
+        clear_document(own_store);
+        ASSERT_GT(load_file(own_store, own_block, name), 0);
     }
 
     // Writes the recovery file and waits for it.
     void write_recovery(const std::string& name) {
-        ASSERT_TRUE(start_recovery_write(writer, name));
+        ASSERT_TRUE(start_recovery_write(own_store, writer, name));
         ASSERT_EQ(wait_recovery_write(writer), RecoveryState::written) << writer.why;
     }
 
@@ -89,7 +89,7 @@ TEST_F(Recovery, HoldsTheTextAsASaveWritesItAndWhoWroteIt) {
         load(path("doc.lsp"), f.bytes);
         const time_t before = std::time(nullptr);
         write_recovery(path("doc.lsp"));
-        ASSERT_EQ(write_file(path("saved.lsp")), 0);
+        ASSERT_EQ(write_file(own_store, path("saved.lsp")), 0);
         Recovered r;
         ASSERT_EQ(read_recovery(path(".doc.lsp.tsr"), r), RecoveryRead::ok);
         EXPECT_TRUE(r.text == get(path("saved.lsp"))) << "not what a save writes";
@@ -254,7 +254,7 @@ TEST_F(Recovery, AFailedWriteIsToldAndKeepsThePreviousFile) {
     const std::string old = get(path(".doc.lsp.tsr"));
     load(path("doc.lsp"), std::string(20000, 'n') + "\n");
     with_file_size_limit(4096, [&] {
-        ASSERT_TRUE(start_recovery_write(writer, path("doc.lsp")));
+        ASSERT_TRUE(start_recovery_write(own_store, writer, path("doc.lsp")));
         EXPECT_EQ(wait_recovery_write(writer), RecoveryState::failed);
     });
     EXPECT_TRUE(writer.failed);
@@ -276,7 +276,7 @@ TEST_F(Recovery, AFullDiskKeepsThePreviousFileAndLeavesNoPartOfTheNew) {
     const std::string old = get(disk.dir + "/.doc.lsp.tsr");
     load(doc, std::string(20000, 'n') + "\n");
     disk.fill("filler");
-    ASSERT_TRUE(start_recovery_write(writer, doc));
+    ASSERT_TRUE(start_recovery_write(own_store, writer, doc));
     EXPECT_EQ(wait_recovery_write(writer), RecoveryState::failed);
     EXPECT_EQ(writer.why, "No space left on device");
     EXPECT_EQ(get(disk.dir + "/.doc.lsp.tsr"), old);
@@ -310,9 +310,9 @@ TEST_F(Recovery, AKilledWriteLeavesThePreviousFileWhole) {
         load(path("doc.lsp"), "(old)\n");
         write_recovery(path("doc.lsp"));
         load(path("doc.lsp"), big);
-        ASSERT_TRUE(start_recovery_write(writer, path("doc.lsp")));
+        ASSERT_TRUE(start_recovery_write(own_store, writer, path("doc.lsp")));
         // One write at a time.
-        EXPECT_FALSE(start_recovery_write(writer, path("doc.lsp")));
+        EXPECT_FALSE(start_recovery_write(own_store, writer, path("doc.lsp")));
         caught = kill_mid_write(writer, dir, ".doc.lsp.tsr-");
         if (caught) {
             EXPECT_EQ(wait_recovery_write(writer), RecoveryState::failed);
@@ -331,7 +331,7 @@ TEST_F(Recovery, AKilledWriteLeavesThePreviousFileWhole) {
     EXPECT_EQ(listing(dir), (std::set<std::string>{"doc.lsp", ".doc.lsp.tsr", "home"}));
 
     // Deleting stops a write that runs and leaves nothing behind.
-    ASSERT_TRUE(start_recovery_write(writer, path("doc.lsp")));
+    ASSERT_TRUE(start_recovery_write(own_store, writer, path("doc.lsp")));
     delete_recovery(writer, path("doc.lsp"));
     EXPECT_EQ(writer.child, -1);
     EXPECT_EQ(listing(dir), (std::set<std::string>{"doc.lsp", "home"}));

@@ -36,9 +36,9 @@ class Save : public StoreFixture {
 
     // The document becomes these lines.
     void lines(const std::vector<std::string>& texts) {
-        clear_document();
+        clear_document(own_store);
         for (const std::string& t : texts)
-            ASSERT_TRUE(append_line(t.data(), static_cast<int32_t>(t.size())));
+            ASSERT_TRUE(append_line(own_store, t.data(), static_cast<int32_t>(t.size())));
     }
 
     // Names in the directory (no stray temporary files may stay behind).
@@ -56,14 +56,14 @@ TEST_F(Save, OldVersionBecomesTheBackup) {
     put(path("prog.lsp"), "old\n");
     put(path("prog.bak"), "older\n");
     lines({"(new)", "text"});
-    ASSERT_EQ(save_document(path("prog.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("prog.lsp")), 0);
     EXPECT_EQ(get(path("prog.lsp")), "(new)\ntext\n");
     EXPECT_EQ(get(path("prog.bak")), "old\n");
     EXPECT_EQ(listing(), (std::set<std::string>{"prog.lsp", "prog.bak"}));
 
     // A new file: no backup, and an existing backup of its stem stays.
     put(path("fresh.bak"), "keep\n");
-    ASSERT_EQ(save_document(path("fresh.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("fresh.lsp")), 0);
     EXPECT_EQ(get(path("fresh.lsp")), "(new)\ntext\n");
     EXPECT_EQ(get(path("fresh.bak")), "keep\n");
 }
@@ -82,7 +82,7 @@ TEST_F(Save, BackupNamesOnDisk) {
         std::string where = r.subdir.empty() ? dir : path(r.subdir);
         mkdir(where.c_str(), 0700);
         put(where + "/" + r.name, "was\n");
-        ASSERT_EQ(save_document(where + "/" + r.name), 0);
+        ASSERT_EQ(save_document(own_store, where + "/" + r.name), 0);
         EXPECT_EQ(get(where + "/" + r.name), "new\n");
         EXPECT_EQ(get(where + "/" + r.backup), "was\n");
     }
@@ -95,8 +95,8 @@ TEST_F(Save, TheDialectsBackupIsTheWholeNameAndATilde) {
     lines({"new"});
     SaveWay way;
     way.tilde_backup = true;
-    ASSERT_EQ(save_document(path("mylib.lisp"), way), 0);
-    ASSERT_EQ(save_document(path("mylib.asd"), way), 0);
+    ASSERT_EQ(save_document(own_store, path("mylib.lisp"), way), 0);
+    ASSERT_EQ(save_document(own_store, path("mylib.asd"), way), 0);
     EXPECT_EQ(get(path("mylib.lisp~")), "(lisp)\n");
     EXPECT_EQ(get(path("mylib.asd~")), "(asd)\n");
     EXPECT_EQ(listing(),
@@ -131,12 +131,12 @@ TEST_F(Save, ABackupThatCannotBeMadeIsSaidAndNothingChanges) {
         const std::set<std::string> before = listing();
         SaveWay way;
         way.tilde_backup = c.tilde;
-        EXPECT_EQ(save_document(path(c.leaf), way), save_no_backup);
+        EXPECT_EQ(save_document(own_store, path(c.leaf), way), save_no_backup);
         EXPECT_EQ(way.why, c.why);
         EXPECT_EQ(get(path(c.leaf)), "old\n");
         EXPECT_EQ(listing(), before);
         way.without_backup = true;
-        EXPECT_EQ(save_document(path(c.leaf), way), 0);
+        EXPECT_EQ(save_document(own_store, path(c.leaf), way), 0);
         EXPECT_EQ(get(path(c.leaf)), "new\n");
         EXPECT_EQ(listing(), before);
         if (c.linked) {
@@ -150,7 +150,7 @@ TEST_F(Save, ABackupThatCannotBeMadeIsSaidAndNothingChanges) {
 TEST_F(Save, FileNamedLikeItsBackupIsRewrittenNotDeleted) {
     put(path("x.bak"), "before\n");
     lines({"after"});
-    ASSERT_EQ(save_document(path("x.bak")), 0);
+    ASSERT_EQ(save_document(own_store, path("x.bak")), 0);
     EXPECT_EQ(get(path("x.bak")), "after\n");
     EXPECT_EQ(listing(), std::set<std::string>{"x.bak"});
 }
@@ -163,9 +163,9 @@ TEST_F(Save, RoundTripsByteForByte) {
     for (std::size_t i = 0; i < files.size(); i++) {
         SCOPED_TRACE("row " + std::to_string(i));
         put(path("trip.lsp"), files[i]);
-        clear_document();
-        ASSERT_GT(load_file(path("trip.lsp")), 0);
-        ASSERT_EQ(save_document(path("trip.lsp")), 0);
+        clear_document(own_store);
+        ASSERT_GT(load_file(own_store, own_block, path("trip.lsp")), 0);
+        ASSERT_EQ(save_document(own_store, path("trip.lsp")), 0);
         EXPECT_EQ(get(path("trip.lsp")), files[i]);
         EXPECT_EQ(get(path("trip.bak")), files[i]);
     }
@@ -184,9 +184,9 @@ TEST_F(Save, ALastLineWithoutALineEndGetsOne) {
     for (const auto& f : files) {
         SCOPED_TRACE(testing::PrintToString(f.in));
         put(path("end.lsp"), f.in);
-        clear_document();
-        ASSERT_GT(load_file(path("end.lsp")), 0);
-        ASSERT_EQ(save_document(path("end.lsp")), 0);
+        clear_document(own_store);
+        ASSERT_GT(load_file(own_store, own_block, path("end.lsp")), 0);
+        ASSERT_EQ(save_document(own_store, path("end.lsp")), 0);
         EXPECT_EQ(get(path("end.lsp")), f.out);
     }
 }
@@ -199,7 +199,7 @@ TEST_F(Save, ModeAndOwnerCarryOver) {
         ASSERT_EQ(chown(path("run.sh").c_str(), 1234, 2345), 0);
     }
     lines({"#!/bin/sh", "echo hi"});
-    ASSERT_EQ(save_document(path("run.sh")), 0);
+    ASSERT_EQ(save_document(own_store, path("run.sh")), 0);
     struct stat st = stat_of(path("run.sh"));
     EXPECT_EQ(st.st_mode & 07777, 0750u);
     if (root) {
@@ -210,7 +210,7 @@ TEST_F(Save, ModeAndOwnerCarryOver) {
     put(path("secret.lsp"), "pw\n");
     ASSERT_EQ(chmod(path("secret.lsp").c_str(), 0600), 0);
     ASSERT_EQ(link(path("secret.lsp").c_str(), path("other-name").c_str()), 0);
-    ASSERT_EQ(save_document(path("secret.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("secret.lsp")), 0);
     EXPECT_EQ(stat_of(path("secret.bak")).st_mode & 07777, 0600u);
     EXPECT_EQ(stat_of(path("secret.lsp")).st_mode & 07777, 0600u);
 }
@@ -220,7 +220,7 @@ TEST_F(Save, SymbolicLinkIsSavedThrough) {
     put(path("real/target.lsp"), "old\n");
     ASSERT_EQ(symlink("real/target.lsp", path("link.lsp").c_str()), 0);
     lines({"new"});
-    ASSERT_EQ(save_document(path("link.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("link.lsp")), 0);
     EXPECT_TRUE(S_ISLNK(stat_of(path("link.lsp")).st_mode));
     EXPECT_EQ(get(path("link.lsp")), "new\n");
     EXPECT_EQ(get(path("real/target.lsp")), "new\n");
@@ -229,11 +229,11 @@ TEST_F(Save, SymbolicLinkIsSavedThrough) {
 
     // A link to a file not made yet makes it; a loop of links is refused.
     ASSERT_EQ(symlink("real/later.lsp", path("ahead.lsp").c_str()), 0);
-    ASSERT_EQ(save_document(path("ahead.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("ahead.lsp")), 0);
     EXPECT_EQ(get(path("real/later.lsp")), "new\n");
     ASSERT_EQ(symlink("loop2", path("loop1").c_str()), 0);
     ASSERT_EQ(symlink("loop1", path("loop2").c_str()), 0);
-    EXPECT_EQ(save_document(path("loop1")), -1);
+    EXPECT_EQ(save_document(own_store, path("loop1")), -1);
     EXPECT_TRUE(S_ISLNK(stat_of(path("loop1")).st_mode));
 }
 
@@ -242,7 +242,7 @@ TEST_F(Save, HardLinkedFileIsWrittenInPlace) {
     ASSERT_EQ(link(path("shared.lsp").c_str(), path("alias.lsp").c_str()), 0);
     const ino_t inode = stat_of(path("shared.lsp")).st_ino;
     lines({"new"});
-    ASSERT_EQ(save_document(path("shared.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("shared.lsp")), 0);
     EXPECT_EQ(get(path("alias.lsp")), "new\n");
     EXPECT_EQ(stat_of(path("shared.lsp")).st_ino, inode);
     EXPECT_EQ(stat_of(path("shared.lsp")).st_nlink, 2u);
@@ -253,30 +253,30 @@ TEST_F(Save, HardLinkedFileIsWrittenInPlace) {
 TEST_F(Save, RefusedTargetsLeaveTheDiskAlone) {
     lines({"new"});
     // A directory that does not exist.
-    EXPECT_EQ(save_document(path("no-such-dir/x.lsp")), -1);
+    EXPECT_EQ(save_document(own_store, path("no-such-dir/x.lsp")), -1);
     EXPECT_EQ(listing(), std::set<std::string>{});
 
     // A read-only file, also for root: the owner's write bit counts.
     put(path("ro.lsp"), "keep\n");
     ASSERT_EQ(chmod(path("ro.lsp").c_str(), 0444), 0);
-    EXPECT_EQ(save_document(path("ro.lsp")), -1);
+    EXPECT_EQ(save_document(own_store, path("ro.lsp")), -1);
     EXPECT_EQ(get(path("ro.lsp")), "keep\n");
 
     // A directory and a FIFO are never renamed or written.
     ASSERT_EQ(mkdir(path("d.lsp").c_str(), 0700), 0);
-    EXPECT_EQ(save_document(path("d.lsp")), -1);
+    EXPECT_EQ(save_document(own_store, path("d.lsp")), -1);
     EXPECT_TRUE(S_ISDIR(stat_of(path("d.lsp")).st_mode));
     ASSERT_EQ(mkfifo(path("f.lsp").c_str(), 0600), 0);
-    EXPECT_EQ(save_document(path("f.lsp")), -1);
+    EXPECT_EQ(save_document(own_store, path("f.lsp")), -1);
     EXPECT_TRUE(S_ISFIFO(stat_of(path("f.lsp")).st_mode));
     EXPECT_EQ(listing(), (std::set<std::string>{"ro.lsp", "d.lsp", "f.lsp"}));
-    EXPECT_EQ(save_document(""), -1);
+    EXPECT_EQ(save_document(own_store, ""), -1);
 }
 
 TEST_F(Save, WriteToAFullDeviceFails) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
     lines({"some", "text"});
-    EXPECT_EQ(write_file("/dev/full"), -1);
+    EXPECT_EQ(write_file(own_store, "/dev/full"), -1);
 }
 
 TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
@@ -292,10 +292,10 @@ TEST_F(Save, WriteFailingForLackOfSpaceLeavesTheDiskAsBefore) {
 
     int single = 0, linked = 0, self = 0, fresh = 0;
     with_file_size_limit(100, [&] {
-        single = save_document(path("single.lsp"));
-        linked = save_document(path("linked.lsp"));
-        self = save_document(path("self.bak"));
-        fresh = save_document(path("fresh.lsp"));
+        single = save_document(own_store, path("single.lsp"));
+        linked = save_document(own_store, path("linked.lsp"));
+        self = save_document(own_store, path("self.bak"));
+        fresh = save_document(own_store, path("fresh.lsp"));
     });
     EXPECT_EQ(single, -1);
     EXPECT_EQ(linked, -1);
@@ -323,7 +323,7 @@ TEST_F(Save, AFailedInPlaceSaveKeepsABackupThatIsASymbolicLink) {
     lines({std::string(300, 'x'), "more"});
     const std::set<std::string> before = listing();
     int result = 0;
-    with_file_size_limit(100, [&] { result = save_document(path("linked.lsp")); });
+    with_file_size_limit(100, [&] { result = save_document(own_store, path("linked.lsp")); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(get(path("linked.lsp")), old);
     char to[64] = {};
@@ -333,9 +333,9 @@ TEST_F(Save, AFailedInPlaceSaveKeepsABackupThatIsASymbolicLink) {
     EXPECT_EQ(listing(), before);
 }
 
-// Runs the save of name in a child process that is killed by SIGXFSZ once
+// Runs the save of d under name in a child process that is killed by SIGXFSZ once
 // a file it writes passes `limit` bytes: a save killed part-way.
-void save_killed_at(const std::string& name, rlim_t limit) {
+void save_killed_at(DocStore& d, const std::string& name, rlim_t limit) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -344,7 +344,7 @@ void save_killed_at(const std::string& name, rlim_t limit) {
         small.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, SIG_DFL);
-        save_document(name);
+        save_document(d, name);
         _exit(0);
     }
     int status = 0;
@@ -362,13 +362,13 @@ TEST_F(Save, AKilledSaveLosesNoBytesAndTheNextSaveClearsItsTemporaries) {
     lines({std::string(300, 'x'), "more"});
 
     // Renamed into place: the file stays whole, its temporary file stays behind.
-    save_killed_at(path("single.lsp"), 100);
+    save_killed_at(own_store, path("single.lsp"), 100);
     EXPECT_EQ(get(path("single.lsp")), old);
     // In place: the old bytes are in the backup, synced, before the file is
     // cut.
-    save_killed_at(path("linked.lsp"), 100);
+    save_killed_at(own_store, path("linked.lsp"), 100);
     EXPECT_EQ(get(path("linked.bak")), old);
-    save_killed_at(path("other.lsp"), 100);
+    save_killed_at(own_store, path("other.lsp"), 100);
     int temps = 0;
     for (const std::string& n : listing())
         temps += n.rfind(".tessaly-save-", 0) == 0 ? 1 : 0;
@@ -376,8 +376,8 @@ TEST_F(Save, AKilledSaveLosesNoBytesAndTheNextSaveClearsItsTemporaries) {
 
     // The next save of a file removes what a killed save of it left, and
     // only that.
-    ASSERT_EQ(save_document(path("single.lsp")), 0);
-    ASSERT_EQ(save_document(path("linked.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("single.lsp")), 0);
+    ASSERT_EQ(save_document(own_store, path("linked.lsp")), 0);
     EXPECT_EQ(get(path("linked-too")), std::string(300, 'x') + "\nmore\n");
     std::set<std::string> left;
     for (const std::string& n : listing())
@@ -397,13 +397,13 @@ TEST_F(Save, AFullDiskLeavesTheFileAndItsBackupAsTheyWere) {
     lines({std::string(20000, 'n')});
     SaveWay way;
     // The new text does not fit: nothing changes, and the reason is named.
-    EXPECT_EQ(save_document(disk.dir + "/single.lsp", way), -1);
+    EXPECT_EQ(save_document(own_store, disk.dir + "/single.lsp", way), -1);
     EXPECT_EQ(way.why, "No space left on device");
     EXPECT_EQ(get(disk.dir + "/single.lsp"), old);
     EXPECT_EQ(get(disk.dir + "/single.bak"), "older\n");
     // The in-place save's backup copy does not fit: it is said before the
     // file is touched.
-    EXPECT_EQ(save_document(disk.dir + "/linked.lsp", way), save_no_backup);
+    EXPECT_EQ(save_document(own_store, disk.dir + "/linked.lsp", way), save_no_backup);
     EXPECT_EQ(way.why, "No space left on device");
     EXPECT_EQ(get(disk.dir + "/linked.lsp"), old);
     EXPECT_FALSE(std::ifstream(disk.dir + "/linked.bak").good());
@@ -432,7 +432,7 @@ TEST_F(Save, HardLinkedFileThatCannotBeOpenedKeepsTheOldBackup) {
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     usleep(100000);
     lines({"new"});
-    int result = save_document(exe);
+    int result = save_document(own_store, exe);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(result, -1);
