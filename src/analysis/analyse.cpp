@@ -18,9 +18,9 @@ struct Wrote {
 };
 
 // The memo's entry for line n, or null when it holds none good now.
-const StateMemo* memo_of(const DocAnalysis& da, int32_t n) {
+const StateMemo* memo_of(const DocAnalysis& da, const DocStore& d, int32_t n) {
     const StateMemo& m = da.state.memo[n % state_memo_size];
-    return m.number == n && m.lines == cur_store().line_serial && m.analysis == da.state.serial &&
+    return m.number == n && m.lines == d.line_serial && m.analysis == da.state.serial &&
                    m.syntax == da.syntax
                ? &m
                : nullptr;
@@ -65,20 +65,19 @@ struct PointKeeper final : PointWatch {
     }
 };
 
-unsigned char* scratch_for(AnalysisState& a, const Line* line) {
-    a.scratch.resize(static_cast<std::size_t>(line_len(line)) + 1);
+unsigned char* scratch_for(const DocStore& d, AnalysisState& a, const Line* line) {
+    a.scratch.resize(static_cast<std::size_t>(line_len(d, line)) + 1);
     return a.scratch.data();
 }
 
-int lex(AnalysisState& a, LexPass& pass, const Line* line) {
-    return pass.line(line_text(line), line_len(line), scratch_for(a, line));
+int lex(const DocStore& d, AnalysisState& a, LexPass& pass, const Line* line) {
+    return pass.line(line_text(d, line), line_len(d, line), scratch_for(d, a, line));
 }
 
 // Lexes line `number` of a dialect, of point_spacing bytes or more, as lex
 // does, from the kept point before its edited bytes when the line keeps
 // points; keeps its points afresh. Only the codes from that point on are made.
-int lex_long(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
-    const DocStore& d = cur_store();
+int lex_long(DocAnalysis& da, const DocStore& d, LexPass& pass, Line* line, int32_t number) {
     LongLine& ll = da.state.doc_pass.long_line;
     const bool kept = ll.number == number && ll.lines == d.line_serial &&
                       ll.syntax == pass.syntax && ll.generation == da.kinds.generation &&
@@ -99,12 +98,12 @@ int lex_long(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
     const LexCarry begin = pass.carry;
     PointKeeper keeper(old, next_old, kept ? ll.changed_to : INT32_MAX, fresh,
                        start != nullptr ? start->at : 0);
-    int blank = pass.line_from(line_text(line), line_len(line), scratch_for(da.state, line), start,
-                               &keeper);
+    int blank = pass.line_from(line_text(d, line), line_len(d, line),
+                               scratch_for(d, da.state, line), start, &keeper);
     if (keeper.agreed) {
         fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(keeper.next_old),
                      old.end());
-        pass.start(pass.syntax, ll.end);
+        pass.start(da, pass.syntax, ll.end);
         blank = ll.end_blank;
     }
     ll.number = number;
@@ -121,113 +120,111 @@ int lex_long(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
 }
 
 // Lexes line `number` as lex does: a long line of a dialect from its points.
-int lex_numbered(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
-    if (pass.syntax == syntax_classic || line_len(line) < point_spacing)
-        return lex(da.state, pass, line);
-    return lex_long(da, pass, line, number);
+int lex_numbered(DocAnalysis& da, const DocStore& d, LexPass& pass, Line* line, int32_t number) {
+    if (pass.syntax == syntax_classic || line_len(d, line) < point_spacing)
+        return lex(d, da.state, pass, line);
+    return lex_long(da, d, pass, line, number);
 }
 
 // Lexes line `number` in the current syntax. Dialects: fresh codes, so its marks
 // go, and the live flags; classic: its state only.
-void lex_again(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
+void lex_again(DocAnalysis& da, DocStore& d, LexPass& pass, Line* line, int32_t number) {
     const int32_t start = pass.carry.depth;
-    const int blank = lex_numbered(da, pass, line, number);
+    const int blank = lex_numbered(da, d, pass, line, number);
     if (pass.syntax == syntax_classic) return;
     line->live_no_code = static_cast<uint8_t>(blank);
     line->live_moves = start != pass.carry.depth;
     line->marked = 0;
-    kept_drop(line);
+    kept_drop(d, line);
 }
 
 // In classic syntax a line shows the codes of its last whole analysis until
 // the next one: before its state changes from `old`, a line that was
 // analysed keeps the codes it shows as its own (none when memory ran out: it
 // then shows codes made from its new state).
-void hold_shown(const LexPass& pass, Line* line, const LexCarry& old) {
+void hold_shown(DocAnalysis& da, DocStore& d, const LexPass& pass, Line* line,
+                const LexCarry& old) {
     if (pass.syntax != syntax_classic || line->own_codes || old.kinds == 0) return;
     auto* block =
-        static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line_len(line)) + 1));
+        static_cast<unsigned char*>(mem_alloc(static_cast<std::size_t>(line_len(d, line)) + 1));
     if (block == nullptr) return;
-    line_codes_from(line, old, syntax_classic, block);
-    kept_give(line, block);
+    line_codes_from(da, d, line, old, syntax_classic, block);
+    kept_give(d, line, block);
 }
 
 // Analyses one line as a pass over the whole document does, in every
 // syntax: its state at the start (where it keeps one), its codes and its flags.
-void analyse_line(DocAnalysis& da, LexPass& pass, Line* line, int32_t number) {
-    set_held_state(line, pass.carry);
+void analyse_line(DocAnalysis& da, DocStore& d, LexPass& pass, Line* line, int32_t number) {
+    set_held_state(d, line, pass.carry);
     const int32_t start = pass.carry.depth;
-    const int blank = lex_numbered(da, pass, line, number);
+    const int blank = lex_numbered(da, d, pass, line, number);
     line->no_code = line->live_no_code = static_cast<uint8_t>(blank);
     line->moves = line->live_moves = start != pass.carry.depth;
     line->marked = 0;
-    kept_drop(line);
+    kept_drop(d, line);
 }
 
 } // namespace
 
-LexCarry start_state(int32_t number) {
-    DocAnalysis& da = cur_analysis();
+LexCarry start_state(DocAnalysis& da, const DocStore& d, int32_t number) {
     AnalysisState& a = da.state;
-    if (number < 1 || number > cur_store().line_count || (a.front != 0 && number >= a.front))
+    if (number < 1 || number > d.line_count || (a.front != 0 && number >= a.front))
         return LexCarry{};
     // Lexed on from the nearest line before that keeps an analysed state or
     // stands in the memo.
-    Line* line = line_at(number);
+    Line* line = line_at(d, number);
     int32_t k = number;
     LexCarry from = initial_carry();
     for (;;) {
-        if (const StateMemo* m = memo_of(da, k)) {
+        if (const StateMemo* m = memo_of(da, d, k)) {
             if (k == number) return m->carry;
             from = m->carry;
             break;
         }
-        const LexCarry* held = held_state(line);
+        const LexCarry* held = held_state(d, line);
         if (held != nullptr && held->kinds != 0) {
             from = *held;
             break;
         }
         if (k == 1) break; // line 1 begins in the initial state
-        line = prev_line(line);
+        line = prev_line(d, line);
         k--;
     }
     LexPass& pass = a.state_pass;
-    pass.start(da.syntax, from);
-    for (; k < number; k++, line = next_line(line)) {
-        lex(a, pass, line);
-        remember_state(k + 1, pass.carry);
+    pass.start(da, da.syntax, from);
+    for (; k < number; k++, line = next_line(d, line)) {
+        lex(d, a, pass, line);
+        remember_state(da, d, k + 1, pass.carry);
     }
     return pass.carry;
 }
 
-bool keep_state(Line* line) {
+bool keep_state(DocAnalysis& da, DocStore& d, Line* line) {
     if (line->held) return true;
-    const AnalysisState& a = cur_analysis().state;
-    const int32_t n = line_number(line);
+    const AnalysisState& a = da.state;
+    const int32_t n = line_number(d, line);
     // The state must agree with what the lines after it keep: nothing before
     // it may wait to be analysed again.
     if ((a.stale_from != 0 && a.stale_from <= n) || (a.front != 0 && n >= a.front)) return true;
-    return hold_state(line, start_state(n));
+    return hold_state(d, line, start_state(da, d, n));
 }
 
-void remember_state(int32_t number, const LexCarry& state) {
-    DocAnalysis& da = cur_analysis();
+void remember_state(DocAnalysis& da, const DocStore& d, int32_t number, const LexCarry& state) {
     da.state.memo[number % state_memo_size] =
-        StateMemo{number, da.syntax, cur_store().line_serial, da.state.serial, state};
+        StateMemo{number, da.syntax, d.line_serial, da.state.serial, state};
 }
 
-int32_t analyse_document(int32_t max_lines) {
+int32_t analyse_document(DocAnalysis& da, DocStore& d, int32_t max_lines) {
     if (max_lines == 0) {
-        start_analysis(INT32_MAX);
+        start_analysis(da, d, INT32_MAX);
         return 0;
     }
-    DocAnalysis& da = cur_analysis();
     Wrote wrote{da.state};
     LexPass& pass = da.state.doc_pass;
-    pass.start(da.syntax, initial_carry());
+    pass.start(da, da.syntax, initial_carry());
     int32_t done = 0;
-    for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
-        analyse_line(da, pass, line, done + 1);
+    for (Line* line = line_at(d, 1); line != nullptr; line = next_line(d, line)) {
+        analyse_line(da, d, pass, line, done + 1);
         done++;
         if (max_lines < 0 || done >= max_lines) return done;
     }
@@ -235,37 +232,35 @@ int32_t analyse_document(int32_t max_lines) {
     return 0;
 }
 
-void start_analysis(int32_t through) {
-    DocAnalysis& da = cur_analysis();
+void start_analysis(DocAnalysis& da, DocStore& d, int32_t through) {
     AnalysisState& a = da.state;
     a.serial++;
     a.stale_from = a.stale_until = 0;
     a.stale_carry_set = false;
-    kept_drop_all(); // every line gets fresh codes
+    kept_drop_all(d); // every line gets fresh codes
     // Every line's state is written again, so the old kind nodes can go.
     da.kinds.clear();
-    a.front = cur_store().line_count > 0 ? 1 : 0;
+    a.front = d.line_count > 0 ? 1 : 0;
     a.front_carry = initial_carry();
-    advance_analysis(through, 0);
+    advance_analysis(da, d, through, 0);
 }
 
-int32_t analysis_front() {
-    return cur_analysis().state.front;
+int32_t analysis_front(const DocAnalysis& da) {
+    return da.state.front;
 }
 
-void advance_analysis(int32_t through, int64_t budget) {
-    DocAnalysis& da = cur_analysis();
+void advance_analysis(DocAnalysis& da, DocStore& d, int32_t through, int64_t budget) {
     AnalysisState& a = da.state;
     if (a.front == 0) return;
     Wrote wrote{a};
-    Line* line = line_at(a.front);
+    Line* line = line_at(d, a.front);
     LexPass& pass = a.doc_pass;
-    pass.start(da.syntax, a.front_carry);
+    pass.start(da, da.syntax, a.front_carry);
     int64_t bytes = 0;
     for (;;) {
-        analyse_line(da, pass, line, a.front);
-        bytes += line_len(line) + 1;
-        line = next_line(line);
+        analyse_line(da, d, pass, line, a.front);
+        bytes += line_len(d, line) + 1;
+        line = next_line(d, line);
         if (line == nullptr) {
             a.end_carry = pass.carry;
             a.front = 0;
@@ -277,14 +272,14 @@ void advance_analysis(int32_t through, int64_t budget) {
     a.front_carry = pass.carry;
 }
 
-void finish_analysis() {
+void finish_analysis(DocAnalysis& da, DocStore& d) {
     int32_t a, b;
-    reanalyse(cur_store().line_count, INT64_MAX, &a, &b);
-    advance_analysis(INT32_MAX, 0);
+    reanalyse(da, d, d.line_count, INT64_MAX, &a, &b);
+    advance_analysis(da, d, INT32_MAX, 0);
 }
 
-void note_change(int32_t number, int32_t added) {
-    AnalysisState& a = cur_analysis().state;
+void note_change(DocAnalysis& da, int32_t number, int32_t added) {
+    AnalysisState& a = da.state;
     a.serial++;
     if (a.front != 0) {
         // Nothing from the front on is analysed yet: the front reaches a
@@ -313,37 +308,37 @@ void note_change(int32_t number, int32_t added) {
     if (a.front != 0) a.stale_until = std::min(a.stale_until, a.front - 1);
 }
 
-bool reanalysis_pending() {
-    return cur_analysis().state.stale_from != 0;
+bool reanalysis_pending(const DocAnalysis& da) {
+    return da.state.stale_from != 0;
 }
 
-void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* last_done) {
+void reanalyse(DocAnalysis& da, DocStore& d, int32_t through, int64_t budget, int32_t* first_done,
+               int32_t* last_done) {
     *first_done = *last_done = 0;
-    DocAnalysis& da = cur_analysis();
     AnalysisState& a = da.state;
     if (a.stale_from == 0) return;
     Wrote wrote{a};
-    int32_t k = std::min(a.stale_from, cur_store().line_count);
-    Line* line = line_at(k);
+    int32_t k = std::min(a.stale_from, d.line_count);
+    Line* line = line_at(d, k);
     LexCarry carry =
-        k == 1 ? initial_carry() : (a.stale_carry_set ? a.stale_carry : start_state(k));
-    set_held_state(line, carry);
+        k == 1 ? initial_carry() : (a.stale_carry_set ? a.stale_carry : start_state(da, d, k));
+    set_held_state(d, line, carry);
     LexPass& pass = a.doc_pass;
-    pass.start(da.syntax, carry);
+    pass.start(da, da.syntax, carry);
     // The state each line began with before this pass, known from the first
     // line after the changed ones that keeps one: the lines after those hold
     // the text they were analysed with.
     LexPass& old = a.old_pass;
     bool old_known = a.stale_carry_set && a.stale_old_known;
-    if (old_known) old.start(da.syntax, a.stale_old);
+    if (old_known) old.start(da, da.syntax, a.stale_old);
     *first_done = k;
     int64_t bytes = 0;
     for (;;) {
-        if (old_known) lex(a, old, line);
-        lex_again(da, pass, line, k);
-        bytes += line_len(line) + 1;
+        if (old_known) lex(d, a, old, line);
+        lex_again(da, d, pass, line, k);
+        bytes += line_len(d, line) + 1;
         *last_done = k;
-        Line* next = next_line(line);
+        Line* next = next_line(d, line);
         if (next == nullptr) {
             a.end_carry = pass.carry;
             break;
@@ -354,15 +349,15 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
             break;
         }
         if (k >= a.stale_until) {
-            const LexCarry* held = held_state(next);
+            const LexCarry* held = held_state(d, next);
             if (held != nullptr) {
                 old_known = held->kinds != 0;
-                if (old_known) old.start(pass.syntax, *held);
+                if (old_known) old.start(da, pass.syntax, *held);
             }
             if (old_known && old.carry == pass.carry) break;
-            if (old_known) hold_shown(pass, next, old.carry);
+            if (old_known) hold_shown(da, d, pass, next, old.carry);
         }
-        set_held_state(next, pass.carry);
+        set_held_state(d, next, pass.carry);
         line = next;
         k++;
         if (k > through && bytes >= budget) {
@@ -378,25 +373,25 @@ void reanalyse(int32_t through, int64_t budget, int32_t* first_done, int32_t* la
     a.stale_carry_set = false;
 }
 
-void take_live_flags() {
-    finish_analysis();
-    if (cur_analysis().syntax == syntax_classic) return;
-    for (Line* line = line_at(1); line != nullptr; line = next_line(line)) {
+void take_live_flags(DocAnalysis& da, DocStore& d) {
+    finish_analysis(da, d);
+    if (da.syntax == syntax_classic) return;
+    for (Line* line = line_at(d, 1); line != nullptr; line = next_line(d, line)) {
         line->no_code = line->live_no_code;
         line->moves = line->live_moves;
     }
 }
 
-void note_edits(const DocChange& change) {
+void note_edits(DocAnalysis& da, const DocChange& change) {
     if (change.changes == 1 && change.line_index >= 0)
-        note_line_edit(change.number, change.line_index, change.line_removed, change.line_inserted,
-                       change.serial_before, change.serial_after);
-    note_change(change.number, change.added);
+        note_line_edit(da, change.number, change.line_index, change.line_removed,
+                       change.line_inserted, change.serial_before, change.serial_after);
+    note_change(da, change.number, change.added);
 }
 
-void note_line_edit(int32_t number, int32_t at, int32_t removed, int32_t inserted, uint64_t before,
-                    uint64_t after) {
-    LongLine& ll = cur_analysis().state.doc_pass.long_line;
+void note_line_edit(DocAnalysis& da, int32_t number, int32_t at, int32_t removed, int32_t inserted,
+                    uint64_t before, uint64_t after) {
+    LongLine& ll = da.state.doc_pass.long_line;
     if (ll.number != number || ll.lines != before) return;
     // A place in the text as it was, where it stands now; a place in the
     // removed bytes goes to the end of the inserted ones.

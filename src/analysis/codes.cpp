@@ -8,23 +8,23 @@
 #include <cstdint>
 #include <cstring>
 
-int32_t codes_end(const Line* line, int32_t upto) {
-    const int32_t len = line_len(line);
+int32_t codes_end(const DocStore& d, const Line* line, int32_t upto) {
+    const int32_t len = line_len(d, line);
     // A token's codes may depend on its last byte, and a blank ends every
     // token but a few of a byte or two (?\s and the like, and escapes),
     // which a margin of bytes takes in whole.
     constexpr int32_t margin = 16;
     if (upto >= len - margin) return len;
-    const char* text = line_text(line);
+    const char* text = line_text(d, line);
     for (int32_t i = std::max(upto, 0) + margin; i < len; i++)
         if (text[i] == ' ' || text[i] == '\t') return i;
     return len;
 }
 
-void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out,
-                     int32_t upto) {
-    const int32_t len = line_len(line);
-    const int32_t end = codes_end(line, upto);
+void line_codes_from(DocAnalysis& da, const DocStore& d, const Line* line, const LexCarry& state,
+                     int syntax, unsigned char* out, int32_t upto) {
+    const int32_t len = line_len(d, line);
+    const int32_t end = codes_end(d, line, upto);
     out[end] = 0;
     if (state.kinds == 0) {
         std::memset(out, 0, static_cast<std::size_t>(end));
@@ -33,23 +33,22 @@ void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsign
     // Equal states lex every following line the same: a line that begins in
     // the state the pass has reached (the line after the last one drawn,
     // mostly) goes on with it, and its tables are not made again.
-    DocAnalysis& a = cur_analysis();
-    CodesPass& c = a.codes;
-    if (c.kinds != a.kinds.generation || c.pass.syntax != syntax || !(c.pass.carry == state)) {
-        c.pass.start(syntax, state);
-        c.kinds = a.kinds.generation;
+    CodesPass& c = da.codes;
+    if (c.kinds != da.kinds.generation || c.pass.syntax != syntax || !(c.pass.carry == state)) {
+        c.pass.start(da, syntax, state);
+        c.kinds = da.kinds.generation;
     }
-    c.pass.line(line_text(line), end, out);
+    c.pass.line(line_text(d, line), end, out);
     // Part of a line leaves the pass in no line's state.
     if (end < len) c.kinds = UINT32_MAX;
 }
 
-void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto) {
-    const int32_t number = line_number(line);
-    const LexCarry state = start_state(number);
-    line_codes_from(line, state, syntax, out, upto);
+void line_codes(DocAnalysis& da, const DocStore& d, const Line* line, int syntax,
+                unsigned char* out, int32_t upto) {
+    const int32_t number = line_number(d, line);
+    const LexCarry state = start_state(da, d, number);
+    line_codes_from(da, d, line, state, syntax, out, upto);
     // Lexed whole in the analysis' own syntax, the line gives the next one's state.
-    const DocAnalysis& a = cur_analysis();
-    if (state.kinds != 0 && syntax == a.syntax && a.codes.kinds != UINT32_MAX)
-        remember_state(number + 1, a.codes.pass.carry);
+    if (state.kinds != 0 && syntax == da.syntax && da.codes.kinds != UINT32_MAX)
+        remember_state(da, d, number + 1, da.codes.pass.carry);
 }

@@ -2,6 +2,7 @@
 // lexed afresh from the state where it begins.
 #pragma once
 
+#include "analysis/analysis_bridge.h"
 #include "store/lines.h"
 
 #include <cstdint>
@@ -11,11 +12,24 @@
 // is plain throughout. With `upto` below the length only the codes of the
 // first `upto` bytes are written, and those are the ones of the whole line:
 // the bytes are lexed a little further, up to a blank.
-void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto = INT32_MAX);
+void line_codes(DocAnalysis& da, const DocStore& d, const Line* line, int syntax,
+                unsigned char* out, int32_t upto = INT32_MAX);
 // The same, lexed from `state`.
-void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out,
-                     int32_t upto = INT32_MAX);
+void line_codes_from(DocAnalysis& da, const DocStore& d, const Line* line, const LexCarry& state,
+                     int syntax, unsigned char* out, int32_t upto = INT32_MAX);
 // Where lexing the line may stop so that its first `upto` bytes get the
 // codes of the whole line: at a blank (space or tab) a few bytes after
 // them, when it has one; else its length.
-int32_t codes_end(const Line* line, int32_t upto);
+int32_t codes_end(const DocStore& d, const Line* line, int32_t upto);
+
+// For callers not yet handed the document: the same on the current one.
+inline void line_codes(const Line* line, int syntax, unsigned char* out, int32_t upto = INT32_MAX) {
+    line_codes(cur_analysis(), cur_store(), line, syntax, out, upto);
+}
+inline void line_codes_from(const Line* line, const LexCarry& state, int syntax, unsigned char* out,
+                            int32_t upto = INT32_MAX) {
+    line_codes_from(cur_analysis(), cur_store(), line, state, syntax, out, upto);
+}
+inline int32_t codes_end(const Line* line, int32_t upto) {
+    return codes_end(cur_store(), line, upto);
+}

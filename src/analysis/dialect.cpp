@@ -752,7 +752,8 @@ LexCarry initial_carry() {
     return c;
 }
 
-void LexPass::start(int syntax_, const LexCarry& from) {
+void LexPass::start(DocAnalysis& da, int syntax_, const LexCarry& from) {
+    analysis = &da;
     syntax = syntax_;
     carry = from;
     // The kinds of the open levels, from the innermost down.
@@ -760,7 +761,7 @@ void LexPass::start(int syntax_, const LexCarry& from) {
     open_kinds.assign(static_cast<std::size_t>(depth) + 16, 0);
     if (carry.kinds == 0) carry.kinds = kind_root;
     level_nodes.assign(static_cast<std::size_t>(depth) + 1, 0);
-    const KindTable& kinds = cur_analysis().kinds;
+    const KindTable& kinds = da.kinds;
     uint32_t node = carry.kinds;
     for (int32_t d = depth; d >= 1; d--) {
         open_kinds[static_cast<std::size_t>(d)] = kinds.top(node);
@@ -784,7 +785,7 @@ void LexPass::settle_kinds(int32_t low, int32_t base) {
     const int32_t depth = std::max(carry.depth, low);
     if (static_cast<std::size_t>(depth) >= level_nodes.size())
         level_nodes.resize(static_cast<std::size_t>(depth) * 2 + 16);
-    KindTable& kinds = cur_analysis().kinds;
+    KindTable& kinds = analysis->kinds;
     uint32_t node = level_nodes[static_cast<std::size_t>(low)];
     for (int32_t d = low + 1; d <= depth; d++) {
         node = kinds.push(node, open_kinds[static_cast<std::size_t>(d)]);
@@ -796,7 +797,7 @@ void LexPass::settle_kinds(int32_t low, int32_t base) {
 int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const LexPoint* from,
                        PointWatch* watch) {
     if (brackets) brackets->clear();
-    const LexerOptions& options = cur_analysis().lexer;
+    const LexerOptions& options = analysis->lexer;
     if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets, options);
     if (n == 0) {
         // An empty line holds no code and changes nothing but that a
@@ -805,7 +806,7 @@ int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const L
         if (carry.mode == in_bar_escape) carry.mode = in_bar;
         return 1;
     }
-    if (from != nullptr) start(syntax, from->carry);
+    if (from != nullptr) start(*analysis, syntax, from->carry);
     int32_t base = std::max(carry.depth, 0);
     LineLexer lx{dialects[syntax],
                  reinterpret_cast<const unsigned char*>(text),

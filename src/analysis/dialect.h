@@ -4,6 +4,7 @@
 // line, carrying its state from each line to the next.
 #pragma once
 
+#include "analysis/analysis_bridge.h"
 #include "store/lines.h"
 
 #include <cstdint>
@@ -48,9 +49,14 @@ struct LexPass {
     LexCarry carry; // the state before the next line
     // When set, the brackets of each line are put here (cleared first).
     std::vector<Bracket>* brackets = nullptr;
+    // The analysis whose kinds table and lexer options the pass uses, the
+    // one it was last started in.
+    DocAnalysis* analysis = nullptr;
 
-    // Begins at a line whose state is `from`.
-    void start(int syntax_, const LexCarry& from);
+    // Begins at a line whose state is `from`, in the analysis da.
+    void start(DocAnalysis& da, int syntax_, const LexCarry& from);
+    // For callers not yet handed the document: the same in the current one.
+    void start(int syntax_, const LexCarry& from) { start(cur_analysis(), syntax_, from); }
     // Lexes n bytes of one line: a code per byte into attr, the carry moves on
     // to the state after the line. Returns the line's no_code flag.
     int line(const char* text, int32_t n, unsigned char* attr);

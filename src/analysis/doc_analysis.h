@@ -3,6 +3,7 @@
 // view's own (Filters).
 #pragma once
 
+#include "analysis/analysis_bridge.h"
 #include "analysis/analysis_state.h"
 #include "analysis/indent.h"
 #include "analysis/kinds.h"
@@ -43,15 +44,3 @@ struct Filters {
     // allowed then.
     int full_edit() const { return hide_comments || hide_matched ? 0 : 1; }
 };
-
-// The document and the filters the commands work on now: set by the shell
-// whenever it shows another document or view (bridges while the analysis'
-// functions are not yet handed their objects).
-extern DocAnalysis* current_analysis;
-extern Filters* current_filters;
-inline DocAnalysis& cur_analysis() {
-    return *current_analysis;
-}
-inline Filters& cur_filters() {
-    return *current_filters;
-}

@@ -47,18 +47,18 @@ void KindTable::clear() {
     generation++;
 }
 
-uint32_t kind_push(uint32_t parent, unsigned char opener) {
-    return cur_analysis().kinds.push(parent, opener);
+uint32_t kind_push(DocAnalysis& da, uint32_t parent, unsigned char opener) {
+    return da.kinds.push(parent, opener);
 }
 
-uint32_t kind_parent(uint32_t node) {
-    return cur_analysis().kinds.parent(node);
+uint32_t kind_parent(const DocAnalysis& da, uint32_t node) {
+    return da.kinds.parent(node);
 }
 
-unsigned char kind_top(uint32_t node) {
-    return cur_analysis().kinds.top(node);
+unsigned char kind_top(const DocAnalysis& da, uint32_t node) {
+    return da.kinds.top(node);
 }
 
-uint32_t kinds_generation() {
-    return cur_analysis().kinds.generation;
+uint32_t kinds_generation(const DocAnalysis& da) {
+    return da.kinds.generation;
 }

@@ -5,6 +5,8 @@
 // fresh record), which equals no state the lexer makes.
 #pragma once
 
+#include "analysis/analysis_bridge.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +31,22 @@ struct KindTable {
     void clear();
 };
 
-// The same on the current document's table.
-uint32_t kind_push(uint32_t parent, unsigned char opener);
-uint32_t kind_parent(uint32_t node);
-unsigned char kind_top(uint32_t node);
-uint32_t kinds_generation();
+// The same on the table of the analysis handed in.
+uint32_t kind_push(DocAnalysis& da, uint32_t parent, unsigned char opener);
+uint32_t kind_parent(const DocAnalysis& da, uint32_t node);
+unsigned char kind_top(const DocAnalysis& da, uint32_t node);
+uint32_t kinds_generation(const DocAnalysis& da);
+
+// For callers not yet handed the document: the same on the current one.
+inline uint32_t kind_push(uint32_t parent, unsigned char opener) {
+    return kind_push(cur_analysis(), parent, opener);
+}
+inline uint32_t kind_parent(uint32_t node) {
+    return kind_parent(cur_analysis(), node);
+}
+inline unsigned char kind_top(uint32_t node) {
+    return kind_top(cur_analysis(), node);
+}
+inline uint32_t kinds_generation() {
+    return kinds_generation(cur_analysis());
+}

@@ -226,23 +226,24 @@ int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, boo
     return blank;
 }
 
-int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
+int32_t analyse_lines(const DocAnalysis& da, DocStore& d, Line* first, int32_t start_depth,
+                      int32_t max_lines) {
     LexState st;
     st.depth = start_depth;
-    const LexerOptions& options = cur_analysis().lexer;
+    const LexerOptions& options = da.lexer;
     const bool spans = options.comment_spans != 0, fast = options.fast != 0;
     int32_t done = 0;
     // The codes go to scratch: a line makes them again when it is drawn.
     std::vector<unsigned char> codes;
-    for (Line* line = first; line != nullptr; line = next_line(line)) {
+    for (Line* line = first; line != nullptr; line = next_line(d, line)) {
         const int32_t line_start = st.depth;
-        set_held_state(line, carry_of(st));
-        codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
-        line->no_code =
-            static_cast<uint8_t>(lex_line(line_text(line), line_len(line), codes.data(), st, fast));
+        set_held_state(d, line, carry_of(st));
+        codes.resize(static_cast<std::size_t>(line_len(d, line)) + 1);
+        line->no_code = static_cast<uint8_t>(
+            lex_line(line_text(d, line), line_len(d, line), codes.data(), st, fast));
         line->live_no_code = line->no_code;
         line->marked = 0;
-        kept_drop(line);
+        kept_drop(d, line);
         line->moves = line->live_moves = line_start != st.depth;
         done++;
         if (max_lines < 0 || (max_lines > 0 && done >= max_lines)) return done;

@@ -2,6 +2,9 @@
 // its no_code and depth_drop flags.
 #pragma once
 
+#include "analysis/analysis_bridge.h"
+#include "store/doc_store.h"
+
 #include <cstdint>
 
 struct Line;
@@ -27,7 +30,8 @@ struct LexerOptions {
 // Analyses max_lines lines from `first` (0: all of them; negative: one),
 // starting at start_depth. Returns the count when it stopped on the count,
 // 0 when it ran past the last line.
-int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines);
+int32_t analyse_lines(const DocAnalysis& da, DocStore& d, Line* first, int32_t start_depth,
+                      int32_t max_lines);
 
 // Lexer state carried from one line to the next.
 struct LexState {
@@ -40,3 +44,8 @@ struct LexState {
 // line's no_code flag. Pure: the per-line step of analyse_lines. `fast` is
 // the lexer options' fast, read once by a caller that lexes many lines.
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, bool fast);
+
+// For callers not yet handed the document: the same on the current one.
+inline int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {
+    return analyse_lines(cur_analysis(), cur_store(), first, start_depth, max_lines);
+}

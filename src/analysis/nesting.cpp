@@ -20,8 +20,8 @@ std::string problem_text(const Problem& p) {
     }
 }
 
-ProblemFinder::ProblemFinder(int syntax) {
-    pass.start(syntax, initial_carry());
+ProblemFinder::ProblemFinder(DocAnalysis& da, int syntax) {
+    pass.start(da, syntax, initial_carry());
     pass.brackets = &brackets;
 }
 
@@ -58,8 +58,9 @@ void ProblemFinder::finish() {
     open.clear();
 }
 
-Problem find_problem(Line* first, int syntax, int32_t number, int32_t index) {
-    ProblemFinder finder(syntax);
+Problem find_problem(DocAnalysis& da, const DocStore& d, Line* first, int syntax, int32_t number,
+                     int32_t index) {
+    ProblemFinder finder(da, syntax);
     auto after = [&](const Problem& p) {
         return p.number > number || (p.number == number && p.index > index);
     };
@@ -73,8 +74,8 @@ Problem find_problem(Line* first, int syntax, int32_t number, int32_t index) {
         return false;
     };
     Problem p;
-    for (Line* line = first; line != nullptr; line = next_line(line)) {
-        finder.line(line_text(line), line_len(line));
+    for (Line* line = first; line != nullptr; line = next_line(d, line)) {
+        finder.line(line_text(d, line), line_len(d, line));
         if (found(p)) return p;
     }
     finder.finish();
@@ -87,14 +88,15 @@ namespace {
 // The brackets of one line lexed from its own state; with `upto`, only
 // those of about its first `upto` bytes, as the whole line has them.
 // Returns the bytes lexed.
-int32_t line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
-                      std::vector<unsigned char>& attr, int32_t upto = INT32_MAX) {
+int32_t line_brackets(DocAnalysis& da, const DocStore& d, Line* line, int syntax,
+                      std::vector<Bracket>& out, std::vector<unsigned char>& attr,
+                      int32_t upto = INT32_MAX) {
     LexPass pass;
-    pass.start(syntax, start_state(line_number(line)));
+    pass.start(da, syntax, start_state(da, d, line_number(d, line)));
     pass.brackets = &out;
-    const int32_t end = codes_end(line, upto);
+    const int32_t end = codes_end(d, line, upto);
     attr.resize(static_cast<std::size_t>(end) + 1);
-    pass.line(line_text(line), end, attr.data());
+    pass.line(line_text(d, line), end, attr.data());
     return end;
 }
 
@@ -102,8 +104,9 @@ int32_t line_brackets(Line* line, int syntax, std::vector<Bracket>& out,
 // across earlier lines, until `take` accepts one, which is then `found`.
 // False when line 1 is passed first.
 template <typename Take>
-bool walk_back(Line* line, int32_t number, int syntax, std::vector<Bracket>& brackets,
-               std::vector<unsigned char>& attr, std::size_t i, Take take, BracketAt& found) {
+bool walk_back(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int syntax,
+               std::vector<Bracket>& brackets, std::vector<unsigned char>& attr, std::size_t i,
+               Take take, BracketAt& found) {
     for (;;) {
         while (i > 0) {
             const Bracket& b = brackets[--i];
@@ -112,23 +115,24 @@ bool walk_back(Line* line, int32_t number, int syntax, std::vector<Bracket>& bra
                 return true;
             }
         }
-        line = prev_line(line);
+        line = prev_line(d, line);
         number--;
         if (number < 1 || line == nullptr) return false;
-        line_brackets(line, syntax, brackets, attr);
+        line_brackets(da, d, line, syntax, brackets, attr);
         i = brackets.size();
     }
 }
 
 } // namespace
 
-bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner) {
+bool find_partner(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
+                  int syntax, BracketAt& partner) {
     std::vector<Bracket> brackets;
     std::vector<unsigned char> attr;
     // Of a long line the bytes up to the bracket are lexed first, and
     // further, twice as far each time, while its partner is not found.
     int32_t reach = index + 1;
-    int32_t lexed = line_brackets(line, syntax, brackets, attr, reach);
+    int32_t lexed = line_brackets(da, d, line, syntax, brackets, attr, reach);
     std::size_t at = 0;
     while (at < brackets.size() && brackets[at].index != index)
         at++;
@@ -144,30 +148,31 @@ bool find_partner(Line* line, int32_t number, int32_t index, int syntax, Bracket
                     partner = BracketAt{number, brackets[i].index};
                     return true;
                 }
-            if (lexed < line_len(line)) {
+            if (lexed < line_len(d, line)) {
                 reach = reach > INT32_MAX / 2 ? INT32_MAX : std::max(reach * 2, 1 << 16);
                 brackets.clear();
-                lexed = line_brackets(line, syntax, brackets, attr, reach);
+                lexed = line_brackets(da, d, line, syntax, brackets, attr, reach);
                 i = at + 1;
                 continue;
             }
-            line = next_line(line);
+            line = next_line(d, line);
             number++;
             if (line == nullptr) return false;
-            lexed = line_brackets(line, syntax, brackets, attr);
+            lexed = line_brackets(da, d, line, syntax, brackets, attr);
             i = 0;
         }
     }
     // The nearest opener before it that opened the level it closes.
     return walk_back(
-        line, number, syntax, brackets, attr, at,
+        da, d, line, number, syntax, brackets, attr, at,
         [&](const Bracket& b) { return b.open && b.level == me.level; }, partner);
 }
 
-bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, BracketAt& opener) {
+bool find_enclosing(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
+                    int syntax, BracketAt& opener) {
     std::vector<Bracket> brackets;
     std::vector<unsigned char> attr;
-    line_brackets(line, syntax, brackets, attr);
+    line_brackets(da, d, line, syntax, brackets, attr);
     std::size_t i = 0;
     while (i < brackets.size() && brackets[i].index < index)
         i++;
@@ -183,5 +188,5 @@ bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, Brack
         closed--;
         return false;
     };
-    return walk_back(line, number, syntax, brackets, attr, i, encloses, opener);
+    return walk_back(da, d, line, number, syntax, brackets, attr, i, encloses, opener);
 }

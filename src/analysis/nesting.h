@@ -33,7 +33,9 @@ std::string problem_text(const Problem& p);
 // outermost opener that is not closed. A surplus closer is named and then
 // counted as absent, so the forms after it are read as if it were not there.
 struct ProblemFinder {
-    explicit ProblemFinder(int syntax);
+    ProblemFinder(DocAnalysis& da, int syntax);
+    // For callers not yet handed the document: the same in the current one.
+    explicit ProblemFinder(int syntax) : ProblemFinder(cur_analysis(), syntax) {}
     // Takes the next line.
     void line(const char* text, int32_t n);
     // The lines given are the whole document: the rest of the problems
@@ -55,7 +57,8 @@ struct ProblemFinder {
 
 // The first problem of the document from `first` (line 1) on whose place
 // comes after byte `index` of line `number` (the first of all for line 0).
-Problem find_problem(Line* first, int syntax, int32_t number = 0, int32_t index = 0);
+Problem find_problem(DocAnalysis& da, const DocStore& d, Line* first, int syntax,
+                     int32_t number = 0, int32_t index = 0);
 
 // A bracket's place in the document.
 struct BracketAt {
@@ -67,10 +70,25 @@ struct BracketAt {
 // whose state at the start is its lex_start: the closer of an opener or the
 // opener of a closer, across lines. Returns false, with nothing found, when
 // no bracket stands there or it has no partner.
-bool find_partner(Line* line, int32_t number, int32_t index, int syntax, BracketAt& partner);
+bool find_partner(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
+                  int syntax, BracketAt& partner);
 
 // The opener of the innermost form around the bytes of `line` before
 // `index`, each line lexed afresh from its lex_start, across lines. A
 // flagged closer and the brackets at depth 0 or less after it belong to no
 // form. Returns false, with nothing found, when no form encloses them.
-bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax, BracketAt& opener);
+bool find_enclosing(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
+                    int syntax, BracketAt& opener);
+
+// For callers not yet handed the document: the same on the current one.
+inline Problem find_problem(Line* first, int syntax, int32_t number = 0, int32_t index = 0) {
+    return find_problem(cur_analysis(), cur_store(), first, syntax, number, index);
+}
+inline bool find_partner(Line* line, int32_t number, int32_t index, int syntax,
+                         BracketAt& partner) {
+    return find_partner(cur_analysis(), cur_store(), line, number, index, syntax, partner);
+}
+inline bool find_enclosing(Line* line, int32_t number, int32_t index, int syntax,
+                           BracketAt& opener) {
+    return find_enclosing(cur_analysis(), cur_store(), line, number, index, syntax, opener);
+}

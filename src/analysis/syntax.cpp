@@ -189,12 +189,11 @@ int syntax_for_file(const std::string& name, const char* first_line, int32_t n) 
     return syntax_classic;
 }
 
-int syntax_for_document(int forced) {
+int syntax_for_document(const DocStore& d, int forced) {
     if (forced >= 0) return forced;
-    const DocStore& d = cur_store();
-    const Line* first = line_at(1);
+    const Line* first = line_at(d, 1);
     if (first == nullptr) return syntax_for_name(d.file_name);
-    return syntax_for_file(d.file_name, line_text(first), line_len(first));
+    return syntax_for_file(d.file_name, line_text(d, first), line_len(d, first));
 }
 
 int syntax_by_word(const std::string& word) {

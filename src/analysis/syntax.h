@@ -1,6 +1,8 @@
 // The LISP dialects the analysis knows, and which one a file name asks for.
 #pragma once
 
+#include "store/doc_store.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@ int syntax_for_file(const std::string& name, const char* first_line, int32_t n);
 // The syntax of the document as loaded: `forced` when it is one (the
 // syntax given with --syntax for the file of the command line), else by
 // file_name and its line 1.
-int syntax_for_document(int forced);
+int syntax_for_document(const DocStore& d, int forced);
 // The program a "#!" line (n bytes) runs, directly or through env: the last
 // component of its name ("" for a line that is no such line).
 std::string_view script_program(const char* line, int32_t n);
@@ -36,3 +38,8 @@ bool script_line_is_comment(const char* line, int32_t n);
 int syntax_by_word(const std::string& word);
 const char* syntax_word(int syntax);  // "classic", "elisp", ...
 const char* syntax_title(int syntax); // "Classic", "Emacs Lisp", ...
+
+// For callers not yet handed the document: the same on the current one.
+inline int syntax_for_document(int forced) {
+    return syntax_for_document(cur_store(), forced);
+}
