@@ -752,6 +752,18 @@ LexCarry initial_carry() {
     return c;
 }
 
+bool carry_in_string(const LexCarry& c) {
+    return c.mode == in_string || c.mode == in_string_escape;
+}
+
+bool carry_escaped(const LexCarry& c) {
+    return c.mode == in_string_escape;
+}
+
+bool carry_in_comment(const LexCarry& c) {
+    return c.block != 0 || c.mode == in_bang || c.skip != 0;
+}
+
 void LexPass::start(DocAnalysis& da, int syntax_, const LexCarry& from) {
     analysis = &da;
     syntax = syntax_;

@@ -80,6 +80,14 @@ struct LexPass {
 // The state before line 1.
 LexCarry initial_carry();
 
+// What a state where a line begins says of its first byte: it lies in a
+// string (escaped by a backslash that ended the line before, for
+// carry_escaped), or in a comment: a block comment, a #! comment or a
+// datum being discarded.
+bool carry_in_string(const LexCarry& c);
+bool carry_escaped(const LexCarry& c);
+bool carry_in_comment(const LexCarry& c);
+
 // The opener that a closer byte belongs to ('\0' for a byte that is none).
 char opener_of(char closer);
 
