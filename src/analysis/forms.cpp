@@ -9,6 +9,7 @@
 #include "store/lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -22,6 +23,7 @@ constexpr char in_comment_why[] = "Inside a comment.";
 constexpr char list_not_closed[] = "The list is not closed.";
 constexpr char string_not_closed[] = "The string is not closed.";
 constexpr char would_unbalance[] = "That would unbalance the brackets.";
+constexpr char in_symbol_why[] = "Inside a symbol.";
 constexpr char would_join_comment[] = "That would join code to a comment.";
 
 enum TokKind : uint8_t { tok_open, tok_close, tok_string, tok_atom, tok_prefix, tok_comment };
@@ -36,6 +38,7 @@ struct Tok {
     bool open_end = false;     // a string or comment that goes on into the next line
     bool line_comment = false; // a comment that runs to the line's end
     char ch = 0;               // a bracket's byte
+    int32_t level = 0;         // a bracket's level
 };
 
 // The tokens of one line, lexed from the state where it begins.
@@ -140,6 +143,7 @@ void tokenize(LineToks& lt, int32_t number, const LexCarry& start, int syntax) {
         if (bi < br.size() && br[bi].index == i) {
             Tok t{i, i + 1, br[bi].open ? tok_open : tok_close};
             t.ch = br[bi].ch;
+            t.level = br[bi].level;
             lt.toks.push_back(t);
             bi++;
             i++;
@@ -190,6 +194,11 @@ void tokenize(LineToks& lt, int32_t number, const LexCarry& start, int syntax) {
                         std::string_view("'`,@#").find(s[j - 1]) != std::string_view::npos)) {
                 // A character literal takes the byte after it, a blank or bracket too.
                 j = j + 1 < n && s[j + 1] != '\\' ? j + 2 : j + 1;
+            } else if (c == '#' && syntax == syntax_scheme && j + 1 < n && s[j + 1] == '{') {
+                // So does a #{ }# symbol.
+                const char* end = static_cast<const char*>(
+                    memmem(s + j + 2, static_cast<std::size_t>(n - j - 2), "}#", 2));
+                j = end != nullptr ? static_cast<int32_t>(end - s) + 2 : n;
             } else if (c == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) {
                 // A |symbol| holds blanks of its own.
                 j++;
@@ -285,6 +294,106 @@ std::size_t token_at(const LineToks& lt, int32_t idx) {
     return k;
 }
 
+// ---- Partners by the lexer's codes ----
+//
+// A bracket's code is its level mod 128, so the partner of a level below
+// 128 is the nearest bracket the other way with that code, as long as no
+// line on the way goes 128 levels deeper or holds a closer of the wrong
+// kind (coded as unbalanced, yet closing its level). Lines are lexed
+// without their bracket lists, which lets the lexer take runs of plain
+// code and parentheses 16 bytes at a time. Where the codes could mislead,
+// the exact search of the nesting analysis is asked instead.
+
+bool closer_byte(char c) {
+    return c == ')' || c == ']' || c == '}';
+}
+bool opener_byte(char c) {
+    return c == '(' || c == '[' || c == '{';
+}
+
+// Lexes line `number` on from the pass's state into attr; whether its
+// codes read safely for levels below 128.
+bool code_line(LexPass& pass, int32_t number, std::vector<unsigned char>& attr) {
+    const Line* line = line_at(number);
+    const char* text = line_text(line);
+    const int32_t n = line_len(line);
+    const int32_t depth = std::max(pass.carry.depth, 0);
+    attr.resize(static_cast<std::size_t>(n) + 1);
+    pass.line(text, n, attr.data());
+    if (std::memchr(attr.data(), ATTR_UNBALANCED, static_cast<std::size_t>(n)) != nullptr)
+        return false;
+    // Only a line with openers enough can take a level past 127.
+    if (depth + n < 128) return true;
+    int32_t openers = 0;
+    for (int32_t i = 0; i < n; i++)
+        openers += opener_byte(text[i]);
+    return depth + openers < 128;
+}
+
+// The closer of the opener at (number, index), whose level is `level`.
+bool closer_for(int32_t number, int32_t index, int32_t level, int syntax, DocPos& out) {
+    std::vector<unsigned char> attr;
+    LexPass pass;
+    pass.start(syntax, start_state(number));
+    bool coded = level >= 1 && level < 128;
+    for (int32_t n = number; coded && line_at(n) != nullptr; n++) {
+        if (!code_line(pass, n, attr)) {
+            coded = false;
+            break;
+        }
+        const char* text = line_text(line_at(n));
+        const int32_t len = line_len(line_at(n));
+        for (int32_t i = n == number ? index + 1 : 0; i < len; i++)
+            if (attr[static_cast<std::size_t>(i)] == level && closer_byte(text[i])) {
+                out = DocPos{n, i};
+                return true;
+            }
+    }
+    if (coded) return false; // the end came first
+    BracketAt partner;
+    if (!find_partner(line_at(number), number, index, syntax, partner)) return false;
+    out = DocPos{partner.number, partner.index};
+    return true;
+}
+
+// The opener of level `level` nearest before (number, index). The lines are
+// lexed forwards in runs that begin at a line keeping its state, the run
+// before p first, then the one before that, and so on.
+bool opener_for(int32_t number, int32_t index, int32_t level, int syntax, DocPos& out) {
+    std::vector<unsigned char> attr;
+    LexPass pass;
+    bool coded = level >= 1 && level < 128;
+    for (int32_t n = number; coded && n >= 1;) {
+        int32_t h = n;
+        while (h > 1 && held_state(line_at(h)) == nullptr)
+            h--;
+        pass.start(syntax, start_state(h));
+        DocPos last; // the last opener of the level in the run
+        for (int32_t k = h; k <= n; k++) {
+            if (!code_line(pass, k, attr)) {
+                coded = false;
+                break;
+            }
+            const char* text = line_text(line_at(k));
+            for (int32_t i = k == number ? index : line_len(line_at(k)); i-- > 0;)
+                if (attr[static_cast<std::size_t>(i)] == level && opener_byte(text[i])) {
+                    last = DocPos{k, i};
+                    break;
+                }
+        }
+        if (coded && last.number != 0) {
+            out = last;
+            return true;
+        }
+        n = h - 1;
+    }
+    if (coded) return false;
+    BracketAt opener;
+    if (!find_enclosing(line_at(number), number, index, syntax, opener)) return false;
+    out = DocPos{opener.number, opener.index};
+    return true;
+}
+
 // The end of the form that begins with token k (lt may move on to later lines).
 bool form_end(LineToks& lt, std::size_t k, int syntax, DocPos& end, std::string& why) {
     for (;;) {
@@ -307,12 +416,12 @@ bool form_end(LineToks& lt, std::size_t k, int syntax, DocPos& end, std::string&
             continue;
         }
         case tok_open: {
-            BracketAt partner;
-            if (!find_partner(line_at(lt.number), lt.number, t.from, syntax, partner)) {
+            DocPos closer;
+            if (!closer_for(lt.number, t.from, t.level, syntax, closer)) {
                 why = list_not_closed;
                 return false;
             }
-            end = DocPos{partner.number, partner.index + 1};
+            end = plus(closer, 1);
             return true;
         }
         case tok_prefix: {
@@ -443,6 +552,8 @@ int32_t split_point(const LineToks& lt, const Tok& t, int32_t idx, int syntax) {
         if (s[j] == '\\' && syntax != syntax_classic) {
             if (j + 1 == idx) return j;
             j += 2;
+        } else if (s[j] == '#' && syntax == syntax_scheme && j + 1 < t.to && s[j + 1] == '{') {
+            return t.from;
         } else if (s[j] == '|' && (syntax == syntax_cl || syntax == syntax_scheme)) {
             int32_t k = j + 1;
             while (k < t.to && s[k] != '|')
@@ -537,15 +648,13 @@ FormFind form_before(DocPos p, int syntax) {
         f.at_opener = true;
         f.span = FormSpan{start, plus(start, 1)};
         return f;
-    case tok_close: {
-        BracketAt partner;
-        if (!find_partner(line_at(lt.number), lt.number, t.from, syntax, partner)) {
+    case tok_close:
+        // The opener before it of the level it closes.
+        if (t.level < 1 || !opener_for(lt.number, t.from, t.level, syntax, start)) {
             f.why = list_not_closed;
             return f;
         }
-        start = DocPos{partner.number, partner.index};
         break;
-    }
     case tok_string:
         if (!string_start(lt, k, syntax, start)) {
             f.why = string_not_closed;
@@ -572,19 +681,15 @@ ListFind enclosing_list(DocPos p, int syntax) {
     int32_t depth = lt.start.depth;
     for (const Bracket& b : lt.brackets)
         if (b.index < p.index) depth = b.open ? b.level : b.level - 1;
-    BracketAt opener;
-    if (depth <= 0 || !find_enclosing(line_at(p.number), p.number, p.index, syntax, opener)) {
+    if (depth <= 0 || !opener_for(p.number, p.index, depth, syntax, l.opener)) {
         l.why = not_in_list;
         return l;
     }
-    BracketAt closer;
-    if (!find_partner(line_at(opener.number), opener.number, opener.index, syntax, closer)) {
+    if (!closer_for(l.opener.number, l.opener.index, depth, syntax, l.closer)) {
         l.why = list_not_closed;
         return l;
     }
     l.found = true;
-    l.opener = DocPos{opener.number, opener.index};
-    l.closer = DocPos{closer.number, closer.index};
     l.from = with_prefixes(l.opener, syntax);
     return l;
 }
@@ -793,6 +898,15 @@ bool literal_pending(const KeyAt& at, int syntax) {
     return false;
 }
 
+// Whether p stands where a symbol may not be split: inside |bars|, a #{ }#
+// symbol, a character literal or an escape.
+bool splits_symbol(const KeyAt& at, int syntax) {
+    if (at.k >= at.lt.toks.size()) return false;
+    const Tok& t = at.lt.toks[at.k];
+    return t.kind == tok_atom && inside(t, at.idx, at.lt.len) &&
+           split_point(at.lt, t, at.idx, syntax) != at.idx;
+}
+
 // Whether removing [from, to) of line `number` leaves its brackets as they
 // were and the state after it the same, so nothing else changes its reading.
 bool keeps_structure(int32_t number, int32_t from, int32_t to, int syntax) {
@@ -856,6 +970,7 @@ Plan plan_type_opener(DocPos p, char opener, int syntax) {
     if (p.number == 0) return plain_key();
     const KeyAt at = key_at(p, syntax);
     if (at.in_string || at.in_comment || literal_pending(at, syntax)) return plain_key();
+    if (splits_symbol(at, syntax)) return refusal(in_symbol_why);
     const char closer = opener == '(' ? ')' : opener == '[' ? ']' : '}';
     std::vector<Replacement> e{{p, p, std::string{opener, closer}}};
     return finished(e, plus(p, 1));
@@ -866,6 +981,7 @@ Plan plan_type_closer(DocPos p, int syntax) {
     if (p.number == 0) return plain_key();
     const KeyAt at = key_at(p, syntax);
     if (at.in_string || at.in_comment || literal_pending(at, syntax)) return plain_key();
+    if (splits_symbol(at, syntax)) return refusal(in_symbol_why);
     const ListFind l = enclosing_list(p, syntax);
     if (!l.found) return refusal(l.why);
     // The blanks before the closer, back to the last code before it (and
@@ -910,6 +1026,7 @@ Plan plan_type_quote(DocPos p, int syntax) {
         return finished(e, plus(p, 2));
     }
     if (literal_pending(at, syntax)) return plain_key();
+    if (splits_symbol(at, syntax)) return refusal(in_symbol_why);
     std::vector<Replacement> e{{p, p, "\"\""}};
     return finished(e, plus(p, 1));
 }

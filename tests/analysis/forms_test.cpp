@@ -146,6 +146,7 @@ TEST(FormMotion, OverTheNextForm) {
             {cl, "(a¦ #| ) |# b)", "(a #| ) |# b¦)"},
             {scheme, "|#(1 2) x", "#(1 2)| x"},
             {scheme, "(a| #;(b c) d)", "(a #;(b c) d|)"},
+            {scheme, "(x |#{ a b }# y)", "(x #{ a b }#| y)"},
             {clojure, "|#{1 2} x", "#{1 2}| x"},
             {clojure, "|@foo x", "@foo| x"},
             {clojure, "[a| #_(b c) d]", "[a #_(b c) d|]"},
@@ -321,6 +322,7 @@ TEST(BalancedTyping, Brackets) {
             {elisp, "; a|", "plain"},
             {elisp, "(x ?|)", "plain"},
             {cl, "(x #\\¦)", "plain"},
+            {scheme, "(x #{ a| b }#)", "!Inside a symbol."},
         },
         [](DocPos p, int syntax) { return plan_type_opener(p, '(', syntax); });
     check_plans({{clojure, "(a |)", "(a [|])"}},
