@@ -330,20 +330,21 @@ bool code_line(LexPass& pass, int32_t number, std::vector<unsigned char>& attr) 
     return depth + openers < 128;
 }
 
-// The closer of the opener at (number, index), whose level is `level`.
-bool closer_for(int32_t number, int32_t index, int32_t level, int syntax, DocPos& out) {
+// The closer of level `level` (that of the opener at `opener`) first met
+// from `from` on.
+bool closer_for(DocPos opener, DocPos from, int32_t level, int syntax, DocPos& out) {
     std::vector<unsigned char> attr;
     LexPass pass;
-    pass.start(syntax, start_state(number));
+    pass.start(syntax, start_state(from.number));
     bool coded = level >= 1 && level < 128;
-    for (int32_t n = number; coded && line_at(n) != nullptr; n++) {
+    for (int32_t n = from.number; coded && line_at(n) != nullptr; n++) {
         if (!code_line(pass, n, attr)) {
             coded = false;
             break;
         }
         const char* text = line_text(line_at(n));
         const int32_t len = line_len(line_at(n));
-        for (int32_t i = n == number ? index + 1 : 0; i < len; i++)
+        for (int32_t i = n == from.number ? from.index : 0; i < len; i++)
             if (attr[static_cast<std::size_t>(i)] == level && closer_byte(text[i])) {
                 out = DocPos{n, i};
                 return true;
@@ -351,7 +352,8 @@ bool closer_for(int32_t number, int32_t index, int32_t level, int syntax, DocPos
     }
     if (coded) return false; // the end came first
     BracketAt partner;
-    if (!find_partner(line_at(number), number, index, syntax, partner)) return false;
+    if (!find_partner(line_at(opener.number), opener.number, opener.index, syntax, partner))
+        return false;
     out = DocPos{partner.number, partner.index};
     return true;
 }
@@ -363,7 +365,18 @@ bool opener_for(int32_t number, int32_t index, int32_t level, int syntax, DocPos
     std::vector<unsigned char> attr;
     LexPass pass;
     bool coded = level >= 1 && level < 128;
-    for (int32_t n = number; coded && n >= 1;) {
+    // The line itself first, from the state the analysis has for it.
+    if (coded) {
+        pass.start(syntax, start_state(number));
+        coded = code_line(pass, number, attr);
+        const char* text = line_text(line_at(number));
+        for (int32_t i = index; coded && i-- > 0;)
+            if (attr[static_cast<std::size_t>(i)] == level && opener_byte(text[i])) {
+                out = DocPos{number, i};
+                return true;
+            }
+    }
+    for (int32_t n = number - 1; coded && n >= 1;) {
         int32_t h = n;
         while (h > 1 && held_state(line_at(h)) == nullptr)
             h--;
@@ -417,7 +430,8 @@ bool form_end(LineToks& lt, std::size_t k, int syntax, DocPos& end, std::string&
         }
         case tok_open: {
             DocPos closer;
-            if (!closer_for(lt.number, t.from, t.level, syntax, closer)) {
+            const DocPos at{lt.number, t.from};
+            if (!closer_for(at, plus(at, 1), t.level, syntax, closer)) {
                 why = list_not_closed;
                 return false;
             }
@@ -669,26 +683,51 @@ FormFind form_before(DocPos p, int syntax) {
     return f;
 }
 
-ListFind enclosing_list(DocPos p, int syntax) {
-    ListFind l;
+namespace {
+
+// The opener of the list around p (clamped), and the depth at p; `exact`
+// when p lies in a comment, where the brackets of a datum being discarded
+// count but are coded as comment, so the list is had by the exact search.
+bool opener_around(DocPos& p, int syntax, ListFind& l, int32_t& depth, bool& exact) {
     LineToks lt;
     if (!open_line(p, syntax, lt)) {
         l.why = not_in_list;
-        return l;
+        return false;
     }
     // The depth at p, from the state where its line begins: at depth 0 no
     // list is looked for, so nothing is walked back to the document's start.
-    int32_t depth = lt.start.depth;
+    depth = lt.start.depth;
     for (const Bracket& b : lt.brackets)
         if (b.index < p.index) depth = b.open ? b.level : b.level - 1;
-    if (depth <= 0 || !opener_for(p.number, p.index, depth, syntax, l.opener)) {
+    const std::size_t h = token_at(lt, p.index);
+    exact =
+        h < lt.toks.size() && lt.toks[h].kind == tok_comment && inside(lt.toks[h], p.index, lt.len);
+    BracketAt opener;
+    if (depth <= 0 || (exact ? !find_enclosing(line_at(p.number), p.number, p.index, syntax, opener)
+                             : !opener_for(p.number, p.index, depth, syntax, l.opener))) {
         l.why = not_in_list;
-        return l;
+        return false;
     }
-    if (!closer_for(l.opener.number, l.opener.index, depth, syntax, l.closer)) {
+    if (exact) l.opener = DocPos{opener.number, opener.index};
+    return true;
+}
+
+} // namespace
+
+ListFind enclosing_list(DocPos p, int syntax) {
+    ListFind l;
+    int32_t depth = 0;
+    bool exact = false;
+    if (!opener_around(p, syntax, l, depth, exact)) return l;
+    // The list's closer is the first of its level from p on.
+    BracketAt closer;
+    if (exact ? !find_partner(line_at(l.opener.number), l.opener.number, l.opener.index, syntax,
+                              closer)
+              : !closer_for(l.opener, p, depth, syntax, l.closer)) {
         l.why = list_not_closed;
         return l;
     }
+    if (exact) l.closer = DocPos{closer.number, closer.index};
     l.found = true;
     l.from = with_prefixes(l.opener, syntax);
     return l;
@@ -741,8 +780,10 @@ Motion move_back_form(DocPos p, int syntax) {
 }
 
 Motion move_out_of_list(DocPos p, int syntax) {
-    const ListFind l = enclosing_list(p, syntax);
-    if (!l.found) return Motion{DocPos{}, l.why};
+    ListFind l;
+    int32_t depth = 0;
+    bool exact = false;
+    if (!opener_around(p, syntax, l, depth, exact)) return Motion{DocPos{}, l.why};
     return Motion{l.opener, ""};
 }
 
@@ -907,9 +948,12 @@ bool splits_symbol(const KeyAt& at, int syntax) {
            split_point(at.lt, t, at.idx, syntax) != at.idx;
 }
 
-// Whether removing [from, to) of line `number` leaves its brackets as they
-// were and the state after it the same, so nothing else changes its reading.
-bool keeps_structure(int32_t number, int32_t from, int32_t to, int syntax) {
+// Whether replacing [from, to) of line `number` by `put` leaves its
+// brackets as they were (but for those put in) and the state after it the
+// same, so nothing else changes its reading: a quote put before a "?" could
+// make it a character literal that takes in the closer after it.
+bool keeps_structure(int32_t number, int32_t from, int32_t to, int syntax,
+                     const std::string& put = "") {
     const Line* line = line_at(number);
     std::string text(line_text(line), static_cast<std::size_t>(line_len(line)));
     const LexCarry start = start_state(number);
@@ -923,8 +967,12 @@ bool keeps_structure(int32_t number, int32_t from, int32_t to, int syntax) {
     };
     std::vector<Bracket> old_br, new_br;
     const LexCarry old_end = lex(text, old_br);
-    text.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    text.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), put);
     const LexCarry new_end = lex(text, new_br);
+    const auto in_put = [&](const Bracket& b) {
+        return b.index >= from && b.index < from + static_cast<int32_t>(put.size());
+    };
+    new_br.erase(std::remove_if(new_br.begin(), new_br.end(), in_put), new_br.end());
     if (!(old_end == new_end) || old_br.size() != new_br.size()) return false;
     for (std::size_t i = 0; i < old_br.size(); i++) {
         const Bracket& a = old_br[i];
@@ -972,7 +1020,9 @@ Plan plan_type_opener(DocPos p, char opener, int syntax) {
     if (at.in_string || at.in_comment || literal_pending(at, syntax)) return plain_key();
     if (splits_symbol(at, syntax)) return refusal(in_symbol_why);
     const char closer = opener == '(' ? ')' : opener == '[' ? ']' : '}';
-    std::vector<Replacement> e{{p, p, std::string{opener, closer}}};
+    const std::string pair{opener, closer};
+    if (!keeps_structure(p.number, p.index, p.index, syntax, pair)) return refusal(would_unbalance);
+    std::vector<Replacement> e{{p, p, pair}};
     return finished(e, plus(p, 1));
 }
 
@@ -1022,11 +1072,15 @@ Plan plan_type_quote(DocPos p, int syntax) {
         if (escape_pending(at.lt.text, t.cont ? 0 : t.from + 1, at.idx, escaped0))
             return plain_key();
         if (!t.open_end && at.idx == t.to - 1) return step_to(p, at.idx + 1);
+        if (!keeps_structure(p.number, p.index, p.index, syntax, "\\\""))
+            return refusal(would_unbalance);
         std::vector<Replacement> e{{p, p, "\\\""}};
         return finished(e, plus(p, 2));
     }
     if (literal_pending(at, syntax)) return plain_key();
     if (splits_symbol(at, syntax)) return refusal(in_symbol_why);
+    if (!keeps_structure(p.number, p.index, p.index, syntax, "\"\""))
+        return refusal(would_unbalance);
     std::vector<Replacement> e{{p, p, "\"\""}};
     return finished(e, plus(p, 1));
 }

@@ -348,6 +348,8 @@ TEST(BalancedTyping, Quotes) {
             {elisp, "\"a\\|\"", "plain"},
             {elisp, "; a|", "plain"},
             {elisp, "(x ?|)", "plain"},
+            {elisp, "(or a upcase?|)", "(or a upcase?\"|\")"},
+            {elisp, "(or a upcase|?)", "!That would unbalance the brackets."},
         },
         plan_type_quote);
 }
