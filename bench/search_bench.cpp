@@ -70,6 +70,22 @@ void BM_FindCommandMissing(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCommandMissing)->Unit(benchmark::kMillisecond);
 
+// The engine alone over the same document, for the same text in either
+// case: what the command adds is the difference.
+void BM_EngineOwnLinesMissing(benchmark::State& state) {
+    build_document();
+    SearchPattern p;
+    PatternError error;
+    compile_search("(Cons Nil)", SearchOptions{.ignore_case = true}, p, error);
+    const SymbolBytes symbols = symbol_bytes(syntax_cl);
+    for (auto _ : state) {
+        SearchHit hit;
+        benchmark::DoNotOptimize(find_match(p, symbols, TextPos{1, 0}, true, hit));
+    }
+    reset_editor();
+}
+BENCHMARK(BM_EngineOwnLinesMissing)->Unit(benchmark::kMillisecond);
+
 // Ctrl-Q V over the whole document for a string that is not there.
 void BM_MarkAllMissing(benchmark::State& state) {
     build_document();
@@ -151,6 +167,21 @@ BENCHMARK_CAPTURE(BM_EngineMissing, regex_RU, "\\(DEFUN ZZ\\w+",
                   SearchOptions{.ignore_case = true, .regex = true})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineMissing, regex_no_anchor_R, "\\d{7}", SearchOptions{.regex = true})
+    ->Unit(benchmark::kMillisecond);
+
+// Ctrl-Q F over the 100 MB document as loaded: a text in either case, and a
+// pattern with nothing fixed to look for, neither of them there.
+void BM_FindCommandLoaded(benchmark::State& state, const char* keys) {
+    load_big_document();
+    for (auto _ : state) {
+        console::push_text(keys);
+        find_command();
+    }
+    reset_editor();
+}
+BENCHMARK_CAPTURE(BM_FindCommandLoaded, either_case_U, "(Cons Nil)\rU\r ")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindCommandLoaded, regex_no_anchor_R, "\\d{7}\rR\r ")
     ->Unit(benchmark::kMillisecond);
 
 // The process's peak resident memory in MB since the last reset_peak (the
