@@ -16,6 +16,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -120,6 +121,14 @@ struct Frame {
     mutable const IndentStyle* style = nullptr;
 };
 
+// A hash of a name, to tell whether a name was looked up.
+uint32_t name_hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
 struct Walk {
     std::span<const std::string_view> lines;
     const IndentStyles& styles;
@@ -130,8 +139,15 @@ struct Walk {
     bool in_element = false;
     bool prefix_only = false;    // it holds only prefix bytes so far
     int32_t line_first_col = -1; // the first sexp begun on the line being read
+    // When set, the hash of each name looked up is put here.
+    std::vector<uint32_t>* looked_up = nullptr;
 
     Frame& top() { return stack.back(); }
+
+    const IndentStyle* find(std::string_view name) const {
+        if (looked_up != nullptr) looked_up->push_back(name_hash(name));
+        return styles.find(name);
+    }
 
     void begin_element(int32_t line, int32_t col, std::string_view text, int32_t at) {
         Frame& f = top();
@@ -264,7 +280,7 @@ int32_t Walk::lisp_indent(const Frame& f) const {
     const int32_t normal = normal_indent(f);
     if (!f.head_symbol) return f.last_line != f.head_line ? f.last_first_col : f.head_col;
     if (!f.looked_up) {
-        f.style = styles.find(head_of(f));
+        f.style = find(head_of(f));
         f.looked_up = true;
     }
     const IndentStyle* style = f.style;
@@ -499,10 +515,10 @@ int32_t Walk::cl_indent() const {
         const std::span<const int32_t> path(levels, static_cast<std::size_t>(++depth));
         if (f.head_symbol && !f.looked_up) {
             lower_into(name, head_of(f));
-            f.style = styles.find(name);
+            f.style = find(name);
             if (!f.style && !unqualified(name).empty()) {
                 name = std::string(unqualified(name));
-                f.style = styles.find(name);
+                f.style = find(name);
             }
             f.def_name = name.size() > 3 && name.starts_with("def");
             f.with_name = name.starts_with("with-") || name.starts_with("without-") ||
@@ -654,6 +670,23 @@ struct Token {
     bool close = false;
 };
 
+// Whether two nodes of a style table hold the same.
+bool same_node(const IndentStyles& styles, int32_t a, int32_t b) {
+    const IndentStyles::Node& x = styles.node(a);
+    const IndentStyles::Node& y = styles.node(b);
+    if (x.kind != y.kind || x.n != y.n || x.word != y.word || x.items.size() != y.items.size())
+        return false;
+    for (std::size_t i = 0; i < x.items.size(); i++)
+        if (!same_node(styles, x.items[i], y.items[i])) return false;
+    return true;
+}
+
+// Whether two styles indent alike.
+bool same_style(const IndentStyles& styles, const IndentStyle& a, const IndentStyle& b) {
+    if (a.kind != b.kind || a.n != b.n || a.name != b.name) return false;
+    return a.kind != IndentStyle::list || same_node(styles, a.node, b.node);
+}
+
 // Whether a top-level form with this head may declare a style.
 bool is_definer(int syntax, std::string_view head) {
     if (syntax == syntax_cl) return head == "defmacro" || head == "DEFMACRO";
@@ -737,50 +770,63 @@ struct LexedLines {
     std::vector<Top> tops;
 };
 
+// Lexes lines from `first` on into `out`, its buffers reused and its lines
+// counted from `first`, the pass carrying on from where it stands: up to
+// `last`, or to the first line past `enough` bytes before which no
+// top-level form is open and the lexer is in code. With `tops`, where the
+// top-level forms lie too. Returns the line it stopped at.
+std::size_t lex_chunk(std::span<const std::string_view> lines, std::size_t first, std::size_t last,
+                      std::size_t enough, LexPass& pass, bool tops, LexedLines& out) {
+    out.attr.clear();
+    out.brackets.clear();
+    out.bracket_n.clear();
+    out.in_code.clear();
+    out.tops.clear();
+    const std::vector<Bracket>& brackets = *pass.brackets;
+    std::size_t at = 0;
+    bool open = false; // a top-level form is open
+    std::size_t ln = first;
+    for (; ln < last; ln++) {
+        const bool code = in_code(pass.carry);
+        if (at >= enough && !open && code) break;
+        out.in_code.push_back(code);
+        const std::string_view line = lines[ln];
+        out.attr.resize(at + line.size() + 1);
+        pass.line(line.data(), static_cast<int32_t>(line.size()), out.attr.data() + at);
+        if (tops)
+            for (const Bracket& b : brackets)
+                if (b.level == 1 &&
+                    out.attr[at + static_cast<std::size_t>(b.index)] != ATTR_COMMENT) {
+                    out.tops.push_back({ln - first, at, out.brackets.size(), b.index, b.open});
+                    open = b.open;
+                }
+        at += line.size() + 1;
+        out.brackets.insert(out.brackets.end(), brackets.begin(), brackets.end());
+        out.bracket_n.push_back(static_cast<uint32_t>(brackets.size()));
+    }
+    out.in_code.push_back(in_code(pass.carry));
+    return ln;
+}
+
 // The lexing of the lines; with `tops`, where the top-level forms lie too.
 LexedLines lex_lines(std::span<const std::string_view> lines, int syntax, bool tops) {
     LexedLines out;
     std::size_t bytes = 0;
     for (const std::string_view line : lines)
         bytes += line.size() + 1;
-    out.attr.assign(bytes, 0);
+    out.attr.reserve(bytes);
     // Room for more brackets than code holds, so that they are not copied
     // as they come: the pages left unused are never touched.
     out.brackets.reserve(bytes / 4);
-    out.bracket_n.resize(lines.size());
+    out.bracket_n.reserve(lines.size());
     if (tops) out.tops.reserve(lines.size() / 4);
-    out.in_code.resize(lines.size() + 1);
+    out.in_code.reserve(lines.size() + 1);
     LexPass pass;
     std::vector<Bracket> brackets;
     pass.brackets = &brackets;
     pass.start(syntax, initial_carry());
-    std::size_t at = 0;
-    for (std::size_t ln = 0; ln < lines.size(); ln++) {
-        out.in_code[ln] = in_code(pass.carry);
-        pass.line(lines[ln].data(), static_cast<int32_t>(lines[ln].size()), out.attr.data() + at);
-        if (tops)
-            for (const Bracket& b : brackets)
-                if (b.level == 1 &&
-                    out.attr[at + static_cast<std::size_t>(b.index)] != ATTR_COMMENT)
-                    out.tops.push_back({ln, at, out.brackets.size(), b.index, b.open});
-        at += lines[ln].size() + 1;
-        out.brackets.insert(out.brackets.end(), brackets.begin(), brackets.end());
-        out.bracket_n[ln] = static_cast<uint32_t>(brackets.size());
-    }
-    out.in_code[lines.size()] = in_code(pass.carry);
+    lex_chunk(lines, 0, lines.size(), SIZE_MAX, pass, tops, out);
     return out;
-}
-
-// Calls read(line, its codes, its brackets) for each line in order.
-template <typename Read>
-void read_lexed(std::span<const std::string_view> lines, const LexedLines& lexed, Read read) {
-    std::size_t at = 0, bracket = 0;
-    const std::span<const Bracket> brackets(lexed.brackets.data(), lexed.brackets.size());
-    for (std::size_t ln = 0; ln < lines.size(); ln++) {
-        read(ln, lexed.attr.data() + at, brackets.subspan(bracket, lexed.bracket_n[ln]));
-        at += lines[ln].size() + 1;
-        bracket += lexed.bracket_n[ln];
-    }
 }
 
 // Whether text of this syntax holds a word that a declaration needs: text
@@ -817,10 +863,16 @@ struct DeclarationScan {
     // name and the arguments, and in Emacs Lisp three more for the declare.
     int32_t elements = 0;
     const int32_t enough = syntax == syntax_cl ? 3 : 6;
+    // When set, the name of each style declared is put here too.
+    std::vector<std::string>* declared = nullptr;
 
+    // Reads `lines` as they are lexed in `lexed`; run again on the lines
+    // that follow, lexed anew, it carries on where it stopped.
     void run() {
         const std::span<const Bracket> brackets(lexed.brackets.data(), lexed.brackets.size());
         std::size_t top = 0; // the next top-level bracket
+        codes_at = 0;
+        brackets_at = 0;
         for (ln = 0; ln < lines.size(); ln++) {
             if (!wanted) {
                 // On to the line of the next top-level form.
@@ -878,9 +930,27 @@ struct DeclarationScan {
         return ahead(head == "put" ? "lisp-indent-function" : "declare", from);
     }
 
-    void finish() {
+    // Sets the style the form read declares, if any.
+    void declare() {
         declared_style(syntax, form, name, style);
-        if (!name.empty()) styles.set(name, style);
+        if (name.empty()) return;
+        if (declared == nullptr) {
+            styles.set(name, style);
+            return;
+        }
+        // Only a name whose style changes is noted.
+        const std::string key = syntax == syntax_cl ? lower(name) : name;
+        const IndentStyle* was = styles.find(key);
+        const std::optional<IndentStyle> before =
+            was != nullptr ? std::optional<IndentStyle>(*was) : std::nullopt;
+        styles.set(name, style);
+        const IndentStyle* now = styles.find(key);
+        if (!before || now == nullptr || !same_style(styles, *before, *now))
+            declared->push_back(key);
+    }
+
+    void finish() {
+        declare();
         wanted = false;
         form.clear();
     }
@@ -924,8 +994,7 @@ struct DeclarationScan {
                 if (wanted && form.size() < most)
                     form.push_back(Token{text.substr(i, 1), k.level, k.open, !k.open});
                 if (!k.open && k.level == 1 && wanted) {
-                    declared_style(syntax, form, name, style);
-                    if (!name.empty()) styles.set(name, style);
+                    declare();
                     form.clear();
                 }
                 continue;
@@ -1182,25 +1251,101 @@ std::vector<int32_t> indent_columns(std::span<const std::string_view> lines,
     return out;
 }
 
+namespace {
+
+// Walks the lines from `first` lexed in `lexed`, their columns into `out`.
+void walk_lexed(Walk& w, std::span<const std::string_view> lines, std::size_t first,
+                const LexedLines& lexed, std::vector<int32_t>& out) {
+    std::size_t at = 0, bracket = 0;
+    for (std::size_t i = 0; i + 1 < lexed.in_code.size(); i++) {
+        const std::size_t ln = first + i;
+        out[ln] = w.line(static_cast<int32_t>(ln), lines[ln], lexed.attr.data() + at,
+                         {lexed.brackets.data() + bracket, lexed.bracket_n[i]}, lexed.in_code[i],
+                         lexed.in_code[i + 1], true);
+        at += lines[ln].size() + 1;
+        bracket += lexed.bracket_n[i];
+    }
+}
+
+// The text is lexed and indented a stretch at a time, each stretch ending
+// where no top-level form is open, so that its codes stay in the cache.
+constexpr std::size_t stretch_bytes = 16 * 1024;
+
+} // namespace
+
 std::vector<int32_t> indent_text_columns(std::span<const std::string_view> lines, int syntax,
                                          int tab_width) {
-    // A dialect whose texts declare nothing is indented as it is lexed, with
-    // no lexing kept.
-    if (syntax != syntax_elisp && syntax != syntax_cl)
+    // A text that declares nothing is indented as it is lexed, a line at a time.
+    if (!may_declare(syntax, lines))
         return indent_columns(lines, IndentStyles(syntax), tab_width, 0,
                               static_cast<int32_t>(lines.size()));
-    const LexedLines lexed = lex_lines(lines, syntax, true);
+    // Each stretch is scanned for declarations and indented by the styles
+    // known so far. A declaration applies to the whole text, so a stretch
+    // that looked up a name declared further on is indented again at the
+    // end, by the styles of the whole text: a stretch begins at the top
+    // level, where a fresh walk stands as one that came from the start.
     IndentStyles styles(syntax);
-    // The words a declaration needs are not looked for first: the text is
-    // lexed already, and the scan passes over the forms that declare nothing.
-    DeclarationScan{styles, lines, lexed}.run();
     std::vector<int32_t> out(lines.size(), -1);
+    LexedLines lexed;
+    LexPass pass;
+    std::vector<Bracket> brackets;
+    pass.brackets = &brackets;
+    pass.start(syntax, initial_carry());
+    DeclarationScan scan{styles, {}, lexed};
+    struct Stretch {
+        std::size_t first;       // its first line
+        LexCarry carry;          // the lexer before it
+        std::size_t looked_up;   // where its names looked up begin in `looked_up`
+        std::size_t declared_at; // where its declarations begin in `declared`
+    };
+    std::vector<Stretch> stretches;
+    std::vector<uint32_t> looked_up; // the hashes of the names looked up, stretch by stretch
+    std::vector<uint32_t> declared;  // and of those declared
+    std::vector<std::string> names;
+    scan.declared = &names;
     Walk w{lines, styles, syntax, tab_width};
-    read_lexed(lines, lexed,
-               [&](std::size_t ln, const unsigned char* attr, std::span<const Bracket> brackets) {
-                   out[ln] = w.line(static_cast<int32_t>(ln), lines[ln], attr, brackets,
-                                    lexed.in_code[ln], lexed.in_code[ln + 1], true);
-               });
+    w.looked_up = &looked_up;
+    for (std::size_t first = 0; first < lines.size();) {
+        stretches.push_back({first, pass.carry, looked_up.size(), declared.size()});
+        const std::size_t end =
+            lex_chunk(lines, first, lines.size(), stretch_bytes, pass, true, lexed);
+        scan.lines = lines.subspan(first, end - first);
+        names.clear();
+        scan.run();
+        for (const std::string& name : names)
+            declared.push_back(name_hash(name));
+        walk_lexed(w, lines, first, lexed, out);
+        first = end;
+    }
+    // From the last stretch back, the names declared after it: a bit for
+    // each in `later`, and the hashes in order.
+    std::vector<uint64_t> later(1024);
+    std::vector<uint32_t> later_names;
+    for (std::size_t k = stretches.size(); k-- > 0;) {
+        const Stretch& st = stretches[k];
+        const std::size_t looked_end =
+            k + 1 < stretches.size() ? stretches[k + 1].looked_up : looked_up.size();
+        const bool again = std::any_of(
+            looked_up.begin() + static_cast<std::ptrdiff_t>(st.looked_up),
+            looked_up.begin() + static_cast<std::ptrdiff_t>(looked_end), [&](uint32_t h) {
+                return (later[(h >> 6) & 1023] >> (h & 63) & 1) != 0 &&
+                       std::binary_search(later_names.begin(), later_names.end(), h);
+            });
+        const std::size_t end = k + 1 < stretches.size() ? stretches[k + 1].first : lines.size();
+        if (again) {
+            pass.start(syntax, st.carry);
+            lex_chunk(lines, st.first, end, SIZE_MAX, pass, false, lexed);
+            Walk fresh{lines, styles, syntax, tab_width};
+            walk_lexed(fresh, lines, st.first, lexed, out);
+        }
+        const std::size_t declared_end =
+            k + 1 < stretches.size() ? stretches[k + 1].declared_at : declared.size();
+        for (std::size_t i = st.declared_at; i < declared_end; i++) {
+            const uint32_t h = declared[i];
+            later[(h >> 6) & 1023] |= uint64_t{1} << (h & 63);
+            later_names.insert(std::upper_bound(later_names.begin(), later_names.end(), h), h);
+        }
+    }
     return out;
 }
 

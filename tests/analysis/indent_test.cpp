@@ -150,6 +150,46 @@ TEST(Indent, OneLineAgreesWithTheWholePass) {
     }
 }
 
+// A long text is indented a stretch at a time: a declaration far below a
+// use, one that a later one changes, and one that restates a built-in
+// style give what the styles of the whole text give.
+TEST(Indent, DeclarationsFarFromTheirUsesApplyToTheWholeText) {
+    struct Far {
+        int syntax;
+        const char* use;     // a form using the names, its body on lines of their own
+        const char* declare; // the declarations, far below
+        const char* again;   // a later declaration that changes a style
+    };
+    const Far far_cases[] = {
+        {syntax_elisp, "(my-with x\n(a)\n(b))\n(when-let y\n(c))\n",
+         "(defmacro my-with (v &rest b)\n(declare (indent 1))\nb)\n"
+         "(put 'when-let 'lisp-indent-function 1)\n",
+         "(put 'my-with 'lisp-indent-function 2)\n"},
+        {syntax_cl, "(MY-WITH x\n(a)\n(b))\n(with-open-file (s)\n(c))\n",
+         "(defmacro my-with (v &body b)\nb)\n(defmacro with-open-file (s &body b)\nb)\n",
+         "(defmacro my-with (v w &body b)\nb)\n"},
+    };
+    for (const Far& c : far_cases) {
+        std::string filler;
+        for (int i = 0; i < 4000; i++)
+            filler += "(foo 1\n\"a string\n(not code\" 2)\n; (a comment\n";
+        const std::string text = std::string(c.use) + filler + c.use + c.declare + filler + c.use +
+                                 c.again + filler + c.use;
+        std::vector<std::string_view> lines;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            lines.push_back(std::string_view(text).substr(at, end - at));
+            at = end + 1;
+        }
+        const std::vector<int32_t> columns = indent_text_columns(lines, c.syntax, 8);
+        EXPECT_EQ(columns, indent_columns(lines, IndentStyles(c.syntax, lines), 8, 0,
+                                          static_cast<int32_t>(lines.size())))
+            << c.syntax;
+        // The first use is indented by the last declaration.
+        EXPECT_EQ(columns[1], 4) << c.syntax;
+    }
+}
+
 // A closer too many or a form left open still gives every line a column.
 TEST(Indent, UnbalancedTextIsIndentedWithoutFault) {
     EXPECT_EQ(indent_text("))\n(a\n(b\n", syntax_cl, 8), "))\n(a\n (b\n");
