@@ -11,32 +11,57 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Reads the whole file; false with errno set when it cannot.
-bool read_file(const std::string& name, std::string& text) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
+// A file's bytes as they are, in a buffer sized from the file and not
+// cleared first.
+struct WholeFile {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view text() const { return {data.get(), size}; }
+};
+
+// Reads the whole file, in one read when its size holds; false with errno
+// set when it cannot.
+bool read_file(const std::string& name, WholeFile& out) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
         errno = EISDIR;
         return false;
     }
-    text.clear();
-    text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
-    std::size_t got = std::fread(text.data(), 1, text.size(), f);
-    text.resize(got);
-    // A file that grew, or one with no size (a pipe), is read to its end.
-    char buf[1 << 16];
-    while (!std::ferror(f) && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) errno = EIO;
-    return !failed;
+    // A byte more than the size, to see the end: a file that grew, or one
+    // with no size (a pipe), is read on to its end.
+    std::size_t room = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+    out.data.reset(new char[room]);
+    out.size = 0;
+    for (;;) {
+        if (out.size == room) {
+            room *= 2;
+            std::unique_ptr<char[]> more(new char[room]);
+            std::memcpy(more.get(), out.data.get(), out.size);
+            out.data = std::move(more);
+        }
+        const ssize_t got = ::read(fd, out.data.get() + out.size, room - out.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            return false;
+        }
+        if (got == 0) break;
+        out.size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return true;
 }
 
 // Hands the text re-indented to `put` in pieces, in order: the runs of lines
@@ -90,7 +115,7 @@ std::string indent_text(std::string_view text, int syntax, int tab_width) {
 int indent_files(const std::vector<std::string>& files, int syntax, int tab_width, bool write) {
     int status = 0;
     for (const std::string& name : files) {
-        std::string text;
+        WholeFile bytes;
         // Lines are measured in 32 bits: a longer one is refused before the read.
         if (fits_document(name) == ReadResult::line_too_long) {
             std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
@@ -98,12 +123,13 @@ int indent_files(const std::vector<std::string>& files, int syntax, int tab_widt
             status = 2;
             continue;
         }
-        if (!read_file(name, text)) {
+        if (!read_file(name, bytes)) {
             std::fprintf(stderr, "tessaly: %s: %s\n", escape_controls(name).c_str(),
                          std::strerror(errno));
             status = 2;
             continue;
         }
+        const std::string_view text = bytes.text();
         // The syntax as --check and the editor take it: the name, else the first line.
         const int file_syntax =
             syntax >= 0
