@@ -3,6 +3,7 @@
 // and, beside it in the same run, Emacs's own indent-region over the same
 // 10 MB (skipped without emacs), timed by Emacs around the call alone.
 #include "analysis/syntax.h"
+#include "corpus.h"
 #include "debian_sources.h"
 #include "shell/indent_files.h"
 
@@ -35,6 +36,8 @@ void BM_Indent10MB(benchmark::State& state) {
     const int syntax = static_cast<int>(state.range(0));
     const std::string text = ten_megabytes(state, syntax);
     if (text.empty()) return;
+    // The lexer reads its options from the editor, as --indent has one.
+    bench_corpus::fresh_editor();
     for (auto _ : state)
         benchmark::DoNotOptimize(indent_text(text, syntax, 8));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
