@@ -156,6 +156,10 @@ void Terminal::set_modes() {
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
+#ifdef VDISCARD
+    // Ctrl-O is a key of the editor's, never the driver's output discard.
+    t.c_cc[VDISCARD] = _POSIX_VDISABLE;
+#endif
     const tcflag_t changes = ONLCR | OCRNL | ONOCR | ONLRET | TABDLY;
     if ((t.c_oflag & changes) == 0) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) return;
