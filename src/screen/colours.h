@@ -36,6 +36,9 @@ constexpr unsigned char colour_hidden_number = make_attr(hidden_number_bg, hidde
 constexpr unsigned char colour_string = make_attr(number_bg, string_fg);
 constexpr unsigned char colour_comment = make_attr(number_bg, comment_fg);
 constexpr unsigned char colour_bar = make_attr(bar_bg, bar_fg);
+// The status line of a view without the keys: dark grey on the bar's blue.
+constexpr int other_bar_fg = 8;
+constexpr unsigned char colour_bar_other = make_attr(bar_bg, other_bar_fg);
 constexpr unsigned char colour_unbalanced = 0x8F; // white on black, blinking
 constexpr unsigned char colour_found = 0x20;      // a mark: black on green, over every code
 constexpr unsigned char colour_block = 0x30;      // black on cyan, over every code

@@ -28,8 +28,10 @@ constexpr int pending_col = 27;
 constexpr int pending_width = 2;
 
 // Draws text as a bar field from screen column `col` of row `row`, exactly
-// `width` columns (padded with blanks, cut when longer).
-void draw_field(int col, int row, std::string_view text, int width) {
+// `width` columns (padded with blanks, cut when longer), in the bar colour
+// or in `bar` when that is another.
+void draw_field(int col, int row, std::string_view text, int width,
+                unsigned char bar = colour_bar) {
     Screen& s = cur_screen();
     width = std::min(width, scratch_cells);
     for (int i = 0; i < width; i++) {
@@ -37,6 +39,9 @@ void draw_field(int col, int row, std::string_view text, int width) {
         s.attr_scratch[i] = ATTR_BAR;
     }
     render_cells(s.cell_row, s.text_scratch, s.attr_scratch, width);
+    if (bar != colour_bar)
+        for (int i = 0; i < width; i++)
+            s.cell_row[i].attr = bar;
     console::puttext(col, row, col + width - 1, row, s.cell_row);
 }
 
@@ -50,39 +55,35 @@ template <typename F> void with_colour(F draw) {
     s.colour_on = saved_colour;
 }
 
-int mode_row() {
-    return cur_view().text_rows + 2;
-}
-
 // Draws `width` cells of text from screen column `col` of `row` as a bar
 // field: its characters as the text window shows them, from display column
 // `from` of the text (a first cell of `lead` before them when that is not 0),
 // blanks after its end.
 void draw_text(int col, int row, const std::string& text, int width, Column from = Column{0},
-               char32_t lead = 0) {
+               char32_t lead = 0, unsigned char bar = colour_bar) {
     width = std::min(width, scratch_cells);
     if (width <= 0) return;
     console::Cell* cells = cur_screen().cell_row;
     const int skip = lead != 0 ? 1 : 0;
-    if (lead != 0) cells[0] = console::Cell{lead, colour_bar};
+    if (lead != 0) cells[0] = console::Cell{lead, bar};
     render_columns(LineText{text.data(), static_cast<int32_t>(text.size())}, from, width - skip,
                    cells + skip);
     for (int i = 0; i < width; i++)
-        cells[i].attr = colour_bar;
+        cells[i].attr = bar;
     console::puttext(col, row, col + width - 1, row, cells);
 }
 
 // The file name from its column to the status line's end. A name too wide
 // for it shows its last part behind an ellipsis, from the first character
-// that fits whole, on status line `row`.
-void draw_name(int row) {
+// that fits whole, on status line `row` in colour `bar`.
+void draw_name(int row, unsigned char bar) {
     DocStore& d = cur_store();
     const int width = std::min(console::cols(), scratch_cells) - name_col + 1;
     if (width <= 0) return;
     const LineText name{d.file_name.data(), static_cast<int32_t>(d.file_name.size())};
     const int32_t name_width = line_width(name).n;
     if (name_width <= width) {
-        draw_text(name_col, row, d.file_name, width);
+        draw_text(name_col, row, d.file_name, width, Column{0}, 0, bar);
         return;
     }
     const Column cut{name_width - (width - 1)};
@@ -90,10 +91,14 @@ void draw_name(int row) {
     if (from.column < cut)
         from = locate(name, ByteIndex{next_char(name.text, name.len, from.index.n)});
     draw_text(name_col, row, d.file_name, width, from.column,
-              console::con.text_utf8 ? U'\u2026' : U'<');
+              console::con.text_utf8 ? U'\u2026' : U'<', bar);
 }
 
 } // namespace
+
+int mode_row() {
+    return console::rows();
+}
 
 char* padded_number(char* at, int32_t n, int width, bool to_left) {
     char digits[16];
@@ -117,10 +122,12 @@ void update_status() {
     View& v = cur_view();
     const Screen& s = cur_screen();
     const int row = v.top;
+    // A view without the keys has its status line in a dimmer colour.
+    const unsigned char bar = v.dim_bar ? colour_bar_other : colour_bar;
     with_colour([&] {
         if (v.dirty_status_bar) {
-            draw_field(1, row, "", console::cols());
-            draw_field(pending_col, row, s.pending_keys, pending_width);
+            draw_field(1, row, "", console::cols(), bar);
+            draw_field(pending_col, row, v.dim_bar ? "" : s.pending_keys, pending_width, bar);
             v.dirty_status_bar = 0;
         }
         if (v.dirty_position) {
@@ -130,20 +137,19 @@ void update_status() {
             *end++ = ':';
             end = padded_number(end, v.cursor.col, 3, true);
             // Blank up to the insert field, so a long line number and column show whole.
-            draw_field(1, row, std::string_view(buf, static_cast<size_t>(end - buf)), 18);
+            draw_field(1, row, std::string_view(buf, static_cast<size_t>(end - buf)), 18, bar);
             v.dirty_position = 0;
         }
         if (v.dirty_name) {
-            draw_name(row);
+            draw_name(row, bar);
             v.dirty_name = 0;
         }
         if (v.dirty_insert) {
-            draw_field(20, row, s.insert_mode ? "Insert" : "Over", 6);
+            draw_field(20, row, s.insert_mode ? "Insert" : "Over", 6, bar);
             v.dirty_insert = 0;
         }
         if (v.dirty_modified) {
-            console::Cell mark{static_cast<unsigned char>(cur_store().saved ? ' ' : '*'),
-                               colour_bar};
+            console::Cell mark{static_cast<unsigned char>(cur_store().saved ? ' ' : '*'), bar};
             console::puttext(43, row, 43, row, &mark);
             v.dirty_modified = 0;
         }

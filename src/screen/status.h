@@ -16,6 +16,8 @@ void show_pending_keys(const char* keys);
 void mark_all_dirty();
 void update_status();   // draws the flagged status-line fields
 void update_mode_bar(); // draws the flagged mode-line fields
+// The mode line's row: the console's last, below every view.
+int mode_row();
 
 // Writes n at `at` in at least `width` places, padded with blanks before it,
 // or after it when `to_left`; returns the end. `at` has room for width or 11

@@ -58,6 +58,10 @@ struct View {
     std::array<PairMark, 2> pair_marks{};
     FoundSpan found; // the match a search found, until the next key
 
+    // 1 while another view on the screen has the keys: the status line is
+    // drawn in colour_bar_other.
+    int dim_bar = 0;
+
     // The status line's refresh flags: 1 = the field must be redrawn.
     int dirty_status_bar = 1, dirty_position = 1, dirty_name = 1, dirty_insert = 1,
         dirty_modified = 1;

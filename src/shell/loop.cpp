@@ -28,6 +28,7 @@
 #include "shell/paste.h"
 #include "shell/startup.h"
 #include "shell/undo.h"
+#include "shell/views.h"
 #include "store/document.h"
 #include "store/history.h"
 #include "store/lines.h"
@@ -209,6 +210,7 @@ void run_control_key(int code) {
         {12, ignore_result_repeat},    // Ctrl-L
         {13, enter_key},               // Enter
         {14, split_in_place},          // Ctrl-N
+        {15, views_command},           // Ctrl-O prefix
         {17, ignore_result_quick},     // Ctrl-Q prefix
         {18, page_back},               // Ctrl-R
         {19, cursor_left},             // Ctrl-S
@@ -328,6 +330,7 @@ void dispatch_key(int k) {
     // Typing keeps the undo step open, so a run of it is one step.
     const bool typing = (k >= 32 && k <= 126) || k >= 128;
     if (!typing) history_close_step();
+    const KeyStart start = views_before_key();
     if (k == 0) {
         run_extended_key(console::getch());
     } else if (k >= 32 && k <= 126) {
@@ -338,8 +341,10 @@ void dispatch_key(int k) {
         run_control_key(k);
     }
     if (!typing) history_close_step();
+    const DocChange change = cur_store().change;
     after_key();
     note_changes(cur_editor());
+    views_after_key(start, change);
 }
 
 void command_loop() {
@@ -347,8 +352,10 @@ void command_loop() {
         // What is left of the analysis is done while no key waits, once the
         // last key's result shows.
         if (analysis_waits()) console::show_if_idle();
-        while (analysis_waits() && !console::key_waiting())
+        while (analysis_waits() && !console::key_waiting()) {
             analyse_some();
+            views_after_analysis();
+        }
         wait_watching_disk(cur_editor());
         dispatch_key(console::getch());
     }

@@ -11,6 +11,7 @@
 #include "screen/status.h"
 #include "screen/view.h"
 #include "shell/editor.h"
+#include "shell/views.h"
 #include "store/chars.h"
 #include "store/lines.h"
 
@@ -33,7 +34,7 @@ namespace {
 constexpr int ctrl_g = 7;
 
 int message_row() {
-    return cur_view().text_rows + 2;
+    return mode_row();
 }
 int message_width() {
     return std::min(console::cols(), scratch_cells);
@@ -362,7 +363,7 @@ bool read_input(std::string& reply, int attr, PromptHistory& history) {
 
 void redraw_after_resize() {
     MessageLine& msg = cur_shell().message_line;
-    resize_view();
+    resize_views();
     if (!msg.up) return;
     ReplyLine* typed = msg.reply;
     open_message_line(msg.shown);

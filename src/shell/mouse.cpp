@@ -8,6 +8,7 @@
 #include "screen/view.h"
 #include "shell/editor.h"
 #include "shell/loop.h"
+#include "shell/views.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -53,8 +54,8 @@ void drag(int x, int y) {
     const BlockMark& anchor = cur_shell().drag_anchor;
     if (anchor.number == 0) return;
     // Below the last line shown the drag reaches the end of that line.
-    const bool past_end =
-        cur_view().rows_shown > 0 && y - 1 > cur_view().rows_shown && y - 1 <= cur_view().text_rows;
+    const View& v = cur_view();
+    const bool past_end = v.rows_shown > 0 && y - v.top > v.rows_shown && y - v.top <= v.text_rows;
     if (past_end) {
         cur_view().cursor.row = cur_view().rows_shown;
         cursor_to_eol();
@@ -77,14 +78,19 @@ void drag(int x, int y) {
 void mouse_command() {
     const console::MouseEvent& m = console::con.last_mouse;
     switch (m.kind) {
+    // The wheel scrolls the view under the pointer; a press in the other
+    // view gives it the keys first. A drag stays in the view it began in.
     case console::MouseKind::wheel_up:
-        scroll_by_key(ctrl_w);
+        if (!scroll_other_view_at(m.y, -wheel_lines)) scroll_by_key(ctrl_w);
         break;
     case console::MouseKind::wheel_down:
-        scroll_by_key(ctrl_z);
+        if (!scroll_other_view_at(m.y, wheel_lines)) scroll_by_key(ctrl_z);
         break;
     case console::MouseKind::press:
-        if (m.button == 0) press(m.x, m.y);
+        if (m.button == 0) {
+            take_view_at(m.y);
+            press(m.x, m.y);
+        }
         break;
     case console::MouseKind::drag:
         if (m.button == 0) drag(m.x, m.y);

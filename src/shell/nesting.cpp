@@ -17,6 +17,7 @@
 #include "store/history.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,8 +49,15 @@ void analyse_through(int32_t through, int64_t budget) {
     if (!reanalysis_pending()) return;
     int32_t first = 0, last = 0;
     reanalyse(through, budget, &first, &last);
-    if (cur_view().rows_shown > 0 && cur_analysis().syntax != syntax_classic && first != 0 &&
-        first <= bottom_number() && last >= top_number())
+    NestingAfterKey& after = cur_shell().nesting;
+    const bool classic = cur_analysis().syntax == syntax_classic;
+    if (first != 0 && !classic) {
+        after.recoloured_first =
+            after.recoloured_first == 0 ? first : std::min(after.recoloured_first, first);
+        after.recoloured_last = std::max(after.recoloured_last, last);
+    }
+    if (cur_view().rows_shown > 0 && !classic && first != 0 && first <= bottom_number() &&
+        last >= top_number())
         redraw_lines(first, last);
 }
 
@@ -124,6 +132,10 @@ void after_key() {
         cur_screen().dirty_syntax = 1;
         update_mode_bar();
     }
+}
+
+void analyse_window() {
+    if (cur_view().rows_shown > 0) analyse_through(bottom_number(), step_bytes);
 }
 
 bool analysis_waits() {

@@ -15,6 +15,9 @@ struct NestingAfterKey {
     int last_index = 0;
     // A line whose row is drawn when the key's analysis is done (0: none).
     int32_t line_to_draw = 0;
+    // The lines the analysis gave new colours since another view last drew
+    // them (first 0: none).
+    int32_t recoloured_first = 0, recoloured_last = 0;
 };
 
 // After every command: the analysis again from what the command changed (at
@@ -30,6 +33,9 @@ void draw_line_after_key(int32_t number);
 // highlighted; in the classic syntax nothing is until the cursor moves or
 // the text changes.
 void nesting_new_document();
+// Lexes what waits again through the window's last row; the rows of lines
+// that got new colours are drawn again.
+void analyse_window();
 // Highlights the bracket under the cursor with its partner (or neither).
 void show_cursor_pair();
 // True while some of the analysis waits: lines to analyse again after a

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Line;
 struct Own;
@@ -151,6 +152,12 @@ struct DiskWatch {
     FileStamp offered;         // the file's stamp when its reload was last offered
 };
 
+// A line number and a byte index in that line.
+struct TextPlace {
+    int32_t number = 0;
+    int32_t index = 0;
+};
+
 struct DocStore {
     LineTable lines;
     int32_t line_count = 0;   // number of lines
@@ -179,6 +186,10 @@ struct DocStore {
     History history;
     DocChange change; // widened by every operation that completes
     DiskWatch disk;
+    // Places that move with every edit as the block's marks do: the cursor
+    // and the top line of a view that shows the document while another
+    // view has the keys. Empty otherwise.
+    std::vector<TextPlace> followers;
     // Set by the view: called before an operation changes the text of a
     // line, it gives the line the codes it shows as codes of its own when
     // they must outlast the change (store/kept_codes.h), and leaves it alone

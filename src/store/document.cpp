@@ -98,8 +98,13 @@ std::size_t last_piece(const char* text, std::size_t n, std::size_t breaks) {
                                     (static_cast<const char*>(memrchr(text, '\n', n)) + 1));
 }
 
-void follow_marks(const DocStore& d, Block& block, const DocPos& at, const DocPos& end,
+void follow_marks(DocStore& d, Block& block, const DocPos& at, const DocPos& end,
                   std::size_t breaks, std::size_t last) {
+    for (TextPlace& p : d.followers) {
+        BlockMark m{p.number, p.index};
+        follow_mark(m, at, end, breaks, last);
+        p = TextPlace{m.number, m.index};
+    }
     // The marks of a block in another document stay where they are.
     if (!block_here(block, d)) return;
     follow_mark(block.start, at, end, breaks, last);
