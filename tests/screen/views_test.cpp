@@ -120,6 +120,27 @@ TEST_F(Views, OneAndOtherAndTheBlockInBoth) {
     EXPECT_EQ(ed.current, 1);
 }
 
+TEST_F(Views, EachViewHasItsOwnFilters) {
+    open_text("; note\n(a)\n; more\n(b)\n");
+    split();
+    run_keys({0, F7}); // COM in the upper view only
+    EXPECT_EQ(row_span(2, 1, 12), "   1:       ");
+    EXPECT_EQ(row_span(14, 1, 12), "   1: ; note");
+    EXPECT_EQ(row_span(25, 58, 3), "COM");
+    // The upper view's filter refuses a line-structure edit there; the
+    // lower view, without it, takes one.
+    run_keys({ENTER});
+    EXPECT_EQ(document_text(), "; note\n(a)\n; more\n(b)");
+    run_keys({ctrl('O'), 'o'});
+    EXPECT_EQ(row_span(25, 58, 3), "   ");
+    EXPECT_EQ(row_span(25, 30, 14), "Editing: FULL ");
+    run_keys({ENTER});
+    EXPECT_EQ(document_text(), "\n; note\n(a)\n; more\n(b)");
+    // The upper view's top line moved down with its text.
+    EXPECT_EQ(row_span(2, 1, 5), "   2:");
+    EXPECT_EQ(row_span(3, 1, 12), "   3: (a)   ");
+}
+
 TEST_F(Views, BelowTheSizeForTwoOnlyTheCurrentViewShows) {
     open_text(numbered(100));
     split();
