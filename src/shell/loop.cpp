@@ -145,6 +145,7 @@ void analyse_again() {
     const int had = cur_filters().compress;
     analyse_document(0);
     refresh_view();
+    redraw_views();
     say_if_compress_dropped(had);
 }
 

@@ -182,8 +182,11 @@ KeyStart views_before_key() {
     if (ed.view_count < 2) return start;
     start.current = ed.current;
     start.block = ed.block;
+    start.colour_on = ed.screen.colour_on;
     const View& other = ed.views[1 - ed.current];
-    if (other.doc == ed.views[ed.current].doc && other.rows_shown > 0) {
+    start.doc = ed.views[ed.current].doc;
+    start.other_doc = other.doc;
+    if (other.doc == start.doc && other.rows_shown > 0) {
         const int32_t at = other.row_number[other.cursor.row - 1];
         start.following = &cur_store();
         start.following->followers = {TextPlace{at, other.cursor.index},
@@ -194,22 +197,45 @@ KeyStart views_before_key() {
 
 void views_after_key(const KeyStart& start, const DocChange& change) {
     Editor& ed = cur_editor();
-    if (ed.view_count < 2) return;
+    if (ed.view_count < 2) {
+        // Ctrl-O 1: no view follows the edits any more.
+        if (start.following == &ed.view().doc->store) start.following->followers.clear();
+        return;
+    }
     const int other = 1 - ed.current;
     const bool shown = shown_views(ed) == 2;
     NestingAfterKey& after = ed.shell.nesting;
     const bool same_doc = ed.views[other].doc == ed.views[ed.current].doc;
+    View& o = ed.views[other];
+    // The key closed or changed the document the other view showed: it
+    // shows its new one from line 1.
+    if (start.other_doc != nullptr && o.doc != start.other_doc && start.current == ed.current) {
+        o.cursor = Cursor{};
+        o.left_col = Column{};
+        o.pair_marks = {};
+        o.row_number[0] = 1;
+        o.rows_shown = 0;
+        lay_out_again(ed);
+        return;
+    }
+    // The places stay with the document they were handed to while a view
+    // shows it (a closed one is shown by none).
     std::vector<TextPlace> places;
-    if (start.following != nullptr) places.swap(start.following->followers);
-    const bool follows = start.following == &ed.views[other].doc->store &&
-                         start.current == ed.current && places.size() == 2 && change.number != 0;
+    if (start.following != nullptr &&
+        (start.following == &ed.views[0].doc->store || start.following == &ed.views[1].doc->store))
+        places.swap(start.following->followers);
+    const bool follows = start.following != nullptr && o.doc == start.doc &&
+                         ed.views[ed.current].doc == start.doc && start.current == ed.current &&
+                         places.size() == 2 && change.number != 0;
     const int32_t first = after.recoloured_first, last = after.recoloured_last;
     after.recoloured_first = after.recoloured_last = 0;
     in_view(ed, other, [&] {
         if (follows) follow_edit(places, change, shown);
         if (!shown) return;
         if (same_doc && first != 0) draw_lines(first, last);
-        if (!same_block(start.block, ed.block)) draw_lines(1, INT32_MAX);
+        // A new block, or the colours switched: every row again.
+        if (!same_block(start.block, ed.block) || start.colour_on != ed.screen.colour_on)
+            draw_lines(1, INT32_MAX);
         // The other view's own rows still waiting for the analysis.
         analyse_window();
         View& v = cur_view();
@@ -230,7 +256,13 @@ void views_after_analysis() {
     KeyStart start;
     start.current = ed.current;
     start.block = ed.block;
+    start.colour_on = ed.screen.colour_on;
     views_after_key(start, DocChange{});
+}
+
+void redraw_views() {
+    Editor& ed = cur_editor();
+    if (ed.view_count == 2) lay_out_again(ed);
 }
 
 void resize_views() {

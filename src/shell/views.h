@@ -6,6 +6,7 @@
 #include "store/block.h"
 #include "store/doc_store.h"
 
+struct Document;
 struct Editor;
 
 // The Ctrl-O prefix: reads the second key and runs its command.
@@ -14,8 +15,11 @@ void views_command();
 // What a key's command starts from, for the other view to follow it.
 struct KeyStart {
     int current = 0;               // the view that had the keys
+    Document* doc = nullptr;       // the document of the view with the keys
+    Document* other_doc = nullptr; // the other view's
     DocStore* following = nullptr; // holds the other view's places as followers
     Block block;                   // the block as it stood
+    int colour_on = 1;             // the depth colours were on
 };
 // Before a key's command: the other view's cursor and top line go to its
 // document's followers when it shows the same document.
@@ -28,6 +32,8 @@ void views_after_key(const KeyStart& start, const DocChange& change);
 // rows that got new colours.
 void views_after_analysis();
 
+// Draws every view shown again, whole (F5).
+void redraw_views();
 // The console changed size: the rows are shared between the views again
 // (below the size for two, only the current view shows).
 void resize_views();

@@ -203,4 +203,40 @@ TEST_F(Views, TheMouseClicksIntoAViewAndTheWheelScrollsTheOneUnderIt) {
     EXPECT_EQ(console::cursor_row(), 15);
 }
 
+// Alt-F5 draws both views again; F3 opens a document in the view with the
+// keys alone, and a view whose document is closed shows the next one. (A
+// short test name: F3 takes a path of at most 63 characters.)
+TEST_F(Views, F3AltF5) {
+    const std::string other = write_temp("other.lsp", "(other)\n");
+    open_text(numbered(100));
+    split();
+    run_keys({ctrl('O'), 'o', 0, PGDN, 0, ALT_F5});
+    EXPECT_EQ(attr_at(7, 2), colour_text);
+    EXPECT_EQ(attr_at(7, 14), colour_text);
+    run_keys({0, ALT_F5, ctrl('O'), 'o'});
+    EXPECT_NE(attr_at(7, 14), colour_text);
+    console::push_keys({0, F3});
+    console::push_text(other);
+    run_keys({ENTER});
+    EXPECT_EQ(row_span(2, 1, 13), "   1: (other)");
+    EXPECT_EQ(row_span(14, 1, 11), "  11: (l11)");
+    EXPECT_NE(row(1).find("other.lsp"), std::string::npos);
+    EXPECT_EQ(row(13).find("other.lsp"), std::string::npos);
+    // Typing in the other document leaves the lower view alone.
+    run_text("q");
+    EXPECT_EQ(row_span(14, 1, 11), "  11: (l11)");
+    // Both views on the new document, closed from the lower one: both show
+    // the first document again.
+    constexpr int alt_n = 49;
+    run_keys({ctrl('U'), ctrl('O'), 'o', 0, alt_n});
+    EXPECT_EQ(row_span(14, 1, 13), "   1: (other)");
+    run_keys({ctrl('K'), 'q'});
+    EXPECT_EQ(cur_editor().docs.size(), 1U);
+    EXPECT_EQ(row_span(2, 1, 10), "   1: (l1)");
+    EXPECT_EQ(row_span(14, 1, 11), "  11: (l11)");
+    run_text("w");
+    EXPECT_EQ(row_span(14, 1, 12), "  11: w(l11)");
+    EXPECT_EQ(row_span(2, 1, 11), "   1: (l1) ");
+}
+
 } // namespace
