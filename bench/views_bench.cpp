@@ -10,6 +10,7 @@
 #include "shell/nesting.h"
 #include "shell/startup.h"
 #include "store/lines.h"
+#include "support/fresh_editor.h"
 
 #include <benchmark/benchmark.h>
 
