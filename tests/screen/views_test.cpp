@@ -100,6 +100,14 @@ TEST_F(Views, OneAndOtherAndTheBlockInBoth) {
     EXPECT_EQ(attr_at(1, 13), colour_bar);
     EXPECT_EQ(row_span(14, 1, 11), "  11: (l11)");
     EXPECT_EQ(row_span(2, 1, 10), "   1: (l1)");
+    // Down on the lower view's last row moves its rows up, not the upper's.
+    run_keys({0, CTRL_END, 0, DOWN});
+    EXPECT_EQ(row_span(14, 1, 11), "  12: (l12)");
+    EXPECT_EQ(row_span(24, 1, 11), "  22: (l22)");
+    EXPECT_EQ(row_span(12, 1, 11), "  11: (l11)");
+    EXPECT_EQ(row_span(13, 1, 8), "  22:1  ");
+    run_keys({0, UP, 0, CTRL_HOME, 0, UP});
+    EXPECT_EQ(row_span(14, 1, 11), "  11: (l11)");
     // A block marked in the lower view shows in the upper one too.
     run_keys({ctrl('K'), 'b', 0, DOWN, ctrl('K'), 'k'});
     EXPECT_EQ(attr_at(7, 14), colour_block);
