@@ -71,9 +71,14 @@ TEST_F(Views, TypingInOneViewShowsInTheOtherAndItsCursorFollows) {
     // The lower view's cursor on line 5, then the keys back to the upper.
     run_keys({ctrl('O'), 'o', 0, DOWN, 0, DOWN, 0, DOWN, 0, DOWN, ctrl('O'), 'o'});
     ASSERT_EQ(cur_editor().current, 0);
+    // A cell the drawing would blank, on a row of the lower view that shows
+    // a line the typing leaves alone: the typing draws only the row it changed.
+    const console::Cell mark{U'#', colour_text};
+    console::puttext(80, 20, 80, 20, &mark);
     run_text("zz");
     EXPECT_EQ(row_span(2, 1, 12), "   1: zz(l1)");
     EXPECT_EQ(row_span(14, 1, 12), "   1: zz(l1)");
+    EXPECT_EQ(ch_at(80, 20), U'#');
     EXPECT_EQ(row_span(13, 43, 1), "*");
     // A line inserted above the other view's cursor moves it down a line, on
     // the same text; one deleted moves it back.
