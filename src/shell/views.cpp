@@ -186,6 +186,7 @@ KeyStart views_before_key() {
     const View& other = ed.views[1 - ed.current];
     start.doc = ed.views[ed.current].doc;
     start.other_doc = other.doc;
+    start.serial = start.doc->store.line_serial;
     if (other.doc == start.doc && other.rows_shown > 0) {
         const int32_t at = other.row_number[other.cursor.row - 1];
         start.following = &cur_store();
@@ -207,9 +208,13 @@ void views_after_key(const KeyStart& start, const DocChange& change) {
     NestingAfterKey& after = ed.shell.nesting;
     const bool same_doc = ed.views[other].doc == ed.views[ed.current].doc;
     View& o = ed.views[other];
-    // The key closed or changed the document the other view showed: it
-    // shows its new one from line 1.
-    if (start.other_doc != nullptr && o.doc != start.other_doc && start.current == ed.current) {
+    // The key closed or changed the document the other view showed, or
+    // loaded its file again (its lines changed with no edit reported): it
+    // shows the document from line 1.
+    const bool reloaded = o.doc == start.doc && ed.view().doc == start.doc &&
+                          o.doc->store.line_serial != start.serial && change.number == 0;
+    if (start.other_doc != nullptr && start.current == ed.current &&
+        (o.doc != start.other_doc || reloaded)) {
         o.cursor = Cursor{};
         o.left_col = Column{};
         o.pair_marks = {};

@@ -6,6 +6,8 @@
 #include "store/block.h"
 #include "store/doc_store.h"
 
+#include <cstdint>
+
 struct Document;
 struct Editor;
 
@@ -20,6 +22,7 @@ struct KeyStart {
     DocStore* following = nullptr; // holds the other view's places as followers
     Block block;                   // the block as it stood
     int colour_on = 1;             // the depth colours were on
+    uint64_t serial = 0;           // the line_serial of the keys' document
 };
 // Before a key's command: the other view's cursor and top line go to its
 // document's followers when it shows the same document.

@@ -252,4 +252,21 @@ TEST_F(Views, F3AltF5) {
     EXPECT_EQ(row_span(2, 1, 11), "   1: (l1) ");
 }
 
+// The file loaded again under both views (F3 on its own name after another
+// program changed it): the other view shows it from line 1.
+TEST_F(Views, Reload) {
+    open_text(numbered(100));
+    split();
+    run_keys({ctrl('O'), 'o', 0, PGDN, ctrl('O'), 'o'});
+    write_temp("doc.lsp", "(new)\n");
+    console::push_keys({0, F3});
+    console::push_text(temp_path("doc.lsp"));
+    run_keys({ENTER});
+    ASSERT_EQ(cur_store().line_count, 1);
+    EXPECT_EQ(row_span(2, 1, 11), "   1: (new)");
+    EXPECT_EQ(row_span(14, 1, 11), "   1: (new)");
+    EXPECT_EQ(row_span(15, 1, 6), "      ");
+    EXPECT_EQ(row_span(13, 1, 8), "   1:1  ");
+}
+
 } // namespace
