@@ -74,7 +74,7 @@ int lex(const DocStore& d, AnalysisState& a, LexPass& pass, const Line* line) {
     return pass.line(line_text(d, line), line_len(d, line), scratch_for(d, a, line));
 }
 
-// Lexes line `number` of a dialect, of point_spacing bytes or more, as lex
+// Lexes line `number`, of point_spacing bytes or more, as lex
 // does, from the kept point before its edited bytes when the line keeps
 // points; keeps its points afresh. Only the codes from that point on are made.
 int lex_long(DocAnalysis& da, const DocStore& d, LexPass& pass, Line* line, int32_t number) {
@@ -119,10 +119,9 @@ int lex_long(DocAnalysis& da, const DocStore& d, LexPass& pass, Line* line, int3
     return blank;
 }
 
-// Lexes line `number` as lex does: a long line of a dialect from its points.
+// Lexes line `number` as lex does: a long line from its points.
 int lex_numbered(DocAnalysis& da, const DocStore& d, LexPass& pass, Line* line, int32_t number) {
-    if (pass.syntax == syntax_classic || line_len(d, line) < point_spacing)
-        return lex(d, da.state, pass, line);
+    if (line_len(d, line) < point_spacing) return lex(d, da.state, pass, line);
     return lex_long(da, d, pass, line, number);
 }
 
@@ -380,6 +379,17 @@ void take_live_flags(DocAnalysis& da, DocStore& d) {
         line->no_code = line->live_no_code;
         line->moves = line->live_moves;
     }
+}
+
+const LexPoint* kept_point(const DocAnalysis& da, const DocStore& d, int32_t number,
+                           const LexCarry& start, int syntax, int32_t before) {
+    const LongLine& ll = da.state.doc_pass.long_line;
+    if (ll.number != number || ll.lines != d.line_serial || ll.syntax != syntax ||
+        ll.generation != da.kinds.generation || !(ll.start == start))
+        return nullptr;
+    auto after = std::upper_bound(ll.points.begin(), ll.points.end(), before,
+                                  [](int32_t b, const LexPoint& p) { return b < p.at; });
+    return after == ll.points.begin() ? nullptr : &*(after - 1);
 }
 
 void note_edits(DocAnalysis& da, const DocChange& change) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/analysis_bridge.h"
+#include "analysis/dialect.h"
 #include "store/document.h"
 #include "store/lines.h"
 
@@ -66,6 +67,12 @@ void remember_state(DocAnalysis& da, const DocStore& d, int32_t number, const Le
 // agrees with the states kept after it (nothing before it waits to be
 // analysed again); the line keeps none otherwise. False when memory ran out.
 bool keep_state(DocAnalysis& da, DocStore& d, Line* line);
+
+// Of the points the analysis keeps inside long line `number` of d, which
+// began in `start`, the last at or before byte `before`; null when it keeps
+// none good for the line as it stands.
+const LexPoint* kept_point(const DocAnalysis& da, const DocStore& d, int32_t number,
+                           const LexCarry& start, int syntax, int32_t before);
 
 // What the document's operations changed (doc_change): note_change, and
 // note_line_edit when that was one edit within a line.

@@ -21,7 +21,7 @@ struct StateMemo {
 };
 constexpr int32_t state_memo_size = 64; // an entry for each line number modulo this
 
-// The points kept inside one long line of a dialect, every so many bytes,
+// The points kept inside one long line, every so many bytes,
 // so that after an edit in it the line is lexed again only from the point
 // before the edit up to the first point after it where the state is what it
 // was: the rest of the line, its end and its flags are then as before.
@@ -77,6 +77,9 @@ struct AnalysisState {
 
     // The codes of the line being lexed; the lines make theirs again when drawn.
     std::vector<unsigned char> scratch;
+    // The codes of the lines a search for a partner or an enclosing form
+    // lexes, kept so that a long line's are not made anew each time.
+    std::vector<unsigned char> bracket_scratch;
 
     // Passes kept from call to call, so their level tables keep their room:
     // start_state's, the one that follows the states as they were in a

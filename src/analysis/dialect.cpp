@@ -714,23 +714,39 @@ struct LineLexer {
 
 // The classic lexer on the carried state: its state holds the depth, the
 // string and escape flags and the comment level.
+// Every byte is a point where it can take the line up again.
+void set_carry(LexCarry& c, const LexState& st) {
+    c.depth = st.depth;
+    c.mode = st.in_string ? (st.escape ? in_string_escape : in_string) : in_code;
+    c.block = static_cast<uint16_t>(st.comment);
+}
+
 int classic_line(const char* text, int32_t n, unsigned char* attr, LexCarry& c,
-                 std::vector<Bracket>* out, const LexerOptions& options) {
+                 std::vector<Bracket>* out, const LexerOptions& options, const LexPoint* from,
+                 PointWatch* watch) {
+    if (from != nullptr) c = from->carry;
     LexState st;
     st.depth = c.depth;
     st.in_string = c.mode == in_string || c.mode == in_string_escape;
     st.escape = c.mode == in_string_escape;
     st.comment = c.block;
     const int32_t start_depth = c.depth;
-    const int blank = lex_line(text, n, attr, st, options.fast != 0);
+    const int32_t first = from != nullptr ? from->at : 0;
+    int blank = from != nullptr ? from->blank : 1;
+    for (int32_t i = first;;) {
+        const int32_t stop = watch != nullptr ? std::clamp(watch->next, i + 1, n) : n;
+        lex_span(text, i, stop, attr, st, blank, options.fast != 0);
+        i = stop;
+        if (i >= n) break;
+        set_carry(c, st);
+        if (!watch->at(LexPoint{i, c, static_cast<uint8_t>(blank), false, false})) return -1;
+    }
     if (!options.comment_spans) st.comment = 0;
-    c.depth = st.depth;
-    c.mode = st.in_string ? (st.escape ? in_string_escape : in_string) : in_code;
-    c.block = static_cast<uint16_t>(st.comment);
+    set_carry(c, st);
     if (out) {
         // Every parenthesis outside comments and strings is one.
         int32_t d = start_depth;
-        for (int32_t i = 0; i < n; i++) {
+        for (int32_t i = first; i < n; i++) {
             if (attr[i] == ATTR_COMMENT || attr[i] == ATTR_STRING) continue;
             if (text[i] == '(') {
                 d++;
@@ -810,7 +826,8 @@ int LexPass::line_from(const char* text, int32_t n, unsigned char* attr, const L
                        PointWatch* watch) {
     if (brackets) brackets->clear();
     const LexerOptions& options = analysis->lexer;
-    if (syntax == syntax_classic) return classic_line(text, n, attr, carry, brackets, options);
+    if (syntax == syntax_classic)
+        return classic_line(text, n, attr, carry, brackets, options, from, watch);
     if (n == 0) {
         // An empty line holds no code and changes nothing but that a
         // backslash at the end of the line before has escaped that line end.

@@ -20,7 +20,7 @@ struct Bracket {
     char closes;   // a closer: the opener of the level it closes ('\0' for none)
 };
 
-// The lexer's whole state at a point inside a line of a dialect, where it
+// The lexer's whole state at a point inside a line, where it
 // can take the line up again: what the bytes before `at` left, which
 // depends on those bytes and the one at `at`, and with `far` on the rest of
 // the line as well.
@@ -61,8 +61,8 @@ struct LexPass {
     // to the state after the line. Returns the line's no_code flag.
     int line(const char* text, int32_t n, unsigned char* attr);
     // Lexes a line as `line` does, but from the point `from` inside it (its
-    // start when null), telling `watch` (when set) of the points it passes;
-    // in the classic syntax both are left aside. Returns -1 when the watch
+    // start when null), telling `watch` (when set) of the points it passes
+    // (in the classic syntax every byte is one). Returns -1 when the watch
     // stopped it: the carry is then that of the point.
     int line_from(const char* text, int32_t n, unsigned char* attr, const LexPoint* from,
                   PointWatch* watch);

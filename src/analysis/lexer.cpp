@@ -201,10 +201,15 @@ LexCarry carry_of(const LexState& st) {
 } // namespace
 
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, bool fast) {
+    int blank = 1;
+    lex_span(text, 0, n, attr, st, blank, fast);
+    return blank;
+}
+
+void lex_span(const char* text, int32_t i, int32_t n, unsigned char* attr, LexState& st, int& blank,
+              bool fast) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* cls = code_classes.code;
-    int blank = 1;
-    int32_t i = 0;
     while (i < n) {
         if (st.comment != 0) {
             i = lex_comment(s, i, n, attr, st);
@@ -223,7 +228,6 @@ int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, boo
             i++;
         }
     }
-    return blank;
 }
 
 int32_t analyse_lines(const DocAnalysis& da, DocStore& d, Line* first, int32_t start_depth,

@@ -44,6 +44,11 @@ struct LexState {
 // line's no_code flag. Pure: the per-line step of analyse_lines. `fast` is
 // the lexer options' fast, read once by a caller that lexes many lines.
 int lex_line(const char* text, int32_t n, unsigned char* attr, LexState& st, bool fast);
+// Codes the bytes of a line from index i up to n as lex_line does, going on
+// from the state and the no_code flag (`blank`) the bytes before i left: a
+// line lexed in pieces gets what it gets lexed whole.
+void lex_span(const char* text, int32_t i, int32_t n, unsigned char* attr, LexState& st, int& blank,
+              bool fast);
 
 // For callers not yet handed the document: the same on the current one.
 inline int32_t analyse_lines(Line* first, int32_t start_depth, int32_t max_lines) {

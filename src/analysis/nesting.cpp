@@ -2,6 +2,7 @@
 
 #include "analysis/analyse.h"
 #include "analysis/codes.h"
+#include "analysis/doc_analysis.h"
 #include "store/lines.h"
 
 #include <algorithm>
@@ -86,17 +87,23 @@ Problem find_problem(DocAnalysis& da, const DocStore& d, Line* first, int syntax
 namespace {
 
 // The brackets of one line lexed from its own state; with `upto`, only
-// those of about its first `upto` bytes, as the whole line has them.
-// Returns the bytes lexed.
+// those of about its first `upto` bytes, as the whole line has them; with
+// `from`, those before byte `from` may be left out: a long line is lexed
+// from the point the analysis keeps before it. Returns the bytes lexed;
+// *begun (when given) is where the lexing began.
 int32_t line_brackets(DocAnalysis& da, const DocStore& d, Line* line, int syntax,
                       std::vector<Bracket>& out, std::vector<unsigned char>& attr,
-                      int32_t upto = INT32_MAX) {
+                      int32_t upto = INT32_MAX, int32_t from = 0, int32_t* begun = nullptr) {
     LexPass pass;
-    pass.start(da, syntax, start_state(da, d, line_number(d, line)));
+    const LexCarry state = start_state(da, d, line_number(d, line));
+    pass.start(da, syntax, state);
     pass.brackets = &out;
     const int32_t end = codes_end(d, line, upto);
     attr.resize(static_cast<std::size_t>(end) + 1);
-    pass.line(line_text(d, line), end, attr.data());
+    const LexPoint* point =
+        from > 0 ? kept_point(da, d, line_number(d, line), state, syntax, from) : nullptr;
+    if (begun != nullptr) *begun = point != nullptr ? point->at : 0;
+    pass.line_from(line_text(d, line), end, attr.data(), point, nullptr);
     return end;
 }
 
@@ -128,17 +135,24 @@ bool walk_back(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, i
 bool find_partner(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
                   int syntax, BracketAt& partner) {
     std::vector<Bracket> brackets;
-    std::vector<unsigned char> attr;
-    // Of a long line the bytes up to the bracket are lexed first, and
-    // further, twice as far each time, while its partner is not found.
-    int32_t reach = index + 1;
-    int32_t lexed = line_brackets(da, d, line, syntax, brackets, attr, reach);
-    std::size_t at = 0;
-    while (at < brackets.size() && brackets[at].index != index)
-        at++;
+    std::vector<unsigned char>& attr = da.state.bracket_scratch;
+    // Of a long line the bytes up to the bracket are lexed first (from the
+    // point kept before it), and further, twice as far each time, while its
+    // partner is not found.
+    int32_t begun = 0;
+    int32_t lexed = line_brackets(da, d, line, syntax, brackets, attr, index + 1, index, &begun);
+    const auto find_me = [&] {
+        std::size_t k = 0;
+        while (k < brackets.size() && brackets[k].index != index)
+            k++;
+        return k;
+    };
+    std::size_t at = find_me();
     if (at == brackets.size()) return false;
     const Bracket me = brackets[at];
     if (me.level < 1 || (!me.open && me.closes == '\0')) return false;
+    int32_t span = 1 << 16;
+    const auto widen = [&] { span = span > INT32_MAX / 2 ? INT32_MAX : span * 2; };
     if (me.open) {
         // The first closer of the level this one opens.
         std::size_t i = at + 1;
@@ -149,10 +163,11 @@ bool find_partner(DocAnalysis& da, const DocStore& d, Line* line, int32_t number
                     return true;
                 }
             if (lexed < line_len(d, line)) {
-                reach = reach > INT32_MAX / 2 ? INT32_MAX : std::max(reach * 2, 1 << 16);
+                const int32_t reach = index > INT32_MAX - span ? INT32_MAX : index + span;
+                widen();
                 brackets.clear();
-                lexed = line_brackets(da, d, line, syntax, brackets, attr, reach);
-                i = at + 1;
+                lexed = line_brackets(da, d, line, syntax, brackets, attr, reach, index);
+                i = find_me() + 1;
                 continue;
             }
             line = next_line(d, line);
@@ -162,16 +177,29 @@ bool find_partner(DocAnalysis& da, const DocStore& d, Line* line, int32_t number
             i = 0;
         }
     }
-    // The nearest opener before it that opened the level it closes.
-    return walk_back(
-        da, d, line, number, syntax, brackets, attr, at,
-        [&](const Bracket& b) { return b.open && b.level == me.level; }, partner);
+    // The nearest opener before it that opened the level it closes: the
+    // bytes of a long line before it are lexed from points further back,
+    // twice as far each time, while it is not found there.
+    const auto take = [&](const Bracket& b) { return b.open && b.level == me.level; };
+    while (begun > 0) {
+        for (std::size_t i = at; i > 0;)
+            if (take(brackets[--i])) {
+                partner = BracketAt{number, brackets[i].index};
+                return true;
+            }
+        brackets.clear();
+        line_brackets(da, d, line, syntax, brackets, attr, index + 1, std::max(index - span, 0),
+                      &begun);
+        widen();
+        at = find_me();
+    }
+    return walk_back(da, d, line, number, syntax, brackets, attr, at, take, partner);
 }
 
 bool find_enclosing(DocAnalysis& da, const DocStore& d, Line* line, int32_t number, int32_t index,
                     int syntax, BracketAt& opener) {
     std::vector<Bracket> brackets;
-    std::vector<unsigned char> attr;
+    std::vector<unsigned char>& attr = da.state.bracket_scratch;
     line_brackets(da, d, line, syntax, brackets, attr);
     std::size_t i = 0;
     while (i < brackets.size() && brackets[i].index < index)

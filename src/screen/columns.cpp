@@ -10,6 +10,7 @@
 #include "screen/colours.h"
 #include "screen/view.h"
 #include "store/chars.h"
+#include "store/doc_store.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,18 +56,26 @@ enum class Bound { bytes, columns };
 // is decoded twice: a run of printable ASCII goes at a byte a column, and a
 // combining mark adds its bytes to the text character before it (whose
 // start is the place returned should the mark pass the limit).
-template <Bound bound> Place walk(LineText line, int32_t limit) {
+template <Bound bound>
+Place walk_from(LineText line, int32_t limit, Place from, ColumnMarks* keep) {
     const auto* text = reinterpret_cast<const unsigned char*>(line.text);
-    int32_t i = 0, column = 0;
+    int32_t i = from.index.n, column = from.column.n;
     // The last character: its place, and whether it was text a mark can join.
     Place last{};
     bool joinable = false;
+    // Past the marks kept, the walk keeps new ones as it goes.
+    int32_t next_keep = keep != nullptr ? i + column_spacing : INT32_MAX;
     while (i < line.len) {
         const unsigned char b = text[i];
+        if (i >= next_keep && b < 0x80) {
+            keep->places.push_back(Place{ByteIndex{i}, Column{column}});
+            next_keep = i + column_spacing;
+        }
         const int32_t room = limit - (bound == Bound::bytes ? i : column);
         if (printable_ascii(b)) {
             if (room <= 0) break;
-            const int32_t end = room < line.len - i ? i + room : line.len;
+            // A run stops where the next mark is due.
+            const int32_t end = std::min(room < line.len - i ? i + room : line.len, next_keep);
             int32_t j = i + 1;
             while (j < end && printable_ascii(text[j]))
                 j++;
@@ -107,6 +116,47 @@ template <Bound bound> Place walk(LineText line, int32_t limit) {
     return {ByteIndex{i}, Column{column}};
 }
 
+// The marks of a long line of the current view's document, made good for
+// it as it stands (emptied down to its start when they held for something
+// else); null for any other text.
+ColumnMarks* marks_for(LineText line) {
+    if (line.number == 0 || line.len < column_spacing) return nullptr;
+    const DocStore& d = cur_store();
+    ColumnMarks& m = cur_view().column_marks;
+    const int tab = cur_screen().tab_width;
+    const bool pic = pictured('\f'), utf8 = console::con.text_utf8;
+    if (m.store == &d && m.number == line.number && m.tab_width == tab && m.pictured == pic &&
+        m.utf8 == utf8) {
+        // An edit of the line this key keeps the marks before it.
+        const DocChange& c = d.change;
+        if (m.serial != d.line_serial && c.changes == 1 && c.line_index >= 0)
+            follow_column_marks(c.number, c.line_index, c.serial_before, c.serial_after);
+        if (m.serial == d.line_serial) return &m;
+    }
+    m.store = &d;
+    m.number = line.number;
+    m.serial = d.line_serial;
+    m.tab_width = tab;
+    m.pictured = pic;
+    m.utf8 = utf8;
+    m.places.assign(1, Place{});
+    return &m;
+}
+
+// walk_from the nearest mark that the walk would pass (the line's start
+// for a line that keeps none).
+template <Bound bound> Place walk(LineText line, int32_t limit) {
+    ColumnMarks* m = marks_for(line);
+    if (m == nullptr) return walk_from<bound>(line, limit, Place{}, nullptr);
+    const std::vector<Place>& p = m->places;
+    auto after = std::upper_bound(p.begin(), p.end(), limit, [](int32_t lim, const Place& q) {
+        return lim < (bound == Bound::bytes ? q.index.n : q.column.n);
+    });
+    // The first mark lies at the start, which every walk passes.
+    const Place from = after == p.begin() ? Place{} : *(after - 1);
+    return walk_from<bound>(line, limit, from, after == p.end() ? m : nullptr);
+}
+
 constexpr int32_t unbounded = INT32_MAX;
 
 unsigned char colour_at(LineText line, int32_t i) {
@@ -135,6 +185,16 @@ int cells_at(LineText line, ByteIndex i, Column at) {
 
 Column line_width(LineText line) {
     return walk<Bound::bytes>(line, unbounded).column;
+}
+
+void follow_column_marks(int32_t number, int32_t at, uint64_t before, uint64_t after) {
+    ColumnMarks& m = cur_view().column_marks;
+    if (m.store != &cur_store() || m.number != number || m.serial != before) return;
+    // A mark at the edit's first byte or after it goes: the byte there may
+    // now be another, and the columns after it moved.
+    while (m.places.size() > 1 && m.places.back().index.n >= at)
+        m.places.pop_back();
+    m.serial = after;
 }
 
 Cut render_columns(LineText line, Column left, int width, console::Cell* dest) {

@@ -9,6 +9,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <vector>
 
 struct ByteIndex {
     int32_t n = 0;
@@ -23,17 +24,41 @@ constexpr int min_tab_width = 1;
 constexpr int max_tab_width = 16;
 
 // Where the bytes of a line are: the text and its length, with the codes
-// that colour them (null when only positions are wanted).
+// that colour them (null when only positions are wanted), and the line's
+// number in the current view's document when they are its text (0: they
+// are some other bytes). A long numbered line keeps its columns at marks
+// (ColumnMarks), so a walk along it starts near where it goes.
 struct LineText {
     const char* text;
     int32_t len;
     const unsigned char* codes = nullptr;
+    int32_t number = 0;
 };
 
 // A character boundary and the column it stands in.
 struct Place {
     ByteIndex index;
     Column column;
+};
+
+// A line this long keeps the columns of its characters every so many bytes.
+constexpr int32_t column_spacing = 1 << 16;
+
+// The columns kept inside one long line of a view's document: places about
+// column_spacing bytes apart from the line's start on, each at an ASCII
+// byte (which no mark joins to the character before it), so that a walk
+// may begin at any of them as if it had come from the start. They hold
+// while the line's text, the tab width, the syntax's pictures and the
+// terminal's UTF-8 stay as they were; an edit in the line keeps those
+// before it.
+struct ColumnMarks {
+    const void* store = nullptr; // the document's store
+    int32_t number = 0;          // 0: none kept
+    uint64_t serial = 0;         // the store's line_serial they hold for
+    int tab_width = 0;
+    bool pictured = false;
+    bool utf8 = false;
+    std::vector<Place> places; // from the line's start, in order
 };
 
 // The start of the character at or before byte i, and its column. Past the
@@ -48,6 +73,10 @@ Place place_at(LineText line, Column c);
 int cells_at(LineText line, ByteIndex i, Column at);
 // The number of columns the whole line takes.
 Column line_width(LineText line);
+
+// An edit within line `number` at byte `at` took the store's line_serial
+// from `before` to `after`: the view's marks before the edit stay good.
+void follow_column_marks(int32_t number, int32_t at, uint64_t before, uint64_t after);
 
 // Which edges of the window cut a drawn line.
 struct Cut {

@@ -19,7 +19,7 @@ constexpr int max_col = 1 << 28;
 
 LineText cursor_text() {
     const Line* line = cursor_line();
-    return {line_text(line), line_len(line)};
+    return {line_text(line), line_len(line), nullptr, cursor_number()};
 }
 
 bool has_cursor_line() {

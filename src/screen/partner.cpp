@@ -40,7 +40,7 @@ void show_pair(PairMark a, PairMark b) {
 void highlight_pair(const Line* line, Column left, int width, console::Cell* cells) {
     if (!cur_screen().colour_on) return; // with colours off every cell is plain text
     const int32_t number = line_number(line);
-    const LineText text{line_text(line), line_len(line)};
+    const LineText text{line_text(line), line_len(line), nullptr, number};
     for (const PairMark& m : cur_view().pair_marks) {
         if (m.number != number || m.index >= text.len) continue;
         const Column at = locate(text, ByteIndex{m.index}).column;

@@ -145,7 +145,7 @@ void mark_block_cells(const Line* line, int32_t number, Column left, int width,
                       console::Cell* cells) {
     int32_t from, to;
     if (!block_span(number, line_len(line), from, to)) return;
-    const LineText text{line_text(line), line_len(line)};
+    const LineText text{line_text(line), line_len(line), nullptr, number};
     const int32_t first = std::max(locate(text, ByteIndex{from}).column.n - left.n, 0);
     const int32_t last = std::min(locate(text, ByteIndex{to}).column.n - left.n, width);
     for (int32_t c = first; c < last; c++)
@@ -174,12 +174,14 @@ int draw_row(int row) {
     int width = std::min(std::max(v.right_edge - v.gutter, 0), scratch_cells);
     if (width > 0) {
         console::Cell* cells = cur_screen().cell_row;
-        const LineText text{line_text(line), line_len(line)};
-        const int32_t shown_end = text.len < long_shown
-                                      ? INT32_MAX
-                                      : place_at(text, Column{v.left_col.n + width}).index.n + 4;
-        Cut cut = render_columns(LineText{text.text, text.len, shown_codes(line, shown_end)},
-                                 v.left_col, width, cells);
+        const LineText text{line_text(line), line_len(line), nullptr, number};
+        const bool long_text = text.len >= long_shown;
+        const int32_t shown_end =
+            long_text ? place_at(text, Column{v.left_col.n + width}).index.n + 4 : INT32_MAX;
+        const int32_t shown_from = long_text ? place_at(text, v.left_col).index.n : 0;
+        const unsigned char* codes = shown_codes(line, shown_end, shown_from);
+        Cut cut =
+            render_columns(LineText{text.text, text.len, codes, number}, v.left_col, width, cells);
         mark_block_cells(line, number, v.left_col, width, cells);
         mark_found_cells(v.found, line, number, v.left_col, width, cells);
         mark_cut(cut, width, cells);

@@ -11,6 +11,7 @@
 #include "store/kept_codes.h"
 #include "store/lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,25 +21,27 @@ namespace {
 // at least; lexed from `state` when it holds none of its own and a state is
 // given.
 void make_shown(const Line* line, const LexCarry* state, unsigned char* out,
-                int32_t upto = INT32_MAX) {
+                int32_t upto = INT32_MAX, int32_t from = 0) {
     const unsigned char* own = kept_codes(line);
+    const int32_t end = own != nullptr || line->own_codes ? codes_end(line, upto) : 0;
+    const auto skip = static_cast<std::size_t>(std::clamp(from, 0, end));
     if (own != nullptr)
-        std::memcpy(out, own, static_cast<std::size_t>(codes_end(line, upto)) + 1);
+        std::memcpy(out + skip, own + skip, static_cast<std::size_t>(end) + 1 - skip);
     else if (line->own_codes)
-        std::memset(out, ATTR_PLAIN, static_cast<std::size_t>(codes_end(line, upto)) + 1);
+        std::memset(out + skip, ATTR_PLAIN, static_cast<std::size_t>(end) + 1 - skip);
     else if (state != nullptr)
-        line_codes_from(line, *state, cur_analysis().syntax, out, upto);
+        line_codes_from(line, *state, cur_analysis().syntax, out, upto, from);
     else
-        line_codes(line, cur_analysis().syntax, out, upto);
+        line_codes(line, cur_analysis().syntax, out, upto, from);
     paint_marks(line, out);
 }
 
 } // namespace
 
-const unsigned char* shown_codes(const Line* line, int32_t upto) {
+const unsigned char* shown_codes(const Line* line, int32_t upto, int32_t from) {
     std::vector<unsigned char>& codes = cur_screen().row_codes;
     codes.resize(static_cast<std::size_t>(line_len(line)) + 1);
-    make_shown(line, nullptr, codes.data(), upto);
+    make_shown(line, nullptr, codes.data(), upto, from);
     return codes.data();
 }
 

@@ -8,8 +8,9 @@ struct Line;
 
 // The codes the line shows, len of them and a 0, in a scratch row that the
 // next call writes over. A line holding codes of its own shows those. With
-// `upto`, only the codes of its first `upto` bytes at least are made.
-const unsigned char* shown_codes(const Line* line, int32_t upto = INT32_MAX);
+// `upto`, only the codes of its first `upto` bytes at least are made; with
+// `from`, those before byte `from` may be left unmade.
+const unsigned char* shown_codes(const Line* line, int32_t upto = INT32_MAX, int32_t from = 0);
 // A line this long is drawn from the codes of the bytes up to the window's
 // right edge, not of the whole line.
 constexpr int32_t long_shown = 1 << 16;

@@ -56,6 +56,8 @@ struct View {
     // The bracket under the cursor and its partner, both none when the
     // cursor stands on no bracket with a partner. Set by show_pair.
     std::array<PairMark, 2> pair_marks{};
+    // The columns kept inside the long line last walked along.
+    ColumnMarks column_marks;
     FoundSpan found; // the match a search found, until the next key
 
     // 1 while another view on the screen has the keys: the status line is

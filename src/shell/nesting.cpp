@@ -4,6 +4,7 @@
 #include "analysis/filters.h"
 #include "analysis/nesting.h"
 #include "analysis/syntax.h"
+#include "screen/columns.h"
 #include "screen/cursor.h"
 #include "screen/partner.h"
 #include "screen/rows.h"
@@ -115,6 +116,9 @@ void after_key() {
     const bool changed = d.change.number != 0;
     if (changed) {
         note_edits(d.change);
+        if (d.change.changes == 1 && d.change.line_index >= 0)
+            follow_column_marks(d.change.number, d.change.line_index, d.change.serial_before,
+                                d.change.serial_after);
         doc_change_clear();
     }
     if (cur_view().rows_shown > 0) analyse_through(bottom_number(), step_bytes);
