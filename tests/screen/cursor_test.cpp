@@ -4,6 +4,7 @@
 #include "screen/cursor.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "store/document.h"
 #include "store/lines.h"
 #include "support/editor.h"
 
@@ -307,4 +308,77 @@ TEST(CursorStatus, LongLineNumbersAndColumnsShowWhole) {
     EXPECT_EQ(row_span(1, 1, 10), "   1:1201 ");
     run_keys({0, HOME});
     EXPECT_EQ(row_span(1, 1, 10), "   1:1    ") << "a shorter position leaves nothing behind";
+}
+
+namespace {
+
+// The places of a line walked from its start, for the line's own walks to
+// agree with: a LineText with no number keeps no marks.
+void expect_walks_agree(int32_t number, const std::vector<int32_t>& probes) {
+    const Line* l = line_at(number);
+    const LineText kept{line_text(l), line_len(l), nullptr, number};
+    const LineText plain{line_text(l), line_len(l)};
+    for (int32_t b : probes) {
+        SCOPED_TRACE("byte " + std::to_string(b));
+        const Place p = locate(plain, ByteIndex{b});
+        const Place q = locate(kept, ByteIndex{b});
+        ASSERT_EQ(q.index, p.index);
+        ASSERT_EQ(q.column, p.column);
+        const Place c = place_at(kept, p.column);
+        ASSERT_EQ(c.index, place_at(plain, p.column).index);
+        ASSERT_EQ(place_at(kept, Column{p.column.n + 1}).index,
+                  place_at(plain, Column{p.column.n + 1}).index);
+    }
+    ASSERT_EQ(line_width(kept), line_width(plain));
+}
+
+} // namespace
+
+// A long line keeps its columns at marks every 64 KiB, and walks begin at
+// the nearest: with tabs, wide characters and combining marks at and about
+// each mark, and edits there (a character typed at a mark, one that turns
+// the mark's byte into a mark of another character, a tab whose width moves
+// every column after it), then undone, every walk finds what a walk from
+// the line's start finds.
+TEST(CursorStatus, ALongLineWalksFromItsKeptColumnsAsFromItsStart) {
+    reset();
+    std::string line;
+    const char* odd[] = {"\t", "\xE6\xBC\xA2", "e\xCC\x81", "\xCE\xBB", "\x01"};
+    std::vector<int32_t> probes;
+    for (int k = 0; line.size() < 5 * 65536; k++) {
+        line += "(ab c) ";
+        const auto at = static_cast<int32_t>(line.size());
+        if (at % 65536 > 65536 - 24 || at % 65536 < 24) {
+            line += odd[k % std::size(odd)];
+            probes.push_back(at);
+            probes.push_back(at + 1);
+        }
+    }
+    open_text(line + "\n(next)\n", "doc.el");
+    const auto len = static_cast<int32_t>(line.size());
+    probes.push_back(len);
+    probes.push_back(len + 3);
+    expect_walks_agree(1, probes);
+    const std::string edits[] = {"x", "\xCC\x81", "\t", "\xE6\xBC\xA2", "\t\t"};
+    int step = 0;
+    for (int32_t at : {65536, 2 * 65536 + 1, 3 * 65536 - 1, 4 * 65536, 100}) {
+        const std::string& text = edits[step++ % std::size(edits)];
+        SCOPED_TRACE("edit at " + std::to_string(at));
+        doc_change_clear();
+        ASSERT_EQ(doc_edit(DocPos{1, at}, 0, text.data(), text.size()), DOC_DONE);
+        expect_walks_agree(1, probes);
+        doc_change_clear();
+        ASSERT_EQ(doc_edit(DocPos{1, at}, 1, nullptr, 0), DOC_DONE);
+        expect_walks_agree(1, probes);
+        doc_change_clear();
+        cursor_at(1, at);
+        run_keys({'x'});
+        expect_walks_agree(1, probes);
+        run_keys({ctrl('U')});
+        expect_walks_agree(1, probes);
+    }
+    // With another tab width every column after a tab moves.
+    cur_screen().tab_width = 4;
+    expect_walks_agree(1, probes);
+    cur_screen().tab_width = 8;
 }

@@ -164,24 +164,33 @@ TEST_F(Nesting, PartnerKeysGoAcrossLines) {
 // partner far along it is found all the same, across forms of the same
 // level after it, and the first row shows the colours of the whole line.
 TEST_F(Nesting, PartnersAndColoursInALongLine) {
-    std::string line = "(a \"s t\" ";
-    while (line.size() < 300000)
-        line += "(b [c]) ";
-    const auto close = static_cast<int32_t>(line.size());
-    line += ") (d) ; e\n(f)\n";
-    open_text(line.c_str(), "doc.el");
-    EXPECT_EQ(attr_at(10, 2), STRING);
-    EXPECT_EQ(attr_at(14, 2), STRING);
-    const unsigned char inner = attr_at(16, 2);
-    EXPECT_NE(inner, STRING);
-    run_keys({ctrl('Q'), ']'});
-    EXPECT_EQ(cursor_number(), 1);
-    EXPECT_EQ(cur_view().cursor.index, close);
-    run_keys({ctrl('Q'), '['});
-    EXPECT_EQ(cur_view().cursor.index, 0);
-    run_keys({'x', 8}); // typed and taken back: the colours stay
-    EXPECT_EQ(attr_at(14, 2), STRING);
-    EXPECT_EQ(attr_at(16, 2), inner);
+    for (const char* leaf : {"doc.el", "doc.lsp"}) {
+        SCOPED_TRACE(leaf);
+        reset();
+        std::string line = "(a \"s t\" ";
+        while (line.size() < 300000)
+            line += "(b [c]) ";
+        const auto close = static_cast<int32_t>(line.size());
+        line += ") (d) ; e\n(f)\n";
+        open_text(line.c_str(), leaf);
+        EXPECT_EQ(attr_at(10, 2), STRING);
+        EXPECT_EQ(attr_at(14, 2), STRING);
+        const unsigned char inner = attr_at(16, 2);
+        EXPECT_NE(inner, STRING);
+        run_keys({ctrl('Q'), ']'});
+        EXPECT_EQ(cursor_number(), 1);
+        EXPECT_EQ(cur_view().cursor.index, close);
+        run_keys({ctrl('Q'), '['});
+        EXPECT_EQ(cur_view().cursor.index, 0);
+        run_keys({'x', 8}); // typed and taken back: the colours stay
+        EXPECT_EQ(attr_at(14, 2), STRING);
+        EXPECT_EQ(attr_at(16, 2), inner);
+        // Near the closer, far along the line, the window shows its colours
+        // and the pair, each lexed from a point kept before them.
+        cursor_at(1, close);
+        run_keys({'y', 8});
+        EXPECT_EQ(cur_view().pair_marks[1].index, 0);
+    }
 }
 
 TEST_F(Nesting, APartnerOnAHiddenLineIsReachedAsASearchResultIs) {
