@@ -48,6 +48,12 @@ int alt_char(int c) {
     for (int r = 0; r < 3; r++)
         if (const char* p = std::strchr(letters_by_row[r], c); p && c != 0)
             return extended | (row_start[r] + static_cast<int>(p - letters_by_row[r]));
+    // Alt with a bracket: ( and ) as on the 9 and 0 keys, { and } as on the
+    // bracket keys (Esc [ itself begins a sequence).
+    if (c == '(') c = '9';
+    if (c == ')') c = '0';
+    if (c == '{') return extended | 26;
+    if (c == '}') return extended | 27;
     if (c >= '1' && c <= '9') return extended | (120 + c - '1');
     if (c == '0') return extended | 129;
     if (c == '-') return extended | 130;

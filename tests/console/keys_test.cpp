@@ -76,6 +76,14 @@ TEST(DecodeSequence, KnownKeys) {
         {"\x1bn", ext(49)}, // Alt-N, Alt-P, Alt-L: the documents
         {"\x1bp", ext(25)},
         {"\x1bl", ext(38)},
+        {"\x1b[1;3C", ext(157)}, // Alt with the cursor keys: the form motions
+        {"\x1b[1;3D", ext(155)},
+        {"\x1b[1;3A", ext(152)},
+        {"\x1b[1;3B", ext(160)},
+        {"\x1b(", ext(128)}, // Alt with the brackets: slurp and barf
+        {"\x1b)", ext(129)},
+        {"\x1b{", ext(26)},
+        {"\x1b}", ext(27)},
         {"\x1b"
          "1",
          ext(120)},
@@ -219,3 +227,13 @@ TEST(ScanCode, ModifiersPickTheirBlock) {
 }
 
 } // namespace
+
+// Esc in front of a cursor key's own sequence (Esc Esc [ C) is that key with
+// Alt, as the xterm form of it is.
+TEST(WithAlt, EscBeforeACursorKey) {
+    for (const char* seq : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(seq)));
+        std::string modified = std::string("\x1b[1;3") + seq[2];
+        EXPECT_EQ(with_alt(decode_sequence(seq)), decode_sequence(modified));
+    }
+}
