@@ -175,9 +175,10 @@ void update_mode_bar() {
         if (s.dirty_syntax) {
             draw_field(2, row,
                        s.mode_note.empty()
-                           ? std::string("Syntax: ") + syntax_title(cur_analysis().syntax)
+                           ? std::string("Syntax: ") + syntax_title(cur_analysis().syntax) +
+                                 (s.balanced ? " Balanced" : "")
                            : s.mode_note,
-                       27);
+                       28);
             s.dirty_syntax = 0;
         }
         if (s.dirty_com) {

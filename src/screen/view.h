@@ -87,6 +87,9 @@ struct Screen {
     // How typing goes in, shown by the status line: 1 insert, 0 overwrite;
     // changed by toggle_insert.
     int insert_mode = 1;
+    // Balanced typing (brackets and quotes typed in pairs), shown by the
+    // mode line; changed by Alt-B, on from the start with --balanced.
+    int balanced = 0;
 
     int colour_on = 1; // 1: codes shown in their colours; changed by toggle_colour
     int tab_width = 8; // columns between tab stops; set by --tab-width

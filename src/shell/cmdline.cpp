@@ -124,6 +124,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             cl.version = true;
         } else if (options && std::strcmp(arg, "--no-mouse") == 0) {
             cl.mouse = false;
+        } else if (options && std::strcmp(arg, "--balanced") == 0) {
+            cl.balanced = true;
         } else if (options && std::strcmp(arg, "--check") == 0) {
             cl.check = true;
         } else if (options && std::strcmp(arg, "--indent") == 0) {

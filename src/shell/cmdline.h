@@ -18,6 +18,7 @@ struct CommandLine {
     int32_t line = 0;                // the line to open at (0: not given; saturates when huge)
     int32_t column = 0;              // the column to open at (0: not given)
     bool mouse = true;               // --no-mouse clears it
+    bool balanced = false;           // --balanced: balanced typing from the start
     int tab_width = 8;               // --tab-width N, 1 to 16
     bool help = false;               // --help
     bool version = false;            // --version

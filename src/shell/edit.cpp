@@ -192,15 +192,12 @@ int delete_word() {
     return 0;
 }
 
-namespace {
-
-// A line-structure edit refused while a hiding filter is on says so.
 int refused_under_filters(const char* what) {
     show_mode_notice(std::string(" Lines cannot be ") + what + " while COM or MAT hides lines. ");
     return -1;
 }
 
-} // namespace
+namespace {} // namespace
 
 int break_line() {
     if (!cur_filters().full_edit()) return refused_under_filters("split");

@@ -16,6 +16,10 @@ int done(int doc_result);
 // `where` when that lies outside; the cursor goes to `where`.
 void follow_change(const DocPos& where);
 
+// A line-structure edit refused while a hiding filter is on says so
+// (" Lines cannot be split while COM or MAT hides lines. "); -1.
+int refused_under_filters(const char* what);
+
 // Each returns 0 when the text changed (or a join was attempted) and -1 when
 // nothing changed.
 int type_char(int c); // printable keys; redraws the cursor row

@@ -320,10 +320,14 @@ int indent_form() {
 
 int indent_block() {
     if (cur_analysis().syntax == syntax_classic || !block_valid()) return -1;
-    const DocStore& d = cur_store();
     const DocPos start = block_pos(cur_block().start);
     const DocPos end = block_pos(cur_block().end);
     const int32_t last = end.index == 0 && end.number > start.number ? end.number - 1 : end.number;
-    analyse_through(start.number);
-    return indent_lines(near_start(d, start.number), start.number, last);
+    return indent_range(start.number, last);
+}
+
+int indent_range(int32_t first, int32_t last) {
+    if (cur_analysis().syntax == syntax_classic) return -1;
+    analyse_through(first);
+    return indent_lines(near_start(cur_store(), first), first, last);
 }

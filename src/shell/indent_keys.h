@@ -7,6 +7,8 @@
 // classic ones and Alt-Q and Ctrl-K I do nothing.
 #pragma once
 
+#include <cstdint>
+
 // Each returns 0 when the text changed, else -1.
 
 // Tab: the cursor keeps its place in the text, or goes to the first
@@ -26,3 +28,6 @@ int indent_form();
 // Ctrl-K I: the lines from the block's start to its end (a block that ends
 // at the start of a line leaves that line out).
 int indent_block();
+// Lines first..last at their columns, as Ctrl-K I puts a block's lines (the
+// structural commands re-indent the lines they changed with it).
+int indent_range(int32_t first, int32_t last);

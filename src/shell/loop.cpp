@@ -21,6 +21,7 @@
 #include "shell/editor.h"
 #include "shell/files.h"
 #include "shell/find.h"
+#include "shell/form_keys.h"
 #include "shell/indent_keys.h"
 #include "shell/mouse.h"
 #include "shell/nesting.h"
@@ -71,10 +72,12 @@ void cursor_right() {
     move_cursor(1, 0);
 }
 void delete_at_cursor() {
-    modified_if_done(delete_char(1));
+    int result = 0;
+    modified_if_done(balanced_delete(1, result) ? result : delete_char(1));
 }
 void delete_before_cursor() {
-    modified_if_done(delete_char(0));
+    int result = 0;
+    modified_if_done(balanced_delete(0, result) ? result : delete_char(0));
 }
 void enter_key() {
     modified_if_done(indent_enter());
@@ -94,6 +97,25 @@ void tab_key() {
 void indent_form_key() {
     modified_if_done(indent_form());
 }
+template <int (*command)()> void form_key() {
+    modified_if_done(command());
+}
+void balanced_key() {
+    toggle_balanced();
+}
+constexpr auto kill_form = form_key<form_kill>;
+constexpr auto wrap_form = form_key<form_wrap>;
+constexpr auto splice_form = form_key<form_splice>;
+constexpr auto raise_form = form_key<form_raise>;
+constexpr auto transpose_forms = form_key<form_transpose>;
+constexpr auto slurp_forward = form_key<form_slurp_forward>;
+constexpr auto slurp_back = form_key<form_slurp_backward>;
+constexpr auto barf_forward = form_key<form_barf_forward>;
+constexpr auto barf_back = form_key<form_barf_backward>;
+constexpr auto over_form = form_key<form_over>;
+constexpr auto back_form = form_key<form_back>;
+constexpr auto out_of_list = form_key<form_out>;
+constexpr auto into_list = form_key<form_into>;
 void paste() {
     paste_command();
 }
@@ -232,6 +254,14 @@ void run_control_key(int code) {
 void run_extended_key(int scan) {
     static constexpr KeyBinding extended_keys[] = {
         {16, indent_form_key},           // Alt-Q
+        {17, wrap_form},                 // Alt-W
+        {19, raise_form},                // Alt-R
+        {20, transpose_forms},           // Alt-T
+        {26, barf_back},                 // Alt-{ (Alt-[)
+        {27, barf_forward},              // Alt-} (Alt-])
+        {31, splice_form},               // Alt-S
+        {37, kill_form},                 // Alt-K
+        {48, balanced_key},              // Alt-B
         {25, previous_doc},              // Alt-P
         {38, list_documents},            // Alt-L
         {45, leave},                     // Alt-X
@@ -260,7 +290,13 @@ void run_extended_key(int scan) {
         {117, cursor_to_bottom_row},     // Ctrl-End
         {118, goto_bottom},              // Ctrl-PgDn
         {119, cursor_to_top_row},        // Ctrl-Home
+        {128, slurp_back},               // Alt-( (Alt-9)
+        {129, slurp_forward},            // Alt-) (Alt-0)
         {132, goto_top},                 // Ctrl-PgUp
+        {152, out_of_list},              // Alt-Up
+        {155, back_form},                // Alt-Left
+        {157, over_form},                // Alt-Right
+        {160, into_list},                // Alt-Down
         {console::paste_scan, paste},    // a paste from the terminal
         {console::mouse_scan, mouse_command},
     };
@@ -335,7 +371,12 @@ void dispatch_key(int k) {
     if (k == 0) {
         run_extended_key(console::getch());
     } else if (k >= 32 && k <= 126) {
-        if (type_char(k) == 0 && cur_store().saved) mark_modified();
+        int result = 0;
+        if (balanced_char(k, result)) {
+            if (result == 0) mark_modified();
+        } else if (type_char(k) == 0 && cur_store().saved) {
+            mark_modified();
+        }
     } else if (k >= 128) {
         type_typed_character(k);
     } else {

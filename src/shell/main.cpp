@@ -43,6 +43,7 @@ static void print_usage(FILE* out) {
                  "  --write          with --indent: rewrite each FILE that changes, keeping\n"
                  "                   a backup as F2 does\n"
                  "  --no-mouse       leave the mouse to the terminal\n"
+                 "  --balanced       type brackets and quotes in pairs (Alt-B)\n"
                  "  --tab-width N    tab stops every N columns (1 to 16, default 8)\n"
                  "  --help           show this text and exit\n"
                  "  --version        show the version and exit\n"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     console::con.resize_hook = redraw_after_resize;
     console::con.mouse_reports = cl.mouse;
     cur_screen().tab_width = cl.tab_width;
+    cur_screen().balanced = cl.balanced;
     if (!console::start_terminal()) {
         std::fprintf(stderr, "tessaly: cannot use this terminal (is TERM set?)\n");
         return 1;
