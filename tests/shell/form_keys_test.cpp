@@ -122,6 +122,19 @@ TEST_F(FormKeys, BalancedTypingPairsBracketsUntilTurnedOff) {
     EXPECT_EQ(document_text(), "(f \"x\")(");
 }
 
+TEST_F(FormKeys, InStringsAndCommentsBalancedKeysTypeAsUsual) {
+    open_text("(f \"a\") ; b\n", "a.el");
+    run_keys({0, alt_b});
+    cursor_at(1, 4);
+    run_keys({'('});
+    EXPECT_EQ(document_text(), "(f \"(a\") ; b");
+    run_keys({8});
+    EXPECT_EQ(document_text(), "(f \"a\") ; b");
+    cursor_at(1, 10);
+    run_keys({'[', '"'});
+    EXPECT_EQ(document_text(), "(f \"a\") ; [\"b");
+}
+
 TEST_F(FormKeys, BalancedBackspaceDeletesAnEmptyPairWhole) {
     open_text("(a )\n", "a.el");
     run_keys({0, alt_b});
