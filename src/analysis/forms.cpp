@@ -1190,7 +1190,7 @@ Plan plan_delete(DocPos p, int syntax) {
     return checked_delete(p.number, i, i + 1, syntax);
 }
 
-int apply_plan(const Plan& plan) {
+int apply_plan(const Plan& plan, bool keep_open) {
     if (plan.refused || plan.plain || plan.edits.empty()) return DOC_DONE;
     history_close_step();
     DocChange& change = cur_store().change;
@@ -1232,6 +1232,6 @@ int apply_plan(const Plan& plan) {
         whole.added = 0;
     }
     change = whole;
-    history_close_step();
+    if (!keep_open || rc != DOC_DONE) history_close_step();
     return rc;
 }

@@ -110,4 +110,6 @@ Plan plan_delete(DocPos p, int syntax);
 // Applies a plan's replacements as one undo step through the document's
 // operations, telling the analysis of each; doc_change then holds the whole
 // change. DOC_DONE, or the operation's failure with the text as it was.
-int apply_plan(const Plan& plan);
+// With keep_open the step stays open, so that what the caller does next
+// (re-indenting the lines) is part of it.
+int apply_plan(const Plan& plan, bool keep_open = false);

@@ -1,7 +1,7 @@
 // The structural keys over the forms the lexer reads: a motion puts the
 // cursor where the form search says, as a search result is shown; an edit
-// applies its plan as one undo step, then puts the lines it changed at
-// their columns.
+// applies its plan and puts the lines it changed at their columns, all as
+// one undo step.
 #include "shell/form_keys.h"
 
 #include "analysis/doc_analysis.h"
@@ -48,8 +48,8 @@ void changed_lines(const Plan& plan, int32_t& first, int32_t& last) {
 }
 
 // Applies a plan: refused with its reason, or under COM or MAT when it
-// would add or remove lines; else one undo step, then the changed lines at
-// their columns (a step of their own).
+// would add or remove lines; else one undo step, with the changed lines put
+// at their columns in it.
 int apply(const Plan& plan, bool indent) {
     if (plan.refused) return say_why(plan.why);
     if (plan.edits.empty()) { // a step over a bracket or quote
@@ -58,7 +58,7 @@ int apply(const Plan& plan, bool indent) {
     }
     if (plan.lines_change && !cur_filters().full_edit())
         return refused_under_filters("joined or split");
-    if (done(apply_plan(plan)) != 0) return -1;
+    if (done(apply_plan(plan, indent)) != 0) return -1;
     follow_change(plan.cursor);
     if (indent) {
         int32_t first = 0, last = 0;

@@ -89,7 +89,7 @@ TEST_F(FormKeys, EditsChangeTheFormsAndOneUndoTakesThemBack) {
         cursor_at(c.row, c.index);
         run_keys({0, c.key});
         EXPECT_EQ(document_text(), c.after);
-        run_keys({ctrl('U'), ctrl('U')});
+        run_keys({ctrl('U')});
         EXPECT_EQ(document_text(), before);
     }
 }
