@@ -17,7 +17,10 @@ With FBOUND-ONLY, also every alias whose function has one (as function-get finds
     (mapatoms
      (lambda (s)
        (let ((v (if fbound-only (function-get s property) (get s property))))
-         (when v (push (cons (symbol-name s) (prin1-to-string v)) out)))))
+         ;; The debugger's declaration macros (def-edebug-...) are left to
+         ;; the rule for calls: their forms stand on one line in practice.
+         (when (and v (not (string-prefix-p "def-edebug-" (symbol-name s))))
+           (push (cons (symbol-name s) (prin1-to-string v)) out)))))
     (sort out (lambda (a b) (string< (car a) (car b))))))
 
 (defun gen-indent-styles--escaped (s)
